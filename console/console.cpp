@@ -1,0 +1,287 @@
+#include "console/console.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace console {
+namespace {
+
+int tty = -1;
+bool started = false;
+bool have_saved_mode = false;
+termios saved_mode{};
+termios key_mode{};
+volatile sig_atomic_t colour_changed = 0;
+volatile sig_atomic_t restored = 0;
+
+constexpr int max_hooks = 4;
+void (*exit_hooks[max_hooks])() = {};
+volatile sig_atomic_t hook_count = 0;
+
+void write_all(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+void write_all(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
+
+std::string vformat(const char* format, va_list args) {
+    va_list copy;
+    va_copy(copy, args);
+    int size = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (size <= 0) return {};
+    std::string text(static_cast<size_t>(size) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<size_t>(size));
+    return text;
+}
+
+// Async-signal-safe: only write() and tcsetattr().
+void restore_now() {
+    if (restored) return;
+    restored = 1;
+    for (int i = 0; i < hook_count; ++i) exit_hooks[i]();
+    if (tty >= 0) {
+        if (colour_changed) write_all(tty, "\033[0m", 4);
+        if (have_saved_mode) tcsetattr(tty, TCSANOW, &saved_mode);
+    }
+}
+
+void on_fatal_signal(int signal_number) {
+    restore_now();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
+void on_stop_signal(int) {
+    if (tty >= 0 && have_saved_mode) tcsetattr(tty, TCSANOW, &saved_mode);
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+}
+
+void on_continue(int) {
+    struct sigaction action {};
+    action.sa_handler = on_stop_signal;
+    sigaction(SIGTSTP, &action, nullptr);
+    if (tty >= 0 && have_saved_mode && !restored) tcsetattr(tty, TCSANOW, &key_mode);
+}
+
+void install_signal_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_fatal_signal;
+    sigemptyset(&action.sa_mask);
+    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
+    if (tty >= 0) {
+        struct sigaction stop {};
+        stop.sa_handler = on_stop_signal;
+        sigaction(SIGTSTP, &stop, nullptr);
+        struct sigaction resume {};
+        resume.sa_handler = on_continue;
+        sigaction(SIGCONT, &resume, nullptr);
+    }
+}
+
+// Console text on the terminal: a line feed is the VT "index" (down one row,
+// same column, scrolling at the bottom).
+std::string to_terminal(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') out += "\033D";
+        else out += c;
+    }
+    return out;
+}
+
+// Console text without a terminal: plain lines on standard error.
+std::string to_plain(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\a' || c == '\r') continue;
+        out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+int ansi_colour_code(int colour) {
+    // Text-mode colour numbers run blue-green-red in bits 0..2; ANSI runs
+    // red-green-blue. Bit 3 selects the bright half.
+    static constexpr int low[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    int base = (colour & 8) ? 90 : 30;
+    return base + low[colour & 7];
+}
+
+void start() {
+    if (started) return;
+    started = true;
+    int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && isatty(fd)) {
+        tty = fd;
+        if (tcgetattr(tty, &saved_mode) == 0) {
+            have_saved_mode = true;
+            key_mode = saved_mode;
+            key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+            key_mode.c_cc[VMIN] = 1;
+            key_mode.c_cc[VTIME] = 0;
+            tcsetattr(tty, TCSANOW, &key_mode);
+        }
+    } else if (fd >= 0) {
+        ::close(fd);
+    }
+    install_signal_handlers();
+    std::atexit(restore);
+}
+
+bool has_terminal() {
+    start();
+    return tty >= 0;
+}
+
+int terminal_fd() {
+    start();
+    return tty;
+}
+
+void clear_screen() {
+    if (has_terminal()) write_all(tty, "\033[2J\033[H");
+}
+
+void set_text_colour(int colour) {
+    if (!has_terminal()) return;
+    char sequence[16];
+    int n = std::snprintf(sequence, sizeof sequence, "\033[0;%dm", ansi_colour_code(colour & 15));
+    colour_changed = 1;
+    write_all(tty, sequence, static_cast<size_t>(n));
+}
+
+void move_cursor(int column, int row) {
+    if (!has_terminal()) return;
+    char sequence[24];
+    int n = std::snprintf(sequence, sizeof sequence, "\033[%d;%dH", row, column);
+    write_all(tty, sequence, static_cast<size_t>(n));
+}
+
+void clear_to_end_of_line() {
+    if (has_terminal()) write_all(tty, "\033[K");
+}
+
+void console_write(std::string_view text) {
+    if (has_terminal()) write_all(tty, to_terminal(text));
+    else write_all(STDERR_FILENO, to_plain(text));
+}
+
+void console_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    console_write(text);
+}
+
+void output_write(std::string_view text) {
+    start();
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    write_all(STDOUT_FILENO, out);
+}
+
+void output_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    output_write(text);
+}
+
+void bell() { console_write("\a"); }
+
+bool key_waiting() {
+    if (!has_terminal()) return false;
+    pollfd p{tty, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+int read_key() {
+    if (!has_terminal()) return -1;
+    pollfd p{tty, POLLIN, 0};
+    for (;;) {
+        int ready = ::poll(&p, 1, -1);
+        if (ready > 0) break;
+        if (ready < 0 && errno != EINTR) return -1;
+    }
+    unsigned char first = 0;
+    if (::read(tty, &first, 1) != 1) return -1;
+    if (first == 0x1B) {
+        // The rest of an escape sequence (arrow and function keys) arrives
+        // together with its first byte: take it as the same key.
+        pollfd more{tty, POLLIN, 0};
+        unsigned char rest[16];
+        while (::poll(&more, 1, 25) > 0 && (more.revents & POLLIN)) {
+            if (::read(tty, rest, sizeof rest) <= 0) break;
+        }
+    }
+    return first;
+}
+
+void drain_keys() {
+    while (key_waiting()) {
+        unsigned char discard[64];
+        if (::read(tty, discard, sizeof discard) <= 0) break;
+    }
+}
+
+bool read_line(std::string& line) {
+    start();
+    line.clear();
+    bool typed_on_terminal = tty >= 0 && have_saved_mode && isatty(STDIN_FILENO);
+    if (typed_on_terminal) tcsetattr(tty, TCSANOW, &saved_mode);
+    bool got_any = false;
+    for (;;) {
+        char c = 0;
+        ssize_t n = ::read(STDIN_FILENO, &c, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got_any = true;
+        if (c == '\n') break;
+        if (line.size() < 4096) line += c;
+    }
+    if (typed_on_terminal) tcsetattr(tty, TCSANOW, &key_mode);
+    return got_any;
+}
+
+void add_exit_hook(void (*hook)()) {
+    start();
+    for (int i = 0; i < hook_count; ++i)
+        if (exit_hooks[i] == hook) return;
+    if (hook_count < max_hooks) {
+        exit_hooks[hook_count] = hook;
+        hook_count = hook_count + 1;
+    }
+}
+
+void restore() { restore_now(); }
+
+} // namespace console

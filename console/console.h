@@ -1,0 +1,74 @@
+// The text console shared by the three programs: colours, cursor, the two
+// output channels and the keyboard.
+//
+// The console is the controlling terminal (/dev/tty). On it a line feed moves
+// down one row without returning to column 1, a carriage return goes to
+// column 1 and character 7 rings the bell. Standard output writes each line
+// feed as carriage return and line feed and is never buffered, so the texts of
+// both channels appear in the order in which they were written.
+//
+// Without a terminal (cron, CI) console texts go to standard error as plain
+// text, no key is ever waiting and a key wait returns at once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// The 16 text-mode colours by their numbers.
+enum Colour : int {
+    black = 0, blue = 1, green = 2, cyan = 3, red = 4, magenta = 5, brown = 6,
+    light_grey = 7, dark_grey = 8, light_blue = 9, light_green = 10,
+    light_cyan = 11, light_red = 12, light_magenta = 13, yellow = 14, white = 15
+};
+
+// ANSI select-graphic-rendition code of a text-mode colour (30..37, 90..97).
+int ansi_colour_code(int colour);
+
+// Puts the terminal into key mode (non-canonical, no echo) and installs the
+// handlers that restore it on every way out. Called by the first console
+// operation; safe to call more than once.
+void start();
+
+// True when a terminal is attached.
+bool has_terminal();
+
+// File descriptor of the terminal for poll(), or -1 without one.
+int terminal_fd();
+
+void clear_screen();
+void set_text_colour(int colour);
+void move_cursor(int column, int row);
+void clear_to_end_of_line();
+
+// Writes text at the cursor in the current colour.
+void console_write(std::string_view text);
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes text to standard output, each "\n" as "\r\n".
+void output_write(std::string_view text);
+void output_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Sounds the bell on the console.
+void bell();
+
+bool key_waiting();
+// Takes one key press (a multi-byte key sequence counts as one), waiting for
+// one when none is waiting; without a terminal returns -1 at once.
+int read_key();
+void drain_keys();
+
+// Reads one line from standard input without its line feed. False at the end
+// of input with nothing read. The terminal echoes while the line is typed.
+bool read_line(std::string& line);
+
+// A routine run on every way out (normal exit, signals), before the terminal
+// is restored. It must be async-signal-safe. At most a few are kept.
+void add_exit_hook(void (*hook)());
+
+// Restores the terminal settings found at start and resets the colour. Runs
+// the exit hooks first. Called on every way out; harmless when repeated.
+void restore();
+
+} // namespace console

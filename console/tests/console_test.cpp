@@ -1,0 +1,103 @@
+#include "console/console.h"
+#include "console/environment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+TEST(Colours, TextModeNumbersMapToAnsi) {
+    // Text-mode 1 is blue and 4 red, the reverse of ANSI's order; 8..15 bright.
+    const int expected[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+    for (int colour = 0; colour < 16; ++colour) EXPECT_EQ(console::ansi_colour_code(colour), expected[colour]) << colour;
+}
+
+// Runs body in a child without a controlling terminal and with standard
+// output and standard error on two pipes; returns what each received.
+struct Captured { std::string out, err; int status; };
+
+template <typename Body>
+Captured run_without_terminal(Body body) {
+    int out_pipe[2], err_pipe[2];
+    EXPECT_EQ(pipe(out_pipe), 0);
+    EXPECT_EQ(pipe(err_pipe), 0);
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        dup2(out_pipe[1], 1);
+        dup2(err_pipe[1], 2);
+        close(out_pipe[0]);
+        close(err_pipe[0]);
+        body();
+        std::exit(0);
+    }
+    close(out_pipe[1]);
+    close(err_pipe[1]);
+    auto drain = [](int fd) {
+        std::string text;
+        char buffer[256];
+        ssize_t n;
+        while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+        close(fd);
+        return text;
+    };
+    Captured result;
+    result.out = drain(out_pipe[0]);
+    result.err = drain(err_pipe[0]);
+    waitpid(child, &result.status, 0);
+    return result;
+}
+
+TEST(Channels, WithoutTerminalConsoleGoesToStandardErrorAsPlainText) {
+    Captured got = run_without_terminal([] {
+        console::set_text_colour(console::red);
+        console::clear_screen();
+        console::move_cursor(1, 12);
+        console::output_write("one\n");
+        console::console_write("\a\r\nNo < ID: > found\r\n");
+        console::output_write("two\n\n");
+        if (console::key_waiting()) console::output_write("key?");
+        if (console::read_key() != -1) console::output_write("read?");
+        console::drain_keys();
+    });
+    EXPECT_EQ(got.out, "one\r\ntwo\r\n\r\n");
+    EXPECT_EQ(got.err, "\nNo < ID: > found\n");
+    EXPECT_TRUE(WIFEXITED(got.status));
+}
+
+TEST(Channels, ReadLineTakesOneLineWithoutItsLineFeed) {
+    int in_pipe[2];
+    ASSERT_EQ(pipe(in_pipe), 0);
+    ASSERT_EQ(write(in_pipe[1], "62abc\nrest", 10), 10);
+    close(in_pipe[1]);
+    Captured got = run_without_terminal([&] {
+        dup2(in_pipe[0], 0);
+        std::string line;
+        bool first = console::read_line(line);
+        console::output_write(std::string(first ? "1" : "0") + "[" + line + "]");
+        bool second = console::read_line(line);
+        console::output_write(std::string(second ? "1" : "0") + "[" + line + "]");
+        bool third = console::read_line(line);
+        console::output_write(std::string(third ? "1" : "0") + "[" + line + "]");
+    });
+    close(in_pipe[0]);
+    EXPECT_EQ(got.out, "1[62abc]1[rest]0[]");
+}
+
+TEST(Environment, TimeZoneIsFixedTwelveHoursBehindUtc) {
+    ASSERT_TRUE(console::set_time_zone());
+    EXPECT_STREQ(std::getenv("TZ"), "NZT12");
+    std::time_t noon_utc = 1712836800;  // 2024-04-11 12:00:00 UTC
+    std::tm local{};
+    localtime_r(&noon_utc, &local);
+    EXPECT_EQ(local.tm_hour, 0);
+    EXPECT_EQ(local.tm_isdst, 0);
+    int year = console::read_clock_year();
+    EXPECT_GE(year, 2024);
+}
+
+} // namespace

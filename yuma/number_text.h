@@ -1,0 +1,25 @@
+// Number rendering and the number reading rules shared by the three programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace yuma {
+
+// printf-style formatting into a string: the conventional percent
+// conversions ("%02d", "%13.10E", "% 13.10E", "%012.8f", ...).
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Integer reading rule: leading white space (space, tab, line feed, vertical
+// tab, form feed, carriage return) skipped, an optional sign, then decimal
+// digits up to the first other character; no digits give 0. Digits beyond
+// 64 bits wrap, so a caller that keeps the low 16 or 32 bits gets them.
+std::int64_t read_integer(std::string_view text);
+
+// Real reading rule: as the integer rule, with an optional decimal point and
+// an optional exponent (E or e, an optional sign, digits). Only these forms
+// are read: no "inf", "nan" or hexadecimal. Text without a number gives 0.
+double read_real(std::string_view text);
+
+} // namespace yuma

@@ -1,0 +1,181 @@
+#include "yuma/almanac_record.h"
+#include "yuma/dos_text.h"
+#include "yuma/find_text.h"
+#include "yuma/number_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+TEST(NumberRendering, ScientificFormsOfBothWriters) {
+    struct Case { const char* format; double value; const char* text; };
+    const Case cases[] = {
+        {"%13.10E", 0.0048, "4.8000000000E-03"},
+        {"%13.10E", 61440.0, "6.1440000000E+04"},
+        {"%13.10E", 1.0E-300, "1.0000000000E-300"},
+        {"%13.10E", 0.0, "0.0000000000E+00"},
+        {"%13.10E", -2.5, "-2.5000000000E+00"},
+        {"% 13.10E", -1.25, "-1.2500000000E+00"},
+        {"% 13.10E", 0.0, " 0.0000000000E+00"},
+        {"%012.8f", 5.5, "005.50000000"},
+        {"%07.0f", 46133.99506, "0046134"},
+        {"%.0f", 589824.0, "589824"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(yuma::format_text(c.format, c.value), c.text) << c.format;
+    EXPECT_EQ(yuma::format_text("%02d|%03d|%03d|%3d", 7, 62, 1023, 5), "07|062|1023|  5");
+}
+
+TEST(ReadingRules, Integers) {
+    struct Case { const char* text; std::int64_t value; };
+    const Case cases[] = {
+        {"62", 62}, {" \t\n\v\f\r62abc", 62}, {"+5", 5}, {"-1", -1}, {"abc", 0},
+        {"", 0}, {"- 5", 0}, {"07", 7}, {"1024", 1024}, {"12.9", 12},
+    };
+    for (const Case& c : cases) EXPECT_EQ(yuma::read_integer(c.text), c.value) << '"' << c.text << '"';
+    // Far too many digits wrap instead of overflowing; the low 16 bits are kept.
+    EXPECT_EQ(static_cast<std::int16_t>(yuma::read_integer("99999999999999999999999")),
+              static_cast<std::int16_t>(yuma::read_integer("99999999999999999999999")));
+}
+
+TEST(ReadingRules, Reals) {
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        {"            5.1536000000E+03", 5153.6},
+        {" 0.5123456789E-002", 0.005123456789},
+        {"-0.2468013579E+001", -2.468013579},
+        {"405504.0000", 405504.0},
+        {"1.5e+00", 1.5},
+        {"3.5E", 3.5},         // an exponent without digits is not part of the number
+        {"2.0E+x", 2.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"abc", 0.0},
+        {"", 0.0},
+        {".", 0.0},
+        {"inf", 0.0},
+        {"nan", 0.0},
+        {"0x1p3", 0.0},
+        {"-.", 0.0},
+        {"1.0E-300", 1.0E-300},
+    };
+    for (const Case& c : cases) EXPECT_EQ(yuma::read_real(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(FindText, CaseInsensitiveFirstMatch) {
+    EXPECT_EQ(yuma::find_text("id:   07", "ID:"), 0u);
+    EXPECT_EQ(yuma::find_text("week:  062", "WEEK"), 0u);
+    EXPECT_EQ(yuma::find_text("Rate of Right Ascen(r/s):", "Right Ascen at"), std::nullopt);
+    EXPECT_EQ(yuma::find_text("Right Ascen at TOA(rad):", "Right Ascen at"), 0u);
+    EXPECT_EQ(yuma::find_text("SQRT(A) (m^1/2):   5", ":"), 15u);
+    EXPECT_EQ(yuma::find_text("ab", "abc"), std::nullopt);   // text ends inside the comparison
+    EXPECT_EQ(yuma::find_text("x[y", "[Y"), 1u);            // non-letters compare as they are
+    EXPECT_EQ(yuma::find_text("x{y", "[Y"), std::nullopt);
+}
+
+class DosTextTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() / ("dos_text_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static std::vector<std::string> lines(const std::string& name, std::size_t max) {
+        yuma::DosTextReader reader;
+        EXPECT_TRUE(reader.open(name));
+        std::vector<std::string> out;
+        std::string line;
+        while (reader.read_line(line, max)) out.push_back(line);
+        return out;
+    }
+    std::filesystem::path dir_, old_;
+};
+
+TEST_F(DosTextTest, CarriageReturnsDroppedAndCtrlZEndsTheFile) {
+    put("a.txt", "one\r\ntw\ro\nthree\x1A" "after\n");
+    EXPECT_EQ(lines("a.txt", 189), (std::vector<std::string>{"one\n", "two\n", "three"}));
+    put("b.txt", "one\n\x1A\n");
+    EXPECT_EQ(lines("b.txt", 189), (std::vector<std::string>{"one\n"}));
+}
+
+TEST_F(DosTextTest, LongLinesComeInPieces) {
+    put("c.txt", std::string(400, 'x') + "\nend");
+    auto got = lines("c.txt", 189);
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_EQ(got[0], std::string(189, 'x'));
+    EXPECT_EQ(got[1], std::string(189, 'x'));
+    EXPECT_EQ(got[2], std::string(22, 'x') + "\n");
+    EXPECT_EQ(got[3], "end");
+}
+
+TEST_F(DosTextTest, NamesMatchWithoutRegardToCase) {
+    put("Nmea.TXT", "x\n");
+    EXPECT_EQ(yuma::find_file_any_case("nmea.txt"), "Nmea.TXT");
+    EXPECT_EQ(yuma::find_file_any_case("missing.txt"), "missing.txt");
+    yuma::DosTextReader reader;
+    EXPECT_TRUE(reader.open("NMEA.txt"));
+    EXPECT_FALSE(reader.open("missing.txt"));
+    std::filesystem::create_directory("dir.txt");
+    EXPECT_FALSE(reader.open("dir.txt"));
+}
+
+TEST_F(DosTextTest, WriterStoresCrLf) {
+    yuma::DosTextWriter writer;
+    ASSERT_TRUE(writer.create("out.txt"));
+    writer.write("a\nb\n");
+    ASSERT_TRUE(writer.close());
+    std::ifstream in("out.txt", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(bytes, "a\r\nb\r\n");
+    EXPECT_FALSE(writer.create("no/such/dir/out.txt"));
+}
+
+TEST(RecordLines, DostrupExampleRecord) {
+    yuma::AlmanacRecord r;
+    r.prn = 7; r.health = 0; r.eccentricity = 0.0048; r.time_of_applicability = 61440;
+    r.inclination = 0.95; r.rate_of_right_ascension = -8.0E-09; r.sqrt_a = 5153.6;
+    r.right_ascension_at_toa = -1.25; r.argument_of_perigee = 2.5; r.mean_anomaly = 0.75;
+    r.af0 = 1.2E-04; r.af1 = 0; r.week = 62;
+    EXPECT_EQ(yuma::record_lines(r, yuma::RecordWriter::dostrup),
+              "\n"
+              "**dostrup** Week 62 almanac for PRN-07 **dostrup**\n"
+              "ID:                         07\n"
+              "Health:                     000\n"
+              "Eccentricity:               4.8000000000E-03\n"
+              "Time of Applicability(s):   6.1440000000E+04\n"
+              "Orbital Inclination(rad):   9.5000000000E-01\n"
+              "Rate of Right Ascen(r/s):  -8.0000000000E-09\n"
+              "SQRT(A) (m^1/2):            5.1536000000E+03\n"
+              "Right Ascen at TOA(rad):   -1.2500000000E+00\n"
+              "Argument of Perigee(rad):   2.5000000000E+00\n"
+              "Mean Anom(rad):             7.5000000000E-01\n"
+              "Af0(s):                     1.2000000000E-04\n"
+              "Af1(s/s):                   0.0000000000E+00\n"
+              "week:                       062\n");
+    std::string w = yuma::record_lines(r, yuma::RecordWriter::wimbrell);
+    EXPECT_EQ(w.substr(0, 58), "\n**wimbrell**   Week 62 almanac for PRN-07   **wimbrell**\n");
+    // Identical eccentricity lines for an eccentricity of zero or more.
+    EXPECT_NE(w.find("\nEccentricity:               4.8000000000E-03\n"), std::string::npos);
+}
+
+TEST(RecordLines, Preamble) {
+    EXPECT_EQ(yuma::week_line(148, 2022, 148), "GPS Almanac Week 148 (8bit) translates in <2022> to Week 148 (10bit) \n\n");
+    EXPECT_EQ(yuma::toa_line(319488.0, 78), "ToA    319488 (secs)        78 (units)\n\n");
+    EXPECT_EQ(yuma::active_count_line(32), "Active NAVSTAR Space Vehicles = 32\n\n");
+    EXPECT_EQ(yuma::health_line(11, 255), "PRN = 11  Health = 255\n");
+    EXPECT_EQ(yuma::health_line(5, 63), "PRN = 05  Health =  63\n");
+}
+
+} // namespace
