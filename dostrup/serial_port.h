@@ -1,0 +1,66 @@
+// The downloader's serial port: COM1 or COM2 as a POSIX serial device, with a
+// 4096-byte receive ring filled by the program itself whenever it looks for
+// data.
+//
+// COM1 is /dev/ttyS0 and COM2 /dev/ttyS1; the environment variables
+// DOSTRUP_COM1 and DOSTRUP_COM2 name another device (a USB adapter, or a
+// pseudo-terminal in tests). The port is opened exclusively, raw 8N1 at the
+// rate of serial_settings, DTR and RTS not asserted. The settings found at
+// the first open are restored at the last close and on every way out.
+// A device that cannot be opened or configured, or that fails or hangs up
+// during the run, is a fatal error (fatal_error) naming the device and the
+// reason.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dostrup {
+
+struct SerialSettings {
+    std::int16_t port = 1;       // 1 = COM1, 2 = COM2
+    std::int16_t parity = 0;     // 0 none, 1 odd, 2 even
+    std::int16_t stop_bits = 1;
+    std::int16_t data_bits = 8;
+    std::int16_t baud = 9600;
+};
+
+extern SerialSettings serial_settings;
+
+struct ReceiveRing {
+    static constexpr std::size_t size = 4096;
+    std::uint8_t storage[size] = {};
+    // Each position may stand one past the last byte (== size); it is moved
+    // back to the start just before its next use.
+    std::size_t write_position = 0;
+    std::size_t read_position = 0;
+};
+
+extern ReceiveRing receive_ring;
+
+// Device path for a port number: the override variable when set, else the
+// standard device.
+std::string serial_device_path(int port);
+
+void serial_open();
+void serial_close();
+void serial_flush();
+bool serial_available();
+std::uint8_t serial_read_byte();
+// 1 when the byte was sent; 0 when the transmitter stayed busy until the
+// tick countdown reached zero.
+int serial_write_byte(std::uint8_t byte);
+
+// Stores one received byte in the ring (what the receive side does for every
+// byte that arrives).
+void ring_store(ReceiveRing& ring, std::uint8_t byte);
+// Takes the next byte from the ring; call only when ring_available.
+std::uint8_t ring_take(ReceiveRing& ring);
+bool ring_available(const ReceiveRing& ring);
+
+// Sleeps until a byte arrives on the open port, a key is pressed on the
+// terminal, or the next tick falls due, whichever comes first. Never spins.
+void wait_for_event();
+
+} // namespace dostrup
