@@ -7,6 +7,23 @@
 
 namespace dostrup {
 
+// Length of one tick in nanoseconds (1 s / 18.2065).
+inline constexpr std::int64_t tick_nanoseconds = 54'925'439;
+
+// Tick arithmetic on instants given in nanoseconds of the monotonic clock.
+// Ticks fall at fixed instants: at every whole multiple of the tick length.
+// The number of the tick that holds an instant.
+std::int64_t tick_index(std::int64_t instant);
+// Ticks that fall after `from` and no later than `to`.
+std::int64_t ticks_between(std::int64_t from, std::int64_t to);
+// The countdown set to `value` once `elapsed` ticks have fallen: one less per
+// tick, never below zero.
+std::uint16_t countdown_after(std::uint16_t value, std::int64_t elapsed);
+// Nanoseconds from `instant` until the next tick falls (1 to one tick).
+std::int64_t nanoseconds_to_next_tick(std::int64_t instant);
+// The monotonic clock now, in nanoseconds.
+std::int64_t monotonic_now();
+
 void tick_hook();
 void tick_unhook();
 

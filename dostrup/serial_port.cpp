@@ -1,0 +1,224 @@
+// The serial port on a POSIX serial device. The receive ring is filled by
+// the program itself: every look for data first moves what the kernel holds
+// into the ring, without blocking.
+#include "dostrup/serial_port.h"
+
+#include "console/console.h"
+#include "dostrup/fatal.h"
+#include "dostrup/serial_line.h"
+#include "dostrup/tick.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace dostrup {
+
+SerialSettings serial_settings;
+ReceiveRing receive_ring;
+
+namespace {
+
+int device = -1;
+std::string device_path;
+int device_port = 0;
+// The device's settings as found at the first open, put back at every close
+// and on every way out.
+termios found_settings{};
+volatile bool have_found_settings = false;
+volatile int hook_device = -1;
+
+// Runs on every way out, signals included: only async-signal-safe calls.
+void restore_on_exit() {
+    int fd = hook_device;
+    if (fd < 0) return;
+    if (have_found_settings) tcsetattr(fd, TCSANOW, &found_settings);
+    ioctl(fd, TIOCNXCL);
+}
+
+std::string port_name() { return "COM" + std::to_string(device_port) + " (" + device_path + ")"; }
+
+[[noreturn]] void fail(const std::string& what, int error) {
+    std::string message = what + " " + port_name() + ": " + std::strerror(error);
+    if (error == EACCES || error == EPERM) message += " - is the user in the dialout group?";
+    fatal_error(message);
+}
+
+// Closes the device without any further reading; used before a fatal error
+// so that the fatal path finds the port already put back.
+void drop_device() {
+    if (device < 0) return;
+    if (have_found_settings) tcsetattr(device, TCSANOW, &found_settings);
+    ioctl(device, TIOCNXCL);
+    hook_device = -1;
+    ::close(device);
+    device = -1;
+}
+
+[[noreturn]] void device_failed(const std::string& reason) {
+    drop_device();
+    fatal_error(port_name() + " " + reason);
+}
+
+// Moves what the kernel holds into the ring.
+void take_pending_bytes() {
+    if (device < 0) return;
+    std::uint8_t buffer[256];
+    for (;;) {
+        ssize_t n = ::read(device, buffer, sizeof buffer);
+        if (n > 0) {
+            for (ssize_t i = 0; i < n; ++i) ring_store(receive_ring, buffer[i]);
+            continue;
+        }
+        if (n == 0) device_failed("hung up (the device was disconnected)");
+        if (errno == EINTR) continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+        int error = errno;
+        device_failed(std::string("failed: ") + std::strerror(error));
+    }
+}
+
+void check_revents(short revents) {
+    if (revents & POLLNVAL) device_failed("failed: the device was closed");
+    if (revents & (POLLHUP | POLLERR)) {
+        take_pending_bytes();  // ends with the read error or end of file
+        device_failed(revents & POLLHUP ? "hung up (the device was disconnected)" : "failed: device error");
+    }
+}
+
+} // namespace
+
+std::string serial_device_path(int port) {
+    const char* variable = port == 2 ? "DOSTRUP_COM2" : "DOSTRUP_COM1";
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+    return port == 2 ? "/dev/ttyS1" : "/dev/ttyS0";
+}
+
+void ring_store(ReceiveRing& ring, std::uint8_t byte) {
+    if (ring.write_position == ReceiveRing::size) ring.write_position = 0;
+    ring.storage[ring.write_position] = byte;
+    ++ring.write_position;
+}
+
+std::uint8_t ring_take(ReceiveRing& ring) {
+    if (ring.read_position == ReceiveRing::size) ring.read_position = 0;
+    std::uint8_t byte = ring.storage[ring.read_position];
+    ++ring.read_position;
+    return byte;
+}
+
+bool ring_available(const ReceiveRing& ring) { return ring.write_position != ring.read_position; }
+
+void serial_open() {
+    if (device >= 0) serial_close();
+    device_port = serial_settings.port;
+    device_path = serial_device_path(device_port);
+    int fd = ::open(device_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        if (error == EBUSY) fatal_error("Cannot open " + port_name() + ": it is in use by another program");
+        fail("Cannot open", error);
+    }
+    // TIOCEXCL keeps out other users but not root; the lock keeps out every
+    // other copy of this program.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK) fatal_error("Cannot open " + port_name() + ": it is in use by another program");
+        fail("Cannot lock", error);
+    }
+    termios current{};
+    if (tcgetattr(fd, &current) != 0) {
+        int error = errno;
+        ::close(fd);
+        fail("Cannot configure", error);
+    }
+    if (!have_found_settings) {
+        found_settings = current;
+        have_found_settings = true;
+    }
+    device = fd;
+    hook_device = fd;
+    console::add_exit_hook(restore_on_exit);
+    ioctl(fd, TIOCEXCL);
+
+    if (standard_rate(serial_settings.baud) == 0) {
+        drop_device();
+        fatal_error("Cannot configure " + port_name() + ": " + std::to_string(serial_settings.baud) +
+                    " is not a baud rate");
+    }
+    termios line = line_settings(current, serial_settings);
+    if (tcsetattr(fd, TCSANOW, &line) != 0) {
+        int error = errno;
+        drop_device();
+        fail("Cannot configure", error);
+    }
+    int modem_lines = TIOCM_DTR | TIOCM_RTS;
+    if (ioctl(fd, TIOCMBIC, &modem_lines) != 0 && errno != ENOTTY && errno != EINVAL) {
+        int error = errno;
+        drop_device();
+        fail("Cannot configure the modem lines of", error);
+    }
+}
+
+void serial_close() {
+    if (device < 0) return;
+    take_pending_bytes();
+    drop_device();
+}
+
+void serial_flush() {
+    if (device >= 0) {
+        tcflush(device, TCIFLUSH);
+        std::uint8_t buffer[256];
+        while (::read(device, buffer, sizeof buffer) > 0) {
+        }
+    }
+    receive_ring.write_position = 0;
+    receive_ring.read_position = 0;
+}
+
+bool serial_available() {
+    take_pending_bytes();
+    return ring_available(receive_ring);
+}
+
+std::uint8_t serial_read_byte() { return ring_take(receive_ring); }
+
+int serial_write_byte(std::uint8_t byte) {
+    if (device < 0) return 0;
+    for (;;) {
+        ssize_t n = ::write(device, &byte, 1);
+        if (n == 1) return 1;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+            int error = errno;
+            device_failed(std::string("failed: ") + std::strerror(error));
+        }
+        if (tick_countdown() == 0) return 0;
+        pollfd wait{device, POLLOUT, 0};
+        int ready = ::poll(&wait, 1, milliseconds_to_next_tick());
+        if (ready > 0) check_revents(wait.revents);
+    }
+}
+
+void wait_for_event() {
+    take_pending_bytes();
+    if (ring_available(receive_ring)) return;
+    pollfd watched[2];
+    nfds_t count = 0;
+    if (device >= 0) watched[count++] = pollfd{device, POLLIN, 0};
+    int terminal = console::terminal_fd();
+    if (terminal >= 0) watched[count++] = pollfd{terminal, POLLIN, 0};
+    int ready = ::poll(watched, count, milliseconds_to_next_tick());
+    if (ready > 0 && device >= 0) check_revents(watched[0].revents);
+}
+
+} // namespace dostrup
