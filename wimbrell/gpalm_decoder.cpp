@@ -1,0 +1,116 @@
+#include "wimbrell/gpalm_decoder.h"
+
+#include "wimbrell/hex_digit.h"
+#include "yuma/find_text.h"
+#include "yuma/number_text.h"
+
+#include <cstddef>
+
+namespace wimbrell {
+namespace {
+
+// Pi as this program has always stored it.
+constexpr double pi = 3.1415926535898;
+
+constexpr int field_count = 15;
+
+// The value of the first `width` characters of text, which must all be hex
+// digits.
+std::optional<std::uint32_t> read_hex(std::string_view text, std::size_t width) {
+    if (text.size() < width) return std::nullopt;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < width; ++i) {
+        int digit = hex_digit_value(text[i]);
+        if (digit < 0) return std::nullopt;
+        value = value * 16u + static_cast<std::uint32_t>(digit);
+    }
+    return value;
+}
+
+// Two's-complement value of the low `bits` bits.
+std::int32_t sign_extend(std::uint32_t value, int bits) {
+    std::uint32_t sign = 1u << (bits - 1);
+    return static_cast<std::int32_t>(value ^ sign) - static_cast<std::int32_t>(sign);
+}
+
+double radians_from_semicircles(double semicircles) {
+    double degrees = semicircles * 180.0;
+    return pi * degrees / 180.0;
+}
+
+// The text of fields 1..15: each runs from the character after its comma to
+// the end of the line. False when the line has fewer than 15 commas.
+bool split_fields(std::string_view line, std::array<std::string_view, field_count + 1>& fields) {
+    std::size_t field_cursor = 0;
+    for (int field = 1; field <= field_count; ++field) {
+        std::optional<std::size_t> comma = yuma::find_text(line.substr(field_cursor), ",");
+        if (!comma) return false;
+        field_cursor += *comma + 1;
+        fields[field] = line.substr(field_cursor);
+    }
+    return true;
+}
+
+} // namespace
+
+std::int16_t almanac_week(std::int64_t received_week) {
+    if (received_week >= 1024) received_week %= 1024;
+    return static_cast<std::int16_t>(received_week);
+}
+
+std::optional<double> decode_angle24(std::string_view field_text) {
+    std::optional<std::uint32_t> raw = read_hex(field_text, 6);
+    if (!raw) return std::nullopt;
+    return radians_from_semicircles(sign_extend(*raw, 24) * 0x1p-23);
+}
+
+bool decode_gpalm(std::string_view line, GpalmState& state) {
+    std::array<std::string_view, field_count + 1> fields;
+    if (!split_fields(line, fields)) return false;
+
+    std::int64_t prn_read = yuma::read_integer(fields[3]);
+    if (fields[4].empty() || fields[4].front() == ',') return false;
+    if (prn_read < 1 || prn_read > 32) return false;
+    auto prn = static_cast<std::int16_t>(prn_read);
+    std::int16_t week = almanac_week(yuma::read_integer(fields[4]));
+
+    auto health = read_hex(fields[5], 2);
+    auto eccentricity = read_hex(fields[6], 4);
+    auto toa = read_hex(fields[7], 2);
+    auto delta_i = read_hex(fields[8], 4);
+    auto omega_dot = read_hex(fields[9], 4);
+    auto sqrt_a = read_hex(fields[10], 6);
+    auto perigee = decode_angle24(fields[11]);
+    auto node = decode_angle24(fields[12]);
+    auto anomaly = decode_angle24(fields[13]);
+    auto af0 = read_hex(fields[14], 3);
+    auto af1 = read_hex(fields[15], 3);
+    if (!health || !eccentricity || !toa || !delta_i || !omega_dot || !sqrt_a || !perigee || !node ||
+        !anomaly || !af0 || !af1)
+        return false;
+
+    yuma::AlmanacRecord& record = state.almanac_table[prn];
+    if (!state.prn_present[prn]) {
+        state.prn_present[prn] = true;
+        ++state.satellites_found;
+    }
+    record.prn = prn;
+    record.week = week;
+    state.gpalm_week = week;
+    record.health = static_cast<std::int16_t>(*health);
+    record.eccentricity = *eccentricity * 0x1p-21;
+    record.time_of_applicability = *toa * 4096.0;
+    double inclination_degrees = sign_extend(*delta_i, 16) * 0x1p-19 * 180.0 + 54.0;
+    record.inclination = pi * inclination_degrees / 180.0;
+    double rate_degrees = sign_extend(*omega_dot, 16) * 0x1p-38 * 180.0;
+    record.rate_of_right_ascension = pi * rate_degrees / 180.0;
+    record.sqrt_a = *sqrt_a * 0x1p-11;
+    record.argument_of_perigee = *perigee;
+    record.right_ascension_at_toa = *node;
+    record.mean_anomaly = *anomaly;
+    record.af0 = sign_extend(*af0, 12) * 0x1p-20;
+    record.af1 = sign_extend(*af1, 12) * 0x1p-38;
+    return true;
+}
+
+} // namespace wimbrell

@@ -1,0 +1,42 @@
+// wimbrell: turns the "$GPALM" almanac sentences of an NMEA capture
+// ("nmea.txt" in the current directory) into a YUMA almanac file and hands
+// over to the converter kelbrin, which makes GPS.TLE from it.
+//
+// Exit status: 1 after every error; 255 when the converter cannot be
+// started; otherwise the converter's own status.
+
+#include "console/console.h"
+#include "console/hand_over.h"
+#include "wimbrell/gpalm_decoder.h"
+#include "wimbrell/nmea_scan.h"
+#include "wimbrell/quit.h"
+#include "wimbrell/yuma_output.h"
+#include "yuma/dos_text.h"
+#include "yuma/number_text.h"
+
+namespace {
+
+wimbrell::GpalmState state;
+
+} // namespace
+
+int main() {
+    console::clear_screen();
+    console::output_write("\n\n\n\t\tWIMBRELL  - NMEA to YUMA format Conversion\n\n");
+
+    wimbrell::scan_nmea_file("nmea.txt", state);
+    if (state.satellites_found == 0) wimbrell::quit_with_error("No $GPALM Messages found in NMEA.TXT !!!");
+    console::output_printf("\n\nOrbital data for %d Satellites found.\n\n", state.satellites_found);
+
+    std::string file_name = wimbrell::yuma_file_name(state);
+    yuma::DosTextWriter output;
+    if (!output.create(file_name))
+        wimbrell::quit_with_error(yuma::format_text("Could not open file < %s > ", file_name.c_str()));
+    console::output_printf("\n\nOutput Almanac file < %s >\n\n", file_name.c_str());
+    output.write(wimbrell::yuma_file_text(state));
+    // A file cut short (a full disk) must not be converted as if it were whole.
+    if (!output.close())
+        wimbrell::quit_with_error(yuma::format_text("Could not write file < %s > ", file_name.c_str()));
+
+    console::hand_over_to_converter(state.gpalm_week);
+}

@@ -1,0 +1,19 @@
+#include "wimbrell/quit.h"
+
+#include "console/console.h"
+
+#include <cstdlib>
+
+namespace wimbrell {
+
+void quit_with_error(const std::string& message) {
+    console::bell();
+    console::drain_keys();
+    console::output_write("\n\nError ---> ");
+    console::output_printf("%s", message.c_str());
+    console::output_write("\n\nPress any key to quit");
+    console::read_key();
+    std::exit(1);
+}
+
+} // namespace wimbrell

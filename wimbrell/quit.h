@@ -1,0 +1,13 @@
+// The NMEA converter's fatal-error routine.
+#pragma once
+
+#include <string>
+
+namespace wimbrell {
+
+// Rings the bell, throws away keys already typed, shows the message on
+// standard output between "Error ---> " and "Press any key to quit", waits
+// for one key (not at all without a terminal) and ends with status 1.
+[[noreturn]] void quit_with_error(const std::string& message);
+
+} // namespace wimbrell

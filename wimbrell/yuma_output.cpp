@@ -1,0 +1,18 @@
+#include "wimbrell/yuma_output.h"
+
+#include "yuma/number_text.h"
+
+namespace wimbrell {
+
+std::string yuma_file_name(const GpalmState& state) { return yuma::format_text("YUMA%d.TXT", state.gpalm_week); }
+
+std::string yuma_file_text(const GpalmState& state) {
+    std::string text;
+    for (int prn = 1; prn <= 32; ++prn) {
+        if (state.prn_present[prn])
+            text += yuma::record_lines(state.almanac_table[prn], yuma::RecordWriter::wimbrell);
+    }
+    return text;
+}
+
+} // namespace wimbrell
