@@ -1,0 +1,3 @@
+#include "dostrup/run.h"
+
+int main(int argc, char** argv) { return dostrup::run(argc, argv); }

@@ -1,0 +1,126 @@
+#include "dostrup/run.h"
+
+#include "console/console.h"
+#include "console/environment.h"
+#include "console/hand_over.h"
+#include "dostrup/fatal.h"
+#include "dostrup/pages.h"
+#include "dostrup/protocol.h"
+#include "dostrup/serial_port.h"
+#include "dostrup/tick.h"
+#include "yuma/number_text.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace dostrup {
+
+namespace {
+
+constexpr std::uint16_t data_wait_ticks = 36;
+
+bool clock_year_in_range(int year) { return year >= 1999 && year <= 2036; }
+
+void report_clock_year_out_of_range() {
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_write("PC Yr has been found to be out of the range the program works.");
+    console::output_write("\n\n");
+    console::console_write("Program only works when PC Yr > 1998 and < 2037.");
+    console::console_write("\n\n");
+    console::console_write("Maybe your PC clock is wrong, or its time to RETIRE this Program.");
+    console::console_write("\n\n");
+    console::set_text_colour(console::white);
+}
+
+// Waits up to 36 ticks for the first byte from the receiver; a key press
+// meanwhile ends the run.
+void wait_for_data() {
+    set_tick_countdown(data_wait_ticks);
+    for (;;) {
+        if (tick_countdown() == 0) fatal_error("NO Data detected on COMPORT, GPS Connected ???");
+        if (console::key_waiting()) fatal_error("Operator pressed the KEYBOARD, now quitting");
+        if (serial_available()) return;  // the byte stays for the header search
+        wait_for_event();
+    }
+}
+
+} // namespace
+
+void shutdown_and_exit(int status) {
+    tick_unhook();
+    serial_close();
+    output_file.close();
+    console::move_cursor(1, 14);
+    std::exit(status);
+}
+
+void fatal_error(const std::string& message) {
+    console::move_cursor(1, 6);
+    console::clear_to_end_of_line();
+    console::bell();
+    console::drain_keys();
+    console::move_cursor(1, 12);
+    console::output_printf("Fatal Error ---> %s\n\nPress any key to quit", message.c_str());
+    console::read_key();
+    shutdown_and_exit(1);
+}
+
+int run(int argc, char** argv) {
+    console::clear_screen();
+    if (!console::set_time_zone()) {
+        console::output_write("Error in defining TZ !!!");
+        return 1;
+    }
+    int clock_year = console::read_clock_year();
+    if (!clock_year_in_range(clock_year)) {
+        report_clock_year_out_of_range();
+        return 1;
+    }
+    console::drain_keys();
+
+    int port = 1;
+    if (argc > 1) {
+        std::int64_t value = yuma::read_integer(argv[1]);
+        if (value < 1 || value > 2) fatal_error("Comport nos out of bounds, must be 1 or 2");
+        port = static_cast<int>(value);
+    }
+    int quit_mode = 0;
+    if (argc > 2) {
+        std::int64_t value = yuma::read_integer(argv[2]);
+        if (value < 0 || value > 1) fatal_error("Quit Mode nos out of bounds, must be 0 or 1");
+        quit_mode = static_cast<int>(value);
+    }
+
+    console::output_write("\n\n\nChanging GPS Unit to Binary Mode....  ");
+    serial_settings.port = static_cast<std::int16_t>(port);
+    serial_settings.parity = 0;
+    serial_settings.data_bits = 8;
+    serial_settings.baud = 4800;
+    tick_hook();
+    serial_open();
+    switch_to_binary();
+
+    console::clear_screen();
+    console::drain_keys();
+    console::output_write("\n\tDownload MOTOROLA Almanac and convert to a YUMA File");
+    console::output_printf(" - Com # %d\n\n", port);
+
+    wait_for_data();
+    download_almanac();
+
+    YumaFileResult yuma_file = write_yuma_file(clock_year);
+    if (!yuma_file.written) {
+        console::output_printf("\nCould not write %s: %s\n", yuma_file.file_name.c_str(),
+                               yuma_file.error_number != 0 ? std::strerror(yuma_file.error_number)
+                                                           : "write error");
+        shutdown_and_exit(1);
+    }
+
+    if (quit_mode == 1) return_to_nmea();
+    tick_unhook();
+    serial_close();
+    console::hand_over_to_converter(yuma_file.almanac_week);
+}
+
+} // namespace dostrup
