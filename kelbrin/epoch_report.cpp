@@ -1,0 +1,23 @@
+#include "kelbrin/epoch_report.h"
+
+#include "console/console.h"
+
+#include <string>
+
+namespace kelbrin {
+
+void print_epoch_report(const Conversion& c, int clock_year) {
+    console::output_write("\n");
+    console::console_printf("    Week in file = %ld, for PC yr < %d >", static_cast<long>(c.week_as_read), clock_year);
+    console::console_printf(" translates to week %ld\n", static_cast<long>(c.set.week));
+
+    std::string epoch = epoch_text(c.instant);
+    epoch.resize(epoch.find('\n'));
+    console::output_write("\n");
+    console::console_printf("   GPS Ref EPOCH = %s   (%+.2f secs to UTC)\r\n", epoch.c_str(), c.gps_utc_offset);
+
+    console::output_write("\n");
+    console::console_printf("         TLE REF = %02d%012.8f\r\n", static_cast<int>(c.set.epoch_year), c.set.epoch_day);
+}
+
+} // namespace kelbrin

@@ -1,0 +1,18 @@
+// GPS-UTC.OFF: the optional file with GPS time minus UTC in whole seconds.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelbrin {
+
+struct OffsetSetting {
+    bool from_model = true;     // true: the offset comes from default_gps_utc_offset
+    std::int16_t seconds = 0;   // -99..99, used when from_model is false
+};
+
+// Reads the first line of the file; a whole number in -99..99 replaces the
+// model. A missing or empty file, or a value out of range, changes nothing.
+void read_offset_file(OffsetSetting& setting, const std::string& name = "GPS-UTC.OFF");
+
+} // namespace kelbrin

@@ -1,0 +1,147 @@
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "console/environment.h"
+#include "kelbrin/banner.h"
+#include "kelbrin/tle_writer.h"
+#include "kelbrin/week_entry.h"
+#include "yuma/number_text.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace kelbrin {
+namespace {
+
+constexpr const char* output_name = "GPS.TLE";
+
+void show_title() {
+    console::clear_screen();
+    console::set_text_colour(console::yellow);
+    console::output_write("\n\t\t");
+    console::console_write("kelbrin - converts GPS YUMA almanac to TLE file");
+    console::output_write("\n\n\n");
+    console::set_text_colour(console::light_cyan);
+}
+
+void show_hints() {
+    console::set_text_colour(console::dark_grey);
+    console::console_write("USCG almanac directory     ftp://ftp.navcen.uscg.gov/GPS/almanacs/yuma/");
+    console::output_write("\n\n");
+    console::console_write("File must have name form of YUMAx.TXT  where x is week number");
+    console::output_write("\n\n");
+    console::set_text_colour(console::white);
+}
+
+} // namespace
+
+void Converter::run(int argc, char** argv) {
+    if (argc > 1) {
+        if (auto week = week_from_argument(argv[1])) file_week_ = *week;
+    }
+    if (!console::set_time_zone()) {
+        console::output_write("Error in defining TZ !!!");
+        std::exit(1);
+    }
+    show_title();
+    clock_year_ = console::read_clock_year();
+    check_clock_year();
+    read_xref_file(xref_table_);
+    read_offset_file(offset_);
+    print_banner();
+    check_output_writable();
+    console::drain_keys();
+    show_hints();
+    settle_week();
+    open_almanac();
+
+    console::set_text_colour(console::magenta);
+    for (;;) {
+        if (!find_keyword("ID:")) finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1);
+        if (convert_record() == RecordOutcome::converted) write_element_set(output_, element_set_, xref_table_);
+    }
+}
+
+void Converter::check_clock_year() {
+    if (clock_year_ >= 1999 && clock_year_ <= 2036) return;
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_write("PC Yr has been found to be out of the range the program works.");
+    console::output_write("\n\n");
+    console::console_write("Program only works when PC Yr > 1998 and < 2037.");
+    console::output_write("\n\n");
+    console::console_write("Maybe your PC clock is wrong, or its time to RETIRE this Program.");
+    console::output_write("\n\n");
+    console::set_text_colour(console::white);
+    std::exit(1);
+}
+
+// GPS.TLE is made sure to be writable here, and created when missing, but an
+// existing one keeps its content until the almanac file has been opened.
+void Converter::check_output_writable() {
+    int fd = ::open(output_name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) end_for_output();
+    ::close(fd);
+}
+
+void Converter::end_for_output() {
+    almanac_.close();
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_write("  Could not open GPS.TLE");
+    console::set_text_colour(console::white);
+    std::exit(1);
+}
+
+void Converter::settle_week() {
+    if (file_week_ != -1) return;
+    console::console_write("Please enter week number (only) of Yuma file to convert > ");
+    std::string answer;
+    console::read_line(answer);
+    if (auto week = week_from_answer(answer)) {
+        file_week_ = *week;
+        return;
+    }
+    console::bell();
+    console::set_text_colour(console::red);
+    console::console_write("\r\n\r\n  Week Number must >= 0 and < 1024, please try again...");
+    end_after_key_wait();
+}
+
+void Converter::open_almanac() {
+    std::string name = yuma::format_text("YUMA%d.TXT", file_week_);
+    if (almanac_.open(name)) {
+        if (!output_.create(output_name)) end_for_output();
+        return;
+    }
+    console::bell();
+    console::set_text_colour(console::red);
+    console::console_printf("\r\n\r\n      Could not open < %s >", name.c_str());
+    end_after_key_wait();
+}
+
+void Converter::end_after_key_wait() {
+    console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
+    almanac_.close();
+    output_.close();
+    console::drain_keys();
+    console::read_key();
+    console::set_text_colour(console::white);
+    std::exit(1);
+}
+
+void Converter::finish_run(int status) {
+    almanac_.close();
+    if (!output_.close()) {
+        console::set_text_colour(console::red);
+        console::bell();
+        console::console_write("\r\n  Could not write GPS.TLE\r\n");
+        status = 1;
+    }
+    console::set_text_colour(console::white);
+    std::exit(status);
+}
+
+} // namespace kelbrin

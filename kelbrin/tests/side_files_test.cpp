@@ -1,0 +1,94 @@
+#include "kelbrin/offset_file.h"
+#include "kelbrin/xref_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace kelbrin;
+
+class SideFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = std::filesystem::current_path();
+        dir_ = std::filesystem::temp_directory_path() / ("side_files_test_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir_);
+        std::filesystem::current_path(dir_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(dir_);
+    }
+    static void put(const std::string& name, const std::string& bytes) {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    static OffsetSetting offset_from(const std::string& bytes) {
+        put("GPS-UTC.OFF", bytes);
+        OffsetSetting setting;
+        read_offset_file(setting);
+        return setting;
+    }
+    std::filesystem::path dir_, old_;
+};
+
+TEST_F(SideFilesTest, CrossReferenceLines) {
+    put("kelbrin.xrf",
+        "05 12345U 99001A   satellite five\r\n"  // found without regard to case; comment ignored
+        " 6 22222U 93042A\n"                       // exactly 16 characters
+        "07 33333U 93042\n"                        // 15 characters: ignored
+        "00 44444U 90001A\n"                       // PRN 0
+        "40 44444U 90001A\n"                       // PRN 40
+        "X8 44444U 90001A\n"                       // begins with a letter
+        "\n"
+        "35 55555U 01001A\n"                       // stored, though no almanac has PRN 35
+        "09 nothing here \n"                       // no number: no entry
+        "10 11111U 80001A\n"
+        "10 00000U 80001A\n"                       // the later line counts, and removes the entry
+        + std::string(200, ' ') + "\n");
+    XrefTable table;
+    table[3] = SatelliteXref{999, "stale"};
+    read_xref_file(table);
+    ASSERT_NE(find_xref(table, 5), nullptr);
+    EXPECT_EQ(table[5].catalogue_number, 12345);
+    EXPECT_EQ(table[5].designator_text, " 12345U 99001A");
+    EXPECT_EQ(table[6].catalogue_number, 22222);
+    EXPECT_EQ(table[35].catalogue_number, 55555);
+    for (int prn : {0, 3, 7, 8, 9, 10, 40, -1, 100}) EXPECT_EQ(find_xref(table, prn), nullptr) << prn;
+    EXPECT_EQ(table[0].catalogue_number, 0);
+
+    std::filesystem::remove("kelbrin.xrf");
+    read_xref_file(table);
+    EXPECT_EQ(find_xref(table, 5), nullptr);
+}
+
+TEST_F(SideFilesTest, OffsetFile) {
+    struct Case { const char* bytes; bool from_model; int seconds; };
+    const Case cases[] = {
+        {"13\r\n", false, 13},
+        {"-99\n", false, -99},
+        {"99", false, 99},
+        {"100\n", true, 0},
+        {"-100\n", true, 0},
+        {"65549\n", true, 0},
+        {"\n18\n", false, 0},   // only the first line counts; empty gives 0
+        {"abc\n", false, 0},
+        {"", true, 0},          // no line at all: the model stays
+        {"\x1A" "18\n", true, 0},
+    };
+    for (const Case& c : cases) {
+        OffsetSetting s = offset_from(c.bytes);
+        EXPECT_EQ(s.from_model, c.from_model) << c.bytes;
+        EXPECT_EQ(s.seconds, c.seconds) << c.bytes;
+    }
+    std::filesystem::remove("GPS-UTC.OFF");
+    OffsetSetting none;
+    read_offset_file(none);
+    EXPECT_TRUE(none.from_model);
+}
+
+} // namespace

@@ -1,0 +1,93 @@
+#include "kelbrin/sidereal.h"
+#include "kelbrin/time_scales.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using namespace kelbrin;
+
+TEST(TimeScales, GpsEpochAndAWeekIn2024) {
+    EXPECT_EQ(gps_instant(0, 0), 315964800);
+    Calendar start = calendar_of(315964800);
+    EXPECT_EQ(start.year, 1980);
+    EXPECT_EQ(start.month, 1);
+    EXPECT_EQ(start.day, 6);
+    EXPECT_EQ(start.weekday, 0);
+    EXPECT_EQ(start.hour + start.minute + start.second, 0);
+    TleEpoch e0 = tle_epoch_of(315964800);
+    EXPECT_EQ(e0.epoch_year, 80);
+    EXPECT_EQ(e0.epoch_day, 6.0);
+
+    Instant t = gps_instant(2309, 405504);
+    EXPECT_EQ(t, 1712853504);
+    EXPECT_EQ(epoch_text(t), "Thu Apr 11 16:38:24 2024\n");
+    TleEpoch e = tle_epoch_of(t);
+    EXPECT_EQ(e.epoch_year, 24);
+    EXPECT_NEAR(e.epoch_day, 102.693333333333, 1e-9);
+}
+
+TEST(TimeScales, YearBoundaries) {
+    EXPECT_EQ(january_zero(2000), 946598400);
+    TleEpoch noon = tle_epoch_of(978264000);  // 2000-12-31 12:00:00
+    EXPECT_EQ(noon.epoch_year, 0);
+    EXPECT_EQ(noon.epoch_day, 366.5);
+    TleEpoch last = tle_epoch_of(946684799);  // 1999-12-31 23:59:59
+    EXPECT_EQ(last.epoch_year, 99);
+    EXPECT_NEAR(last.epoch_day, 365.99998843, 5e-9);
+    // Five seconds into a year, less 13 s of offset, drops below day 1.
+    TleEpoch early = tle_epoch_of(946684805);
+    EXPECT_NEAR(utc_epoch_day(early.epoch_day, 13), 0.99990741, 5e-9);
+    EXPECT_EQ(early.epoch_year, 0);
+}
+
+TEST(TimeScales, CalendarContinuesBeyond2038) {
+    // The last week that a 10-bit week can reach from a clock of 2036.
+    Instant t = gps_instant(resolve_week(1023, 2036), 604799);
+    EXPECT_GT(t, 2147483647);
+    EXPECT_EQ(epoch_text(t), "Sat Nov 20 23:59:59 2038\n");
+    EXPECT_EQ(epoch_text(4102444800), "Fri Jan 01 00:00:00 2100\n");
+    EXPECT_EQ(epoch_text(-86400), "Wed Dec 31 00:00:00 1969\n");
+    TleEpoch e = tle_epoch_of(t);
+    EXPECT_EQ(e.epoch_year, 38);
+    EXPECT_NEAR(e.epoch_day, 324.99998843, 5e-9);
+}
+
+TEST(TimeScales, WeekRollover) {
+    struct Case { int week, clock_year; long expected; };
+    const Case cases[] = {
+        {117, 2001, 1141}, {499, 2009, 1523}, {499, 2010, 2547}, {100, 2029, 100},
+        {500, 1999, 500}, {500, 2000, 1524}, {1023, 2019, 2047}, {600, 2020, 2648},
+        {1023, 2036, 3071}, {-3, 2000, 1021}, {1024, 2020, 3072}, {100, 1989, 100}, {600, 2037, 600},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolve_week(c.week, c.clock_year), c.expected) << c.week << " " << c.clock_year;
+}
+
+TEST(TimeScales, OffsetModel) {
+    EXPECT_NEAR(default_gps_utc_offset(99), 12.99999, 1e-12);
+    EXPECT_NEAR(default_gps_utc_offset(0), 13.6842, 1e-12);
+    EXPECT_NEAR(default_gps_utc_offset(24), 30.10524, 1e-12);
+    EXPECT_NEAR(default_gps_utc_offset(81), 0.68421, 1e-12);
+    EXPECT_NEAR(default_gps_utc_offset(80), 68.421, 1e-12);
+}
+
+TEST(Sidereal, AnglesAndJulianDates) {
+    EXPECT_EQ(radians_to_degrees(3.141592654), 180.0);
+    EXPECT_EQ(modulus(-1, 360), 359);
+    EXPECT_EQ(modulus(725, 360), 5);
+    EXPECT_EQ(julian_date_january0(1980), 2444238.5);
+    EXPECT_EQ(julian_date_january0(2000), 2451543.5);
+    EXPECT_EQ(julian_date_january0(2024), 2460309.5);
+    EXPECT_NEAR(sidereal_angle(0, 1.5), 280.46061837, 5e-9);
+    EXPECT_NEAR(sidereal_angle(80, 6.0), 104.74203630, 5e-9);
+    double day = utc_epoch_day(tle_epoch_of(1712853504).epoch_day, default_gps_utc_offset(24));
+    EXPECT_NEAR(sidereal_angle(24, day), 89.86061545, 5e-9);
+    double radians = sidereal_time(24102.69298490);
+    EXPECT_GE(radians, 0);
+    EXPECT_LT(radians, stored_two_pi);
+}
+
+} // namespace

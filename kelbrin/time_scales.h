@@ -1,0 +1,48 @@
+// The converter's time scales: GPS weeks and times of applicability as
+// instants, the calendar, the TLE epoch form and the GPS-UTC correction.
+//
+// Instants are whole seconds since 1970-01-01 00:00:00 on the GPS time scale
+// read as a plain Gregorian calendar: days of 86400 seconds, no leap seconds,
+// no time zone. They are 64-bit, so the calendar runs on past 2038.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelbrin {
+
+using Instant = std::int64_t;
+
+inline constexpr Instant gps_epoch_instant = 315964800;  // 1980-01-06 00:00:00, a Sunday
+inline constexpr std::int64_t seconds_per_week = 604800;
+
+struct Calendar {
+    std::int64_t year;
+    int month;    // 1..12
+    int day;      // 1..31
+    int hour;
+    int minute;
+    int second;
+    int weekday;  // 0 = Sunday .. 6 = Saturday
+};
+
+struct TleEpoch {
+    std::int64_t epoch_year;  // two-digit year: 80..99 for 1980..1999, 0.. from 2000
+    double epoch_day;         // 1.0 is January 1 at 00:00:00
+};
+
+Instant gps_instant(std::int64_t full_week, std::int64_t toa_seconds);
+Calendar calendar_of(Instant instant);
+// January 1 of the year at 00:00:00, less one day.
+Instant january_zero(std::int64_t year);
+TleEpoch tle_epoch_of(Instant instant);
+// The epoch day corrected from GPS time to UTC by the offset in seconds.
+double utc_epoch_day(double epoch_day, double gps_utc_offset);
+// "Thu Apr 11 16:38:24 2024\n"
+std::string epoch_text(Instant instant);
+// Full GPS week of a week as the almanac carries it, by the PC clock year.
+std::int64_t resolve_week(std::int64_t week, int clock_year);
+// Linear model of GPS-UTC by year, in seconds.
+double default_gps_utc_offset(std::int64_t epoch_year);
+
+} // namespace kelbrin
