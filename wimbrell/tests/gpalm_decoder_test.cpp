@@ -109,6 +109,7 @@ TEST(AlmanacWeek, FullWeeksAreTakenModulo1024) {
 }
 
 TEST(DecodeGpalm, DroppedSentencesChangeNothing) {
+    static constexpr char noise[] = "$GPALM,\xff\x00,\x80,15,135,\x01\x02,";
     struct Case { const char* why; std::string line; };
     const Case cases[] = {
         {"PRN 0", with_field(3, "0")},
@@ -131,7 +132,7 @@ TEST(DecodeGpalm, DroppedSentencesChangeNothing) {
         {"af1 missing", with_field(15, "")},
         {"fourteen commas", "$GPALM,1,1,15,135,00,441D,4E,16BE,FD5E,A10C9F,4A2DA4,686E81,58CBE1,0A4*4C\n"},
         {"no fields", "$GPALM*4C\n"},
-        {"binary noise", std::string("$GPALM,\xff\x00,\x80,15,135,\x01\x02,", 24)},
+        {"binary noise", std::string(noise, sizeof noise - 1)},
     };
     for (const Case& c : cases) {
         GpalmState state;
