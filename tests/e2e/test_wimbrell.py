@@ -115,6 +115,21 @@ class ReceiverWeeks(WimbrellTest):
                     self.assertEqual(f.read(), b"%d\n" % week)
 
 
+    def test_full_week_capture_reaches_gps_tle(self):
+        # Week 2210 ends in May 2022; kelbrin takes 162 and widens it by the
+        # clock year back to 2210.
+        self.install("kelbrin")
+        with open(harness.data("nmea", "manual_examples_gpalm.txt"), "rb") as f:
+            self.put_nmea(f.read().split(b"\r\n")[0] + b"\r\n")
+        result = self.run_wimbrell(clock="2022-05-20 12:00:00")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(self.yuma_files(), ["YUMA162.TXT"])
+        tle = self.read("GPS.TLE").decode().splitlines()
+        self.assertEqual([line[:2] for line in tle if line[:2] in ("1 ", "2 ")], ["1 ", "2 "], tle)
+        # Epoch year 22, day of year 130 to 140.
+        self.assertRegex([line for line in tle if line.startswith("1 ")][0][18:23], r"^221[34]\d$")
+
+
 class AssembledCapture(WimbrellTest):
 
     def test_capture_to_gps_tle(self):
