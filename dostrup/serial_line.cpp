@@ -48,7 +48,9 @@ termios line_settings(const termios& current, const SerialSettings& settings) {
     if (settings.stop_bits == 2) line.c_cflag |= CSTOPB;
     line.c_cflag |= CLOCAL | CREAD;
     line.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
-    line.c_cc[VMIN] = 0;
+    // One byte at least, no timer: with the device opened non-blocking a read
+    // then gives "try again" when nothing is there, and 0 only on a hang-up.
+    line.c_cc[VMIN] = 1;
     line.c_cc[VTIME] = 0;
     speed_t speed = speed_constant(standard_rate(settings.baud));
     cfsetispeed(&line, speed);
