@@ -1,0 +1,204 @@
+"""Helpers for the kelbrin end-to-end tests: the worked example, reading
+YUMA records and element sets back, and an independent position check of
+each element set against the almanac it came from."""
+
+import math
+import os
+import re
+import subprocess
+import time
+
+import harness
+
+# The worked example record, as a USCG-style almanac carries it.
+WORKED_EXAMPLE = (
+    "******** Week 261 almanac for PRN-07 ********\r\n"
+    "ID:                         07\r\n"
+    "Health:                     000\r\n"
+    "Eccentricity:               0.5123456789E-002\r\n"
+    "Time of Applicability(s):  405504.0000\r\n"
+    "Orbital Inclination(rad):   0.9612345678\r\n"
+    "Rate of Right Ascen(r/s):  -0.8000000000E-008\r\n"
+    "SQRT(A)  (m 1/2):           5153.654300\r\n"
+    "Right Ascen at Week(rad):   0.2345678901E+001\r\n"
+    "Argument of Perigee(rad):   0.8765432100\r\n"
+    "Mean Anom(rad):            -0.2468013579E+001\r\n"
+    "Af0(s):                     0.1200000000E-003\r\n"
+    "Af1(s/s):                   0.0000000000E+000\r\n"
+    "week:                        261\r\n"
+    "\r\n")
+
+WORKED_EXAMPLE_TLE = (
+    b"GPS PRN=07\r\n"
+    b"1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  0006\r\n"
+    b"2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007\r\n")
+
+WORKED_EXAMPLE_TLE_XRF_18 = (
+    b"GPS PRN=07\r\n"
+    b"1 12345U 98765B   24102.69312500  .00000000  00000-0  00000-0 0  0008\r\n"
+    b"2 12345  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00006\r\n")
+
+# PC clock that resolves week 261 to 2309.
+CLOCK_2024 = "2024-04-12 10:00:00"
+
+SANITIZER_MARKS = (b"AddressSanitizer", b"runtime error", b"LeakSanitizer", b"UndefinedBehaviorSanitizer")
+
+MU = 3.986005e14           # m^3/s^2, WGS-84 as the GPS user algorithm has it
+OMEGA_E = 7.2921151467e-5  # rad/s
+
+
+def example_with(**changes):
+    """The worked example with some value texts replaced, by label start."""
+    text = WORKED_EXAMPLE
+    for label, value in changes.items():
+        label = label.replace("_", " ")
+        text = re.sub(r"(?m)^(%s[^:\r\n]*:)[^\r\n]*" % re.escape(label), lambda m: m.group(1) + value, text)
+    return text
+
+
+def record_for_prn(prn, week=261):
+    return (WORKED_EXAMPLE.replace("PRN-07", "PRN-%02d" % prn)
+            .replace("ID:                         07", "ID:                         %02d" % prn)
+            .replace("week:                        261", "week:                        %d" % week))
+
+
+def tle_checksum(line):
+    total = 0
+    for c in line[:68]:
+        if c.isdigit():
+            total += int(c)
+        elif c == "-":
+            total += 1
+    return total % 10
+
+
+def element_sets(tle_bytes):
+    """(name, line1, line2) for each set of a GPS.TLE; checks CR LF ends."""
+    text = tle_bytes.decode("ascii")
+    assert text == "" or text.endswith("\r\n"), "GPS.TLE does not end in CR LF"
+    lines = text.split("\r\n")[:-1] if text else []
+    assert all("\n" not in l and "\r" not in l for l in lines), "stray line end in GPS.TLE"
+    assert len(lines) % 3 == 0, "GPS.TLE does not hold whole sets"
+    return [tuple(lines[i:i + 3]) for i in range(0, len(lines), 3)]
+
+
+def read_almanac(path):
+    """The records of a YUMA file, read independently of the converter:
+    a list of dicts with prn, e, toa, i0, sqrt_a, omega0, w, m0, week."""
+    with open(path, "rb") as f:
+        data = f.read()
+    data = data.split(b"\x1a")[0].decode("latin-1")
+    labels = [("id", "prn"), ("eccentricity", "e"), ("time of app", "toa"), ("orbital incl", "i0"),
+              ("sqrt(a)", "sqrt_a"), ("right ascen at", "omega0"), ("argument of perig", "w"),
+              ("mean anom", "m0"), ("week", "week")]
+    records, current = [], None
+    for line in data.splitlines():
+        if ":" not in line:
+            continue
+        label, value = line.split(":", 1)
+        label = label.strip().lower()
+        for start, key in labels:
+            if label.startswith(start):
+                if key == "prn":
+                    current = {}
+                    records.append(current)
+                if current is not None:
+                    current[key] = float(value.split()[0])
+                break
+    return records
+
+
+def almanac_position_teme(record, full_week, gps_utc_offset):
+    """Satellite position (km) at the time of applicability by the GPS user
+    algorithm for almanac orbits, in the TEME frame at the UTC instant; and
+    that instant as a Julian date (whole, fraction)."""
+    from sgp4.propagation import gstime
+    a = record["sqrt_a"] ** 2
+    e = record["e"]
+    m = record["m0"]
+    ecc_anomaly = m
+    for _ in range(50):
+        ecc_anomaly = m + e * math.sin(ecc_anomaly)
+    nu = math.atan2(math.sqrt(1 - e * e) * math.sin(ecc_anomaly), math.cos(ecc_anomaly) - e)
+    phi = nu + record["w"]
+    r = a * (1 - e * math.cos(ecc_anomaly))
+    toa = record["toa"]
+    node = record["omega0"] - OMEGA_E * toa
+    xp, yp = r * math.cos(phi), r * math.sin(phi)
+    i0 = record["i0"]
+    x = xp * math.cos(node) - yp * math.cos(i0) * math.sin(node)
+    y = xp * math.sin(node) + yp * math.cos(i0) * math.cos(node)
+    z = yp * math.sin(i0)
+
+    jd_whole = 2444244.5 + full_week * 7
+    jd_fraction = (toa - gps_utc_offset) / 86400.0
+    theta = gstime(jd_whole + jd_fraction)
+    teme = (x * math.cos(theta) - y * math.sin(theta), x * math.sin(theta) + y * math.cos(theta), z)
+    return tuple(c / 1000.0 for c in teme), (jd_whole, jd_fraction)
+
+
+def sgp4_position(line1, line2, jd):
+    from sgp4.api import Satrec
+    satellite = Satrec.twoline2rv(line1, line2)
+    error, position, _ = satellite.sgp4(jd[0], jd[1])
+    return error, position
+
+
+def run_kelbrin(cwd, args=(), clock=CLOCK_2024, stdin=b"", timeout=60):
+    return harness.run([harness.program("kelbrin")] + list(args), cwd, clock=clock, stdin=stdin, timeout=timeout)
+
+
+def kepler_position_of_tle(line2):
+    """Position (km) that the elements of line 2 give on a plain Kepler
+    orbit at their own epoch, in the frame of their node."""
+    fields = line2.split()
+    i, node, e = math.radians(float(fields[2])), math.radians(float(fields[3])), float("0." + fields[4])
+    w, m, revolutions = math.radians(float(fields[5])), math.radians(float(fields[6])), float(fields[7][:11])
+    n = revolutions * 2 * math.pi / 86400
+    a = (MU / (n * n)) ** (1 / 3)
+    ecc_anomaly = m
+    for _ in range(50):
+        ecc_anomaly = m + e * math.sin(ecc_anomaly)
+    nu = math.atan2(math.sqrt(1 - e * e) * math.sin(ecc_anomaly), math.cos(ecc_anomaly) - e)
+    r = a * (1 - e * math.cos(ecc_anomaly))
+    u = nu + w
+    x = r * (math.cos(u) * math.cos(node) - math.sin(u) * math.cos(i) * math.sin(node))
+    y = r * (math.cos(u) * math.sin(node) + math.sin(u) * math.cos(i) * math.cos(node))
+    z = r * math.sin(u) * math.sin(i)
+    return x / 1000, y / 1000, z / 1000
+
+
+def tle_epoch_julian(line1):
+    """Julian date of the epoch in columns 19-32 of line 1."""
+    year = int(line1[18:20])
+    year += 2000 if year < 57 else 1900
+    day = float(line1[20:32])
+    january_1 = 367 * year - (7 * year) // 4 + 31 + 1721013.5  # 0h UT, valid 1901..2099
+    return january_1 + day - 1
+
+
+class Screen(harness.Tmux):
+    """kelbrin in tmux, started behind a short sleep so that keys sent at
+    once arrive before the program reads any; the raw bytes it writes to
+    the terminal are kept in raw_file."""
+
+    def __init__(self, cwd, args=(), clock=CLOCK_2024, delay=1.5):
+        command = "sleep %s; exec %s" % (delay, " ".join(harness.shell_quote(a)
+                                                        for a in [harness.program("kelbrin")] + list(args)))
+        super().__init__(["sh", "-c", command], cwd, clock=clock)
+        self.raw_file = os.path.join(cwd, ".raw_" + self.name)
+        subprocess.run(["tmux", "-L", self.socket, "pipe-pane", "-t", self.name, "-o",
+                        "cat >> " + harness.shell_quote(self.raw_file)], check=True)
+
+    def raw(self):
+        with open(self.raw_file, "rb") as f:
+            return f.read()
+
+    def bell_rang(self):
+        out = subprocess.run(["tmux", "-L", self.socket, "display-message", "-p", "-t", self.name,
+                              "#{window_bell_flag}"], check=True, capture_output=True, text=True).stdout
+        return out.strip() == "1"
+
+    def still_running(self, wait=1.0):
+        time.sleep(wait)
+        return not os.path.exists(self.status_file)

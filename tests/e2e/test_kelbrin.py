@@ -1,0 +1,401 @@
+"""kelbrin as a user meets it: the real program in a scratch directory,
+GPS.TLE byte for byte, exit statuses, real almanacs checked against sgp4,
+bad input, and the screen in tmux."""
+
+import math
+import os
+import random
+import time
+import unittest
+
+import harness
+import kelbrin_support as ks
+
+# Each real almanac: file, week in its name,  full GPS week, a PC clock that
+# resolves the one to the other, and GPS-UTC of its date.
+REAL_ALMANACS = [
+    ("maast_almyuma46.dat", 46, 1070, "2000-07-16 12:00:00", 13),
+    ("maast_almyuma47.dat", 47, 1071, "2000-07-21 12:00:00", 13),
+    ("maast_almyuma159_variant.dat", 159, 1183, "2002-09-12 12:00:00", 13),
+    ("gpstk_yuma377_week1401_2006-11.txt", 377, 1401, "2006-11-16 12:00:00", 14),
+    ("gpstk_week0819_2015-05.txt", 819, 1843, "2015-05-07 12:00:00", 16),
+    ("orekit_week0862_2016-03.alm", 862, 1886, "2016-03-03 12:00:00", 17),
+    ("orekit_week0866_20160331.alm", 866, 1890, "2016-04-01 12:00:00", 17),
+    ("maast_current_week0015.alm", 15, 2063, "2019-07-25 12:00:00", 18),
+    ("almanac.yuma.week0098.503808.txt", 98, 2146, "2021-02-27 12:00:00", 18),
+    ("halsampson_current_week0147_233472.alm", 147, 2195, "2022-02-02 12:00:00", 18),
+    ("halsampson_current_week0147_589824.alm", 147, 2195, "2022-02-05 12:00:00", 18),
+    ("almanac.yuma.week0149.147456.txt", 149, 2197, "2022-02-14 12:00:00", 18),
+    ("almanac.yuma.week0149.405504.txt", 149, 2197, "2022-02-17 12:00:00", 18),
+    ("mariamank_almanac_week0150_messy.txt", 150, 2198, "2022-02-27 12:00:00", 18),
+    # QZSS: a geosynchronous orbit, where sgp4's deep-space model alone
+    # departs from a plain almanac orbit by some 80 km.
+    ("orekit_qzss_week1015_q2019034.alm", 1015, 2039, "2019-02-06 12:00:00", 18),
+    # Its records carry the full week 1930 (the name holds 1930 mod 1024); a
+    # clock in 1999 leaves it as it is.
+    ("maast_alm_gps_ed259_variant.txt", 906, 1930, "1999-06-01 12:00:00", 18),
+]
+
+
+class KelbrinTest(harness.ScratchTest):
+
+    def run_kelbrin(self, args=("261",), clock=ks.CLOCK_2024, stdin=b""):
+        result = ks.run_kelbrin(self.dir, args, clock=clock, stdin=stdin)
+        for mark in ks.SANITIZER_MARKS:
+            self.assertNotIn(mark, result.stderr, result.stderr.decode("latin-1"))
+        return result
+
+    def assert_sound_tle(self, tle_bytes):
+        """Whole sets, checksums right, no inf or nan anywhere."""
+        sets = ks.element_sets(tle_bytes)
+        for name, line1, line2 in sets:
+            self.assertTrue(name.startswith("GPS PRN="), name)
+            for line, number in ((line1, "1"), (line2, "2")):
+                self.assertEqual(line[0], number)
+                self.assertEqual(int(line[-1]), ks.tle_checksum(line), line)
+                self.assertNotRegex(line.lower(), r"inf|nan")
+        return sets
+
+
+class WorkedExample(KelbrinTest):
+
+    def test_worked_example_byte_for_byte_with_its_report(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
+        console = result.stderr.decode()
+        self.assertIn("    Week in file = 261, for PC yr < 2024 > translates to week 2309\n"
+                      "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+30.11 secs to UTC)\n"
+                      "         TLE REF = 24102.69298490\n", console)
+        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 ", console)
+        self.assertTrue(result.stdout.endswith(b"with satellite(s).\r\n"))
+
+    def test_cross_reference_and_offset_file(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        self.put("kelbrin.xrf", "07 12345U 98765B   PRN seven\r\n")
+        self.put("GPS-UTC.OFF", "18\r\n")
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE_XRF_18)
+        self.assertIn(b"(+18.00 secs to UTC)", result.stderr)
+
+    def test_record_layouts_of_both_producers_read_alike(self):
+        # Lower-case keywords and LF line ends; the report comes only once.
+        lower = ks.WORKED_EXAMPLE.replace("\r\n", "\n").replace("ID:", "id:").replace("week:", "WEEK:")
+        self.put("yuma261.txt", ks.WORKED_EXAMPLE + ks.record_for_prn(8) + lower)
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0)
+        sets = self.assert_sound_tle(self.read("GPS.TLE"))
+        self.assertEqual([s[0] for s in sets], ["GPS PRN=07", "GPS PRN=08", "GPS PRN=07"])
+        self.assertEqual(result.stderr.count(b"TLE REF"), 1)
+        self.assertIn(b"GPS.TLE 3 ", result.stderr)
+
+
+class RealAlmanacs(KelbrinTest):
+    """Each set must load in sgp4 and put the satellite where the almanac
+    itself puts it at its time of applicability; its epoch must be that
+    instant in UTC, and its elements on a plain Kepler orbit must give the
+    almanac's position to the rounding of the printed digits."""
+
+    def test_real_almanacs_agree_with_sgp4(self):
+        for name, week, full_week, clock, offset in REAL_ALMANACS:
+            with self.subTest(name):
+                for old in os.listdir(self.dir):
+                    os.unlink(self.path(old))
+                self.copy_in(harness.data("yuma", name), "YUMA%d.TXT" % week)
+                self.put("GPS-UTC.OFF", "%d\n" % offset)
+                result = self.run_kelbrin(args=(str(week),), clock=clock)
+                self.assertEqual(result.returncode, 0, result.stderr.decode("latin-1"))
+                records = ks.read_almanac(harness.data("yuma", name))
+                sets = self.assert_sound_tle(self.read("GPS.TLE"))
+                self.assertEqual(len(sets), len(records))
+                sgp4_bound = 150.0 if "qzss" in name else 50.0
+                for record, (title, line1, line2) in zip(records, sets):
+                    self.assertEqual(title, "GPS PRN=%02d" % record["prn"])
+                    expected, jd = ks.almanac_position_teme(record, full_week, offset)
+                    self.assertAlmostEqual(ks.tle_epoch_julian(line1), jd[0] + jd[1], delta=2e-8)
+                    kepler = math.dist(expected, ks.kepler_position_of_tle(line2))
+                    self.assertLess(kepler, 1.0, "PRN %d: %.3f km\n%s" % (record["prn"], kepler, line2))
+                    error, position = ks.sgp4_position(line1, line2, jd)
+                    self.assertEqual(error, 0, line2)
+                    distance = math.dist(expected, position)
+                    self.assertLess(distance, sgp4_bound,
+                                    "PRN %d: %.1f km\n%s\n%s" % (record["prn"], distance, line1, line2))
+                self.assertIn(("GPS.TLE %d " % len(records)).encode(), result.stderr)
+
+    def test_a_wrong_offset_or_week_is_caught_by_the_check(self):
+        # The check itself must be able to fail: the same file under a wrong
+        # clock (other era) or a model offset far from the truth moves the
+        # satellite by far more than 50 km.
+        name, week, full_week, clock, offset = REAL_ALMANACS[8]
+        self.copy_in(harness.data("yuma", name), "YUMA%d.TXT" % week)
+        self.put("GPS-UTC.OFF", "-60\n")
+        self.assertEqual(self.run_kelbrin(args=(str(week),), clock=clock).returncode, 0)
+        record = ks.read_almanac(self.path("YUMA%d.TXT" % week))[0]
+        title, line1, line2 = ks.element_sets(self.read("GPS.TLE"))[0]
+        expected, jd = ks.almanac_position_teme(record, full_week, offset)
+        self.assertGreater(math.dist(expected, ks.sgp4_position(line1, line2, jd)[1]), 200.0)
+
+
+class StatusesAndFiles(KelbrinTest):
+
+    def test_clock_years(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        self.put("GPS.TLE", b"earlier output\r\n")
+        for clock in ("1998-12-31 12:00:00", "2037-01-01 12:00:00"):
+            with self.subTest(clock):
+                result = self.run_kelbrin(clock=clock)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"PC Yr has been found to be out of the range the program works.", result.stderr)
+                self.assertIn(b"Maybe your PC clock is wrong, or its time to RETIRE this Program.", result.stderr)
+                self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
+        os.unlink(self.path("GPS.TLE"))
+        self.assertEqual(self.run_kelbrin(clock="2037-01-01 12:00:00").returncode, 1)
+        self.assertFalse(os.path.exists(self.path("GPS.TLE")))
+        # Week 261 with these clocks: 1285 (2004) in 1999, and unchanged
+        # (1985) in 2036.
+        for clock, day in (("1999-01-01 12:00:00", b"04239.69"), ("2036-12-31 12:00:00", b"85010.69")):
+            with self.subTest(clock):
+                result = self.run_kelbrin(clock=clock)
+                self.assertEqual(result.returncode, 0)
+                self.assertIn(b" 00  0  0 " + day, self.read("GPS.TLE"))
+
+    def test_missing_almanac_leaves_existing_output_untouched(self):
+        self.put("GPS.TLE", b"earlier output\r\n")
+        result = self.run_kelbrin(args=("62",))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"      Could not open < YUMA62.TXT >", result.stderr)
+        self.assertIn(b"Press any key to return to operating system...", result.stderr)
+        self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
+        os.unlink(self.path("GPS.TLE"))
+        self.assertEqual(self.run_kelbrin(args=("62",)).returncode, 1)
+        self.assertEqual(self.read("GPS.TLE"), b"")
+
+    def test_output_that_cannot_be_written(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        os.mkdir(self.path("GPS.TLE"))
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"  Could not open GPS.TLE", result.stderr)
+        self.assertNotIn(b"USCG", result.stderr)
+        os.rmdir(self.path("GPS.TLE"))
+        if os.path.exists("/dev/full"):
+            os.symlink("/dev/full", self.path("GPS.TLE"))
+            result = self.run_kelbrin()
+            self.assertEqual(result.returncode, 1)
+            self.assertIn(b"Could not write GPS.TLE", result.stderr)
+
+    def test_week_from_argument_or_prompt(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        prompt = b"Please enter week number (only) of Yuma file to convert > "
+        cases = [
+            (("261x",), b"", 0, False),
+            (("261", "extra"), b"", 0, False),
+            (("1024",), b"261\n", 0, True),
+            (("-5",), b" 261\n", 0, True),
+            (("+5",), b"261abc\n", 0, True),
+            ((" 5",), b"+261\n", 0, True),
+            ((), b"261\n", 0, True),
+        ]
+        for args, answer, status, prompted in cases:
+            with self.subTest(args=args, answer=answer):
+                result = self.run_kelbrin(args=args, stdin=answer)
+                self.assertEqual(result.returncode, status, result.stderr)
+                self.assertEqual(prompt in result.stderr, prompted)
+                self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
+
+    def test_answers_without_digits_mean_week_0_and_bad_weeks_are_refused(self):
+        self.put("YUMA0.TXT", ks.record_for_prn(3, week=0))
+        for answer in (b"\n", b"abc\n", b""):
+            with self.subTest(answer=answer):
+                result = self.run_kelbrin(args=(), stdin=answer)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(ks.element_sets(self.read("GPS.TLE"))[0][0], "GPS PRN=03")
+        self.put("GPS.TLE", b"earlier output\r\n")
+        for answer in (b"1024\n", b"-1\n"):
+            with self.subTest(answer=answer):
+                result = self.run_kelbrin(args=(), stdin=answer)
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"  Week Number must >= 0 and < 1024, please try again...", result.stderr)
+                self.assertIn(b"Press any key to return to operating system...", result.stderr)
+                self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
+
+    def test_file_without_records(self):
+        self.put("YUMA261.TXT", "GPS Almanac Week 5 (8bit) translates in <2024> to Week 261 (10bit) \r\n\r\n")
+        self.put("GPS.TLE", b"earlier output\r\n")
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"No < ID: > found, assume file is not valid YUMA format..", result.stderr)
+        self.assertEqual(self.read("GPS.TLE"), b"")
+
+    def test_incomplete_last_record(self):
+        cut = ks.record_for_prn(8)
+        cut = cut[:cut.index("week:")]
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE + cut)
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 1)
+        console = result.stderr.decode()
+        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 2 \n"
+                      "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!", console)
+        self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
+
+    def test_missing_week_line_before_another_record_is_a_corrupted_file(self):
+        first = ks.WORKED_EXAMPLE
+        first = first[:first.index("week:")]
+        self.put("YUMA261.TXT", ks.record_for_prn(5) + first + ks.record_for_prn(8))
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"Could not find <:> with <week> in ALMANAC FILE\nPerhaps the ALMANAC File is corrupted !!",
+                      result.stderr)
+        self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 1)
+
+    def test_record_without_mean_anomaly_takes_the_next_ones(self):
+        first = ks.WORKED_EXAMPLE
+        first = first[:first.index("Mean Anom")] + first[first.index("Af0"):]
+        second = ks.record_for_prn(8).replace("-0.2468013579E+001", "-0.1000000000E+000")
+        self.put("YUMA261.TXT", first + second + ks.record_for_prn(9))
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0)
+        sets = ks.element_sets(self.read("GPS.TLE"))
+        self.assertEqual([s[0] for s in sets], ["GPS PRN=07", "GPS PRN=09"])
+        self.assertEqual(sets[0][2][43:51], "354.2704")
+
+
+class BadInput(KelbrinTest):
+
+    def test_zero_or_missing_sqrt_a_is_refused_with_its_prn(self):
+        bad_zero = ks.example_with(SQRT="           0.000000").replace("PRN-07", "PRN-12").replace(
+            "ID:                         07", "ID:                         12")
+        bad_text = ks.record_for_prn(14).replace("5153.654300", "abc")
+        self.put("YUMA261.TXT", ks.record_for_prn(5) + bad_zero + bad_text + ks.record_for_prn(20))
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"Bad < SQRT(A) > value for PRN 12, no element set written", result.stderr)
+        self.assertIn(b"Bad < SQRT(A) > value for PRN 14, no element set written", result.stderr)
+        self.assertIn(b"End of ALMANAC file reached", result.stderr)
+        sets = self.assert_sound_tle(self.read("GPS.TLE"))
+        self.assertEqual([s[0] for s in sets], ["GPS PRN=05", "GPS PRN=20"])
+
+    def test_absurd_values_never_reach_the_file_as_inf_or_nan(self):
+        cases = {
+            "huge eccentricity": ks.example_with(Eccentricity="  1.0E+305"),
+            "huge exponent": ks.example_with(Orbital_Incl="  9.9E+999"),
+            "huge angle": ks.example_with(Argument_of_Perig="  5.0E+300"),
+            "wide angle": ks.example_with(Mean_Anom="  123456.0"),
+            "tiny SQRT(A)": ks.example_with(SQRT="  1.0E-120"),
+            "small SQRT(A)": ks.example_with(SQRT="  2.0"),
+            "huge time": ks.example_with(Time_of_App="  1.0E+12"),
+            "huge week": ks.example_with(week="  99999999999999999999"),
+            "far week": ks.example_with(week="  500000"),
+            "negative everything": ks.example_with(Eccentricity=" -0.5", SQRT=" -5153.6", Time_of_App=" -1000"),
+        }
+        for what, text in cases.items():
+            with self.subTest(what):
+                self.put("YUMA261.TXT", text)
+                result = self.run_kelbrin()
+                self.assertIn(result.returncode, (0, 1))
+                sets = self.assert_sound_tle(self.read("GPS.TLE"))
+                if result.returncode == 1:
+                    self.assertEqual(sets, [])
+                    self.assertRegex(result.stderr, rb"(Bad < SQRT\(A\) > value|Value out of range) for PRN 7")
+        # A value wider than its field makes a longer line, written whole.
+        self.put("YUMA261.TXT", ks.example_with(Mean_Anom="  123456.0"))
+        self.assertEqual(self.run_kelbrin().returncode, 0)
+        line2 = ks.element_sets(self.read("GPS.TLE"))[0][2]
+        self.assertGreater(len(line2), 69)
+        self.assertIn(" 7073507.", line2)
+
+    def test_random_bytes_long_lines_and_no_line_ends(self):
+        rng = random.Random(1234)
+        noise = bytes(rng.randrange(256) for _ in range(20000))
+        cases = {
+            "random bytes": noise,
+            "random bytes with keywords": noise[:3000] + ks.WORKED_EXAMPLE.encode() + noise[3000:6000]
+                                          + b"ID: 9 week\n" + noise[6000:9000],
+            "very long lines": (b"x" * 100000 + b"ID:" + b"y" * 50000 + b"\n") * 3 + ks.WORKED_EXAMPLE.encode(),
+            "no line ends": ks.WORKED_EXAMPLE.replace("\r\n", "   ").encode(),
+            "only Ctrl-Z": b"\x1a" + ks.WORKED_EXAMPLE.encode(),
+            "empty": b"",
+        }
+        for what, content in cases.items():
+            with self.subTest(what):
+                self.put("YUMA261.TXT", content)
+                result = self.run_kelbrin()
+                self.assertIn(result.returncode, (0, 1))
+                self.assert_sound_tle(self.read("GPS.TLE"))
+
+
+class ScreenInTmux(KelbrinTest):
+    """The screen of an 80x25 terminal."""
+
+    def start(self, args=()):
+        screen = ks.Screen(self.dir, args)
+        self.addCleanup(screen.close)
+        return screen
+
+    def test_prompted_run_with_type_ahead(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        screen = self.start()
+        # Typed while the program is still starting: thrown away before the
+        # hint lines, so it never answers the prompt.
+        screen.send("99", "Enter")
+        screen.wait_for("Please enter week number (only) of Yuma file to convert >")
+        self.assertTrue(screen.still_running(0.5))
+        screen.send("261", "Enter")
+        screen.wait_for("satellite(s).")
+        self.assertEqual(screen.exit_status(), 0)
+        self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
+        rows = screen.lines()
+        self.assertEqual(rows[1], " " * 16 + "kelbrin - converts GPS YUMA almanac to TLE file")
+        self.assertTrue(rows[4].startswith("  Turns a GPS almanac in YUMA format"))
+        self.assertEqual(rows[9], "USCG almanac directory     ftp://ftp.navcen.uscg.gov/GPS/almanacs/yuma/")
+        self.assertEqual(rows[11], "File must have name form of YUMAx.TXT  where x is week number")
+        self.assertEqual(rows[13], "Please enter week number (only) of Yuma file to convert > 261")
+        self.assertEqual(rows[15:22], [
+            "    Week in file = 261, for PC yr < 2024 > translates to week 2309",
+            "",
+            "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+30.11 secs to UTC)",
+            "",
+            "         TLE REF = 24102.69298490",
+            "",
+            "End of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s)."])
+        coloured = screen.screen(colours=True)
+        self.assertIn("\x1b[93mkelbrin - converts", coloured)          # yellow
+        self.assertIn("\x1b[96m  Turns a GPS almanac", coloured)        # light cyan
+        self.assertIn("\x1b[90mUSCG almanac directory", coloured)       # dark grey
+        self.assertIn("\x1b[97mPlease enter week number", coloured)     # white
+        self.assertIn("\x1b[35m    Week in file = 261", coloured)       # magenta
+        self.assertIn("\x1b[32mEnd of ALMANAC file reached - Output file =\x1b[97m GPS.TLE", coloured)
+        # The report's console line feed goes down one row in the same
+        # column (ESC D); the standard-output one returns to column 1.
+        self.assertRegex(screen.raw(), rb"translates to week 2309\x1bD\r+\n   GPS Ref EPOCH")
+        self.assertFalse(screen.bell_rang())
+
+    def test_missing_almanac_in_red_with_bell_and_key_wait(self):
+        self.put("GPS.TLE", b"earlier output\r\n")
+        screen = self.start(["62"])
+        screen.wait_for("Press any key to return to operating system...")
+        self.assertIn("\x1b[31m", screen.screen(colours=True))
+        self.assertIn("      Could not open < YUMA62.TXT >", screen.screen())
+        self.assertTrue(screen.bell_rang())
+        self.assertTrue(screen.still_running())
+        screen.send("x")
+        self.assertEqual(screen.exit_status(), 1)
+        self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
+        self.assertTrue(screen.raw().endswith(b"\x1b[0;97m\x1b[0m"))
+
+    def test_bad_week_at_the_prompt(self):
+        screen = self.start()
+        screen.wait_for("Please enter week number")
+        screen.send("1024", "Enter")
+        screen.wait_for("Press any key to return to operating system...")
+        self.assertIn("  Week Number must >= 0 and < 1024, please try again...", screen.screen())
+        self.assertTrue(screen.bell_rang())
+        self.assertTrue(screen.still_running())
+        screen.send("Enter")
+        self.assertEqual(screen.exit_status(), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
