@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# CPU used by a whole simulated download: dostrup against the receiver
+# simulator on a pseudo-terminal, from the switch to binary to the written
+# YUMA file (the converter is left out). Every wait of dostrup sleeps in
+# poll(), so the CPU time it uses must stay well under 5% of the run's wall
+# time. Exits 1 when a run reaches 5%.
+#
+# Usage: bench/download.sh [bin-dir] [runs]    (default: build/bin, 3 runs)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=$(cd "${1:-build/bin}" && pwd)
+runs=${2:-3}
+for program in dostrup oncore_sim; do
+  [ -x "$bin/$program" ] || { echo "missing $bin/$program (build first)" >&2; exit 2; }
+done
+
+scratch=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The PC clock is left alone: faketime's own start-up would cost more CPU
+# than the whole download. The clock year only decides the week in the file
+# name.
+worst=0
+for run in $(seq 1 "$runs"); do
+  dir="$scratch/run$run"
+  mkdir -p "$dir"
+  cp "$bin/dostrup" "$dir/"
+  "$bin/oncore_sim" --replay tests/data/oncore/halsampson_Moto.1.alm --linger 0 --time-limit 120 \
+    --path-file "$dir/sim.path" >/dev/null 2>&1 &
+  sim_pid=$!
+  for _ in $(seq 1 100); do [ -s "$dir/sim.path" ] && break; sleep 0.05; done
+  device=$(cat "$dir/sim.path")
+
+  # CPU time (user + system) of dostrup from the kernel's accounting of the
+  # finished child (the second line of `times` in a subshell of its own),
+  # and its wall time.
+  begin=$(date +%s.%N)
+  set +e
+  accounting=$(cd "$dir" && DOSTRUP_COM1="$device" setsid -w ./dostrup </dev/null >/dev/null 2>&1
+               echo "status $?"; times)
+  set -e
+  end=$(date +%s.%N)
+  result=$(python3 - "$begin" "$end" "$accounting" <<'PY'
+import re, sys
+begin, end, accounting = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3].splitlines()
+status = accounting[0].split()[1]
+def seconds(text):
+    minutes, secs = re.fullmatch(r"(\d+)m([\d.]+)s", text).groups()
+    return int(minutes) * 60 + float(secs)
+cpu = sum(seconds(t) for t in accounting[2].split())
+wall = end - begin
+print("%s %.3f %.3f %.2f" % (status, wall, cpu, 100.0 * cpu / wall))
+PY
+)
+  kill "$sim_pid" 2>/dev/null || true
+  wait "$sim_pid" 2>/dev/null || true
+  sim_pid=""
+  read -r status wall cpu percent <<<"$result"
+  # 255: the download and the YUMA file are done, and no converter stands
+  # beside this copy of dostrup.
+  if [ "$status" != 255 ] || ! ls "$dir"/YUMA*.TXT >/dev/null 2>&1; then
+    echo "run $run: the download did not complete (status $status)" >&2
+    exit 2
+  fi
+  printf 'run %d: wall %6.2f s  cpu %6.3f s  = %5.2f%% of one CPU\n' "$run" "$wall" "$cpu" "$percent"
+  worst=$(python3 -c "print(max($worst, $percent))")
+done
+
+printf 'worst: %.2f%% (limit 5%%)\n' "$worst"
+python3 -c "import sys; sys.exit(0 if $worst < 5.0 else 1)"
