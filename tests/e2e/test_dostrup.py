@@ -6,6 +6,7 @@ import concurrent.futures
 import os
 import random
 import shutil
+import signal
 import subprocess
 import time
 import unittest
@@ -39,9 +40,11 @@ def install(directory, converter=True):
 class Outcome:
     """One dostrup run against the simulator."""
 
-    def __init__(self, directory, sim_args, args=("1",), clock=CLOCK_2022, converter=True):
+    def __init__(self, directory, sim_args, args=("1",), clock=CLOCK_2022, converter=True, prepare=None):
         self.dir = directory
         install(directory, converter)
+        if prepare:
+            prepare(directory)
         receiver = ds.Receiver(directory, *sim_args)
         try:
             self.settings_before = receiver.settings_before
@@ -268,10 +271,14 @@ class FaultTest(ScratchTest):
             "toa differs": ([toa_almanac], "PRN 5 Toa not equal to week TOA, Almanac not VALID\n"),
             "hang-up": (["--hangup-after", "5", YUMA_149], None),
             "noise between pages": (["--noise", YUMA_149], None),
+            "file cannot be created": (["--replay", MOTO_1], None),
         }
+        # A folder stands where the YUMA file should go.
+        prepare = {"file cannot be created": lambda d: os.mkdir(os.path.join(d, "YUMA148.TXT"))}
         names = list(cases)
         outcomes = in_parallel([
-            (lambda n=n: Outcome(self.path(n.replace(" ", "_")), cases[n][0])) for n in names])
+            (lambda n=n: Outcome(self.path(n.replace(" ", "_")), cases[n][0], prepare=prepare.get(n)))
+            for n in names])
 
         for name, run in zip(names, outcomes):
             message = cases[name][1]
@@ -283,6 +290,10 @@ class FaultTest(ScratchTest):
                     continue
                 self.assertEqual(run.status, 1, run.stdout)
                 self.assertFalse(run.exists("GPS.TLE"), "the converter was started")
+                if name == "file cannot be created":
+                    self.assertIn(b"Could not write YUMA148.TXT: Is a directory\r\n", run.stdout)
+                    self.assertEqual(run.settings_after, run.settings_before)
+                    continue
                 if name == "hang-up":
                     self.assertRegex(run.stdout, rb"Fatal Error ---> COM1 \(/dev/pts/\d+\) hung up")
                     continue
@@ -293,6 +304,34 @@ class FaultTest(ScratchTest):
                     self.assertEqual(run.file("YUMA149.TXT"), expected.partial_content(5))
                 if name in ("pause", "bad checksum"):
                     self.assertGreater(run.stdout.count(b":"), 5)  # pages came before
+
+
+    def test_signals_restore_the_serial_port(self):
+        def interrupted(signal_number):
+            directory = self.path("signal%d" % signal_number)
+            install(directory, converter=False)
+            receiver = ds.Receiver(directory, "--pause", "5:60", YUMA_149)
+            try:
+                process = subprocess.Popen([os.path.join(directory, "dostrup")], cwd=directory,
+                                           env=receiver.env(), stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                           start_new_session=True)
+                deadline = time.time() + 30
+                while "send page 4" not in receiver.log() and time.time() < deadline:
+                    time.sleep(0.05)
+                time.sleep(0.2)  # the download now waits for page 5
+                process.send_signal(signal_number)
+                status = process.wait(timeout=30)
+                return status, receiver.settings_before, ds.device_settings(receiver.path)
+            finally:
+                receiver.stop()
+
+        signals = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
+        for signal_number, (status, before, after) in zip(signals, in_parallel(
+                [lambda s=s: interrupted(s) for s in signals])):
+            with self.subTest(signal=signal_number):
+                self.assertEqual(status, -signal_number)
+                self.assertEqual(after, before)
 
 
 class ScreenTest(ScratchTest):
