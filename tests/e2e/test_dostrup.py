@@ -40,7 +40,8 @@ def install(directory, converter=True):
 class Outcome:
     """One dostrup run against the simulator."""
 
-    def __init__(self, directory, sim_args, args=("1",), clock=CLOCK_2022, converter=True, prepare=None):
+    def __init__(self, directory, sim_args, args=("1",), clock=CLOCK_2022, converter=True, prepare=None,
+                 port=1):
         self.dir = directory
         install(directory, converter)
         if prepare:
@@ -49,7 +50,7 @@ class Outcome:
         try:
             self.settings_before = receiver.settings_before
             result = harness.run([os.path.join(directory, "dostrup")] + list(args), cwd=directory,
-                                 clock=clock, env=receiver.env(), timeout=120)
+                                 clock=clock, env=receiver.env(port), timeout=120)
             self.settings_after = ds.device_settings(receiver.path)
         finally:
             receiver.stop()
@@ -228,8 +229,9 @@ class DownloadTest(ScratchTest):
         self.assertEqual(run.status, status)
         self.assertEqual(run.file("GPS.TLE"), by_hand)
 
-    def test_converter_missing(self):
-        run = Outcome(self.path("run"), ["--replay", MOTO_1], args=(), converter=False)
+    def test_second_port_and_converter_missing(self):
+        run = Outcome(self.path("run"), ["--replay", MOTO_1], args=("2",), converter=False, port=2)
+        self.assertIn(b"Download MOTOROLA Almanac and convert to a YUMA File - Com # 2\r\n", run.stdout)
         self.assertEqual(run.status, 255)
         self.assertEqual(run.file("YUMA148.TXT"), ds.ExpectedFile(ds.split_pages(read_file(MOTO_1)), 2022).content())
         self.assertIn(b"kelbrin", run.stderr)
