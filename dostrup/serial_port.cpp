@@ -66,8 +66,9 @@ void drop_device() {
     fatal_error(port_name() + " " + reason);
 }
 
-// Moves what the kernel holds into the ring.
-void take_pending_bytes() {
+// Moves what the kernel holds into the ring. A device that has failed or hung
+// up is fatal, except while the port is being closed anyway.
+void take_pending_bytes(bool closing = false) {
     if (device < 0) return;
     std::uint8_t buffer[256];
     for (;;) {
@@ -76,9 +77,10 @@ void take_pending_bytes() {
             for (ssize_t i = 0; i < n; ++i) ring_store(receive_ring, buffer[i]);
             continue;
         }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (closing) return;
         if (n == 0) device_failed("hung up (the device was disconnected)");
-        if (errno == EINTR) continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) return;
         int error = errno;
         device_failed(std::string("failed: ") + std::strerror(error));
     }
@@ -170,7 +172,7 @@ void serial_open() {
 
 void serial_close() {
     if (device < 0) return;
-    take_pending_bytes();
+    take_pending_bytes(true);
     drop_device();
 }
 

@@ -133,6 +133,13 @@ TEST_F(SerialPortOnPty, AHangUpIsFatalAndNamesTheDevice) {
     serial_close();  // the fatal path finds the port already put back
 }
 
+TEST_F(SerialPortOnPty, ClosingAPortThatHasHungUpIsNoError) {
+    serial_open();
+    ::close(master);
+    master = -1;
+    EXPECT_NO_THROW(serial_close());
+}
+
 TEST_F(SerialPortOnPty, APortHeldByAnotherProgramIsFatal) {
     int other = ::open(slave_path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
     ASSERT_GE(other, 0);
