@@ -9,6 +9,7 @@
 #include "dostrup/tick.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -31,8 +32,8 @@ int device_port = 0;
 // The device's settings as found at the first open, put back at every close
 // and on every way out.
 termios found_settings{};
-volatile bool have_found_settings = false;
-volatile int hook_device = -1;
+volatile std::sig_atomic_t have_found_settings = 0;
+volatile std::sig_atomic_t hook_device = -1;
 
 // Runs on every way out, signals included: only async-signal-safe calls.
 void restore_on_exit() {
@@ -144,7 +145,7 @@ void serial_open() {
     }
     if (!have_found_settings) {
         found_settings = current;
-        have_found_settings = true;
+        have_found_settings = 1;
     }
     device = fd;
     hook_device = fd;
