@@ -9,3 +9,8 @@ target_include_directories(oncore_sim_lib PUBLIC ${PROJECT_SOURCE_DIR})
 
 add_executable(oncore_sim ${CMAKE_CURRENT_LIST_DIR}/oncore_sim.cpp)
 target_link_libraries(oncore_sim PRIVATE oncore_sim_lib)
+
+add_executable(oncore_sim_tests ${CMAKE_CURRENT_LIST_DIR}/tests/oncore_pages_test.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/tests/oncore_input_test.cpp)
+target_link_libraries(oncore_sim_tests PRIVATE oncore_sim_lib GTest::gtest_main)
+gtest_discover_tests(oncore_sim_tests)
