@@ -130,6 +130,23 @@ class SerialTest(ScratchTest):
                     self.assertEqual(self.finish(process), -way)
                 self.assertEqual(line_settings(self.sim.path), before)
 
+    def test_a_port_the_user_may_not_open_names_the_dialout_group(self):
+        setpriv = shutil.which("setpriv")
+        if os.geteuid() != 0 or not setpriv:
+            self.skipTest("needs root and setpriv to run as another user")
+        # A copy the other user can reach; the terminal is root's alone.
+        os.chmod(self.dir, 0o755)
+        probe = self.path("serial_probe")
+        shutil.copyfile(program("serial_probe"), probe)
+        os.chmod(probe, 0o755)
+        done = subprocess.run([setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", probe, "open=4800"],
+                              capture_output=True, env=self.env, timeout=60, start_new_session=True)
+        if done.stderr.startswith(b"setpriv"):
+            self.skipTest(done.stderr.decode())
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stderr.decode(), "fatal: Cannot open COM1 (%s): Permission denied - is the user in "
+                                               "the dialout group?\n" % self.sim.path)
+
     def test_the_modem_line_request_is_made(self):
         strace = shutil.which("strace")
         if not strace:
