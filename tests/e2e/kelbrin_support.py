@@ -182,7 +182,7 @@ class Screen(harness.Tmux):
     once arrive before the program reads any; the raw bytes it writes to
     the terminal are kept in raw_file."""
 
-    def __init__(self, cwd, args=(), clock=CLOCK_2024, delay=1.5):
+    def __init__(self, cwd, args=(), clock=CLOCK_2024, delay=2.5):
         command = "sleep %s; exec %s" % (delay, " ".join(harness.shell_quote(a)
                                                         for a in [harness.program("kelbrin")] + list(args)))
         super().__init__(["sh", "-c", command], cwd, clock=clock)

@@ -341,7 +341,8 @@ class ScreenInTmux(KelbrinTest):
         # hint lines, so it never answers the prompt.
         screen.send("99", "Enter")
         screen.wait_for("Please enter week number (only) of Yuma file to convert >")
-        self.assertTrue(screen.still_running(0.5))
+        time.sleep(0.5)
+        self.assertEqual(screen.lines()[13], "Please enter week number (only) of Yuma file to convert >")
         screen.send("261", "Enter")
         screen.wait_for("satellite(s).")
         self.assertEqual(screen.exit_status(), 0)
