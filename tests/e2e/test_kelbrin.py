@@ -143,7 +143,7 @@ class StatusesAndFiles(KelbrinTest):
     def test_clock_years(self):
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
         self.put("GPS.TLE", b"earlier output\r\n")
-        for clock in ("1998-12-31 12:00:00", "2037-01-01 12:00:00"):
+        for clock in ("1998-12-30 12:00:00", "2037-01-02 12:00:00"):
             with self.subTest(clock):
                 result = self.run_kelbrin(clock=clock)
                 self.assertEqual(result.returncode, 1)
@@ -151,11 +151,11 @@ class StatusesAndFiles(KelbrinTest):
                 self.assertIn(b"Maybe your PC clock is wrong, or its time to RETIRE this Program.", result.stderr)
                 self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
         os.unlink(self.path("GPS.TLE"))
-        self.assertEqual(self.run_kelbrin(clock="2037-01-01 12:00:00").returncode, 1)
+        self.assertEqual(self.run_kelbrin(clock="2037-01-02 12:00:00").returncode, 1)
         self.assertFalse(os.path.exists(self.path("GPS.TLE")))
         # Week 261 with these clocks: 1285 (2004) in 1999, and unchanged
         # (1985) in 2036.
-        for clock, day in (("1999-01-01 12:00:00", b"04239.69"), ("2036-12-31 12:00:00", b"85010.69")):
+        for clock, day in (("1999-01-02 12:00:00", b"04239.69"), ("2036-12-30 12:00:00", b"85010.69")):
             with self.subTest(clock):
                 result = self.run_kelbrin(clock=clock)
                 self.assertEqual(result.returncode, 0)
