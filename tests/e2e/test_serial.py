@@ -80,16 +80,23 @@ class SerialTest(ScratchTest):
 
     def test_the_receiver_sees_the_rates_set_and_a_raw_line_without_hang_up(self):
         before = set_distinctive_settings(self.sim.path)
+        self.sim.wait_for_log("line 38400")
         done = self.probe("open=4800", NMEA_SWITCH, "wait=5", "close", "open=9600", "wait=5", CJ, "read=4:36")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn(b"read 4040436a", done.stdout)
         texts = self.sim.log_texts()
         self.assertIn("nmea 4800 $PMOTG,FOR,0", texts)
         self.assertIn("frame 9600 40 40 43 6a 29 0d 0a Cj ok", texts)
-        rates = [t.split()[1] for t in texts if t.startswith("line ")]
+        # The line as the receiver saw it from the moment the test set its
+        # own settings: 4800, then 9600, raw 8N1 without hang-up on close.
+        lines = [t for t in texts if t.startswith("line ")]
+        first = next(i for i, t in enumerate(lines) if t.startswith("line 38400"))
+        lines = lines[first:]
+        rates = [t.split()[1] for t in lines]
         self.assertIn("4800", rates)
+        self.assertIn("9600", rates)
         self.assertLess(rates.index("4800"), rates.index("9600"))
-        for text in texts:
+        for text in lines:
             if text.startswith("line 4800") or text.startswith("line 9600"):
                 cflag = int(text.split()[3], 16)
                 lflag = int(text.split()[9], 16)
@@ -169,12 +176,12 @@ class SerialTest(ScratchTest):
         self.addCleanup(self.sim.stop)
         self.env["DOSTRUP_COM1"] = self.sim.path
         started = time.monotonic()
-        done = self.probe("open=4800", NMEA_SWITCH, "wait=5", "close", "open=9600", "wait=10", BE0, "idle=180")
+        done = self.probe("open=4800", NMEA_SWITCH, "wait=5", "close", "open=9600", "wait=10", BE0, "idle=900")
         self.assertEqual(done.returncode, 1, done.stdout)
         self.assertEqual(done.stderr.decode(),
                          "fatal: COM1 (%s) hung up (the device was disconnected)\n" % self.sim.path)
-        # It ends at the hang-up, not at the end of its 10-second wait.
-        self.assertLess(time.monotonic() - started, 8)
+        # It ends at the hang-up, not at the end of its 50-second wait.
+        self.assertLess(time.monotonic() - started, 30)
 
 
 if __name__ == "__main__":

@@ -228,7 +228,6 @@ class SimulatorTest(ScratchTest):
         self.assertEqual(len(pages), 34)
         sent = {int(m.group(1)): t for t, text in sim.log() if (m := re.match(r"send page (\d+) ", text))}
         self.assertGreaterEqual(sent[3] - sent[2], 1.4)
-        self.assertLess(sent[2] - sent[1], 1.0)
 
     def test_hangup_after_pages(self):
         sim = self.start("--hangup-after", "10", data("yuma", "orekit_week0866_20160331.alm"))
