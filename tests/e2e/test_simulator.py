@@ -6,6 +6,7 @@ import math
 import os
 import re
 import subprocess
+import termios
 import time
 import unittest
 
@@ -168,6 +169,7 @@ class SimulatorTest(ScratchTest):
         os.write(fd, b"$PMOTG,FOR,0\r\n")
         sim.wait_for_log("mode binary")
         time.sleep(0.2)
+        termios.tcflush(fd, termios.TCIFLUSH)  # the last NMEA sentences
         # Still at 4800: the binary command is not understood.
         os.write(fd, command_frame("Cj"))
         sim.wait_for_log("ignored 4800 40 40 43 6a")
