@@ -29,9 +29,10 @@ namespace {
 int device = -1;
 std::string device_path;
 int device_port = 0;
-// The device's settings as found at the first open, put back at every close
+// The device's settings as found at its first open, put back at every close
 // and on every way out.
 termios found_settings{};
+std::string found_path;
 volatile std::sig_atomic_t have_found_settings = 0;
 volatile std::sig_atomic_t hook_device = -1;
 
@@ -143,8 +144,9 @@ void serial_open() {
         ::close(fd);
         fail("Cannot configure", error);
     }
-    if (!have_found_settings) {
+    if (!have_found_settings || found_path != device_path) {
         found_settings = current;
+        found_path = device_path;
         have_found_settings = 1;
     }
     device = fd;

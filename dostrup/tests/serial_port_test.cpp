@@ -167,15 +167,26 @@ TEST(SerialPort, DevicesOfTheTwoPortsAndTheirOverrides) {
     unsetenv("DOSTRUP_COM2");
 }
 
-TEST(SerialPort, AMissingDeviceIsFatalWithTheReason) {
-    setenv("DOSTRUP_COM2", "/nonexistent/ttyQ9", 1);
-    serial_settings = SerialSettings{};
-    serial_settings.port = 2;
-    try {
-        serial_open();
-        FAIL() << "opened a missing device";
-    } catch (const test::FatalError& e) {
-        EXPECT_STREQ(e.what(), "Cannot open COM2 (/nonexistent/ttyQ9): No such file or directory");
+TEST(SerialPort, ADeviceThatCannotBeUsedIsFatalWithTheReason) {
+    struct Case {
+        const char* device;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"/nonexistent/ttyQ9", "Cannot open COM2 (/nonexistent/ttyQ9): No such file or directory"},
+        {"/dev/null", "Cannot configure COM2 (/dev/null): Inappropriate ioctl for device"},
+    };
+    for (const Case& c : cases) {
+        setenv("DOSTRUP_COM2", c.device, 1);
+        serial_settings = SerialSettings{};
+        serial_settings.port = 2;
+        try {
+            serial_open();
+            ADD_FAILURE() << "opened " << c.device;
+        } catch (const test::FatalError& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        serial_close();
     }
     unsetenv("DOSTRUP_COM2");
     serial_settings = SerialSettings{};
