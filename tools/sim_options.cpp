@@ -55,6 +55,13 @@ std::string usage_text() {
            "  --silent              send nothing at all, never answer\n"
            "  --help                show this text\n"
            "\n"
+           "Log lines are \"SECONDS EVENT\", the events being: line RATE cflag/iflag/oflag/\n"
+           "lflag in hex (the other side changed its settings); baud OLD -> NEW;\n"
+           "rx RATE HEX (bytes read); nmea RATE TEXT (a line); frame RATE HEX CMD ok or\n"
+           "bad-checksum; ignored RATE HEX (bytes at a rate the mode does not take);\n"
+           "mode nmea or binary; send WHAT; pause; terminal opened or closed by the\n"
+           "other side; end REASON.\n"
+           "\n"
            "Ends on SIGTERM or SIGINT, on the time limit, or when the terminal stays\n"
            "closed (see --linger). Exit status 0; 1 when the almanac cannot be read or\n"
            "no terminal can be made; 2 for a wrong command line.\n";
