@@ -10,4 +10,11 @@ bool set_time_zone();
 // Calendar year of the clock's current local date.
 int read_clock_year();
 
+// The clock years the programs work in: 1999 to 2036.
+bool clock_year_accepted(int year);
+
+// The three red lines that refuse any other clock year; leaves the colour
+// white.
+void report_clock_year_refused();
+
 } // namespace console

@@ -19,20 +19,6 @@ namespace {
 
 constexpr std::uint16_t data_wait_ticks = 36;
 
-bool clock_year_in_range(int year) { return year >= 1999 && year <= 2036; }
-
-void report_clock_year_out_of_range() {
-    console::set_text_colour(console::red);
-    console::bell();
-    console::console_write("PC Yr has been found to be out of the range the program works.");
-    console::output_write("\n\n");
-    console::console_write("Program only works when PC Yr > 1998 and < 2037.");
-    console::console_write("\n\n");
-    console::console_write("Maybe your PC clock is wrong, or its time to RETIRE this Program.");
-    console::console_write("\n\n");
-    console::set_text_colour(console::white);
-}
-
 // Waits up to 36 ticks for the first byte from the receiver; a key press
 // meanwhile ends the run.
 void wait_for_data() {
@@ -73,8 +59,8 @@ int run(int argc, char** argv) {
         return 1;
     }
     int clock_year = console::read_clock_year();
-    if (!clock_year_in_range(clock_year)) {
-        report_clock_year_out_of_range();
+    if (!console::clock_year_accepted(clock_year)) {
+        console::report_clock_year_refused();
         return 1;
     }
     console::drain_keys();

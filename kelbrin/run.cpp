@@ -65,16 +65,8 @@ void Converter::run(int argc, char** argv) {
 }
 
 void Converter::check_clock_year() {
-    if (clock_year_ >= 1999 && clock_year_ <= 2036) return;
-    console::set_text_colour(console::red);
-    console::bell();
-    console::console_write("PC Yr has been found to be out of the range the program works.");
-    console::output_write("\n\n");
-    console::console_write("Program only works when PC Yr > 1998 and < 2037.");
-    console::output_write("\n\n");
-    console::console_write("Maybe your PC clock is wrong, or its time to RETIRE this Program.");
-    console::output_write("\n\n");
-    console::set_text_colour(console::white);
+    if (console::clock_year_accepted(clock_year_)) return;
+    console::report_clock_year_refused();
     std::exit(1);
 }
 

@@ -145,9 +145,9 @@ class CommandLineAndClockTest(ScratchTest):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr,
                                  b"PC Yr has been found to be out of the range the program works."
-                                 b"Program only works when PC Yr > 1998 and < 2037.\n\n"
-                                 b"Maybe your PC clock is wrong, or its time to RETIRE this Program.\n\n")
-                self.assertEqual(result.stdout, b"\r\n\r\n")
+                                 b"Program only works when PC Yr > 1998 and < 2037."
+                                 b"Maybe your PC clock is wrong, or its time to RETIRE this Program.")
+                self.assertEqual(result.stdout, b"\r\n\r\n" * 3)
         # The first and last accepted years go on to the port.
         for clock in ("1999-01-01 12:30:00", "2036-12-31 10:00:00"):
             with self.subTest(clock=clock):
@@ -410,6 +410,7 @@ class ScreenTest(ScratchTest):
         self.assertIn("\x1b[31mPC Yr has been found to be out of the range the program works.", screen)
         lines = tmux.lines()
         self.assertEqual(lines[2], "Program only works when PC Yr > 1998 and < 2037.")
+        self.assertEqual(lines[4], "Maybe your PC clock is wrong, or its time to RETIRE this Program.")
 
 
 if __name__ == "__main__":
