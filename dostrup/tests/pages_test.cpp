@@ -2,6 +2,8 @@
 #include "dostrup/tests/fatal_for_tests.h"
 #include "yuma/number_text.h"
 
+#include "tests/support/scratch_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -93,25 +95,16 @@ TEST(WidenReceiverWeek, ByHalfAndClockYear) {
 
 // Each test writes in a scratch directory of its own and starts from an
 // empty page table.
-class YumaFileTest : public ::testing::Test {
+class YumaFileTest : public test_support::ScratchDirectoryTest {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/dostrup_pages_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        old_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
+        ScratchDirectoryTest::SetUp();
         for (dostrup::AlmanacPage& page : dostrup::page_table) page = {};
         dostrup::page_count = 0;
     }
     void TearDown() override {
         dostrup::output_file.close();
-        std::filesystem::current_path(old_dir_);
-        std::filesystem::remove_all(dir_);
-    }
-    static std::string read(const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        ScratchDirectoryTest::TearDown();
     }
     static std::string crlf(const std::string& text) {
         std::string out;
@@ -140,7 +133,6 @@ protected:
         return yuma::record_lines(r, yuma::RecordWriter::dostrup);
     }
 
-    std::filesystem::path dir_, old_dir_;
 };
 
 TEST_F(YumaFileTest, EmptyTableGivesSummaryOnly) {

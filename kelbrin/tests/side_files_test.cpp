@@ -1,6 +1,8 @@
 #include "kelbrin/offset_file.h"
 #include "kelbrin/xref_file.h"
 
+#include "tests/support/scratch_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,28 +14,14 @@ namespace {
 
 using namespace kelbrin;
 
-class SideFilesTest : public ::testing::Test {
+class SideFilesTest : public test_support::ScratchDirectoryTest {
 protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("side_files_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
     static OffsetSetting offset_from(const std::string& bytes) {
         put("GPS-UTC.OFF", bytes);
         OffsetSetting setting;
         read_offset_file(setting);
         return setting;
     }
-    std::filesystem::path dir_, old_;
 };
 
 TEST_F(SideFilesTest, CrossReferenceLines) {

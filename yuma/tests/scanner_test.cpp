@@ -1,5 +1,7 @@
 #include "yuma/scanner.h"
 
+#include "tests/support/scratch_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,18 +28,8 @@ const char* const record_07 =
     "week:                       062\n";
 
 // Each test gets its own directory and a scanner on the file "YUMA62.TXT".
-class ScannerTest : public ::testing::Test {
+class ScannerTest : public test_support::ScratchDirectoryTest {
 protected:
-    void SetUp() override {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("scanner_test_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
     yuma::RecordScanner& open(const std::string& bytes) {
         std::ofstream("YUMA62.TXT", std::ios::binary) << bytes;
         EXPECT_TRUE(file_.open("YUMA62.TXT"));
@@ -53,7 +45,6 @@ protected:
         return "";
     }
 
-    std::filesystem::path dir_, old_;
     yuma::DosTextReader file_;
     yuma::RecordScanner scanner_{file_};
 };

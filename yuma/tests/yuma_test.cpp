@@ -3,6 +3,8 @@
 #include "yuma/find_text.h"
 #include "yuma/number_text.h"
 
+#include "tests/support/scratch_directory.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -77,21 +79,8 @@ TEST(FindText, CaseInsensitiveFirstMatch) {
     EXPECT_EQ(yuma::find_text("x{y", "[Y"), std::nullopt);
 }
 
-class DosTextTest : public ::testing::Test {
+class DosTextTest : public test_support::ScratchDirectoryTest {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("dos_text_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        old_ = std::filesystem::current_path();
-        std::filesystem::current_path(dir_);
-    }
-    void TearDown() override {
-        std::filesystem::current_path(old_);
-        std::filesystem::remove_all(dir_);
-    }
-    static void put(const std::string& name, const std::string& bytes) {
-        std::ofstream(name, std::ios::binary) << bytes;
-    }
     static std::vector<std::string> lines(const std::string& name, std::size_t max) {
         yuma::DosTextReader reader;
         EXPECT_TRUE(reader.open(name));
@@ -100,7 +89,6 @@ protected:
         while (reader.read_line(line, max)) out.push_back(line);
         return out;
     }
-    std::filesystem::path dir_, old_;
 };
 
 TEST_F(DosTextTest, CarriageReturnsDroppedAndCtrlZEndsTheFile) {
