@@ -6,6 +6,7 @@ import math
 import os
 import re
 import subprocess
+import termios
 import time
 
 import harness
@@ -202,3 +203,31 @@ class Screen(harness.Tmux):
     def still_running(self, wait=1.0):
         time.sleep(wait)
         return not os.path.exists(self.status_file)
+
+
+def terminal_modes(screen):
+    """Input, output, control and local flags of the screen's terminal."""
+    tty = subprocess.run(["tmux", "-L", screen.socket, "display-message", "-p", "-t", screen.name,
+                          "#{pane_tty}"], check=True, capture_output=True, text=True).stdout.strip()
+    fd = os.open(tty, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+    try:
+        return termios.tcgetattr(fd)[:4]
+    finally:
+        os.close(fd)
+
+
+def process_in(directory, program_path):
+    """Id of the one process that runs program_path in directory."""
+    wanted = os.path.realpath(program_path)
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            if (os.readlink("/proc/%s/exe" % entry) == wanted
+                    and os.path.realpath(os.readlink("/proc/%s/cwd" % entry)) == os.path.realpath(directory)):
+                found.append(int(entry))
+        except OSError:
+            continue
+    assert len(found) == 1, found
+    return found[0]

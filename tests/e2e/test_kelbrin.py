@@ -5,6 +5,8 @@ bad input, and the screen in tmux."""
 import math
 import os
 import random
+import signal
+import termios
 import time
 import unittest
 
@@ -396,6 +398,22 @@ class ScreenInTmux(KelbrinTest):
         self.assertTrue(screen.still_running())
         screen.send("Enter")
         self.assertEqual(screen.exit_status(), 1)
+
+    def test_signals_restore_the_terminal(self):
+        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            with self.subTest(signal_number.name):
+                screen = self.start(["62"])
+                before = ks.terminal_modes(screen)
+                screen.wait_for("Press any key to return to operating system...")
+                waiting = ks.terminal_modes(screen)
+                self.assertEqual(waiting[3] & (termios.ICANON | termios.ECHO), 0)
+                self.assertEqual(before[3] & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
+                os.kill(ks.process_in(self.dir, harness.program("kelbrin")), signal_number)
+                self.assertNotEqual(screen.exit_status(), 0)
+                self.assertEqual(ks.terminal_modes(screen), before)
+                # The colour is reset too (faketime may add its own line behind).
+                self.assertIn(b"\x1b[0m", screen.raw().rpartition(b"operating system...")[2])
+                screen.close()
 
 
 if __name__ == "__main__":
