@@ -5,7 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -181,6 +187,67 @@ TEST_F(ReceivePageTest, TimeOutsBeforeAndAfterTheHeader) {
     feed(half);
     EXPECT_EQ(fatal_message(), "RS232 Time out - no data - expecting a block !!!");
     EXPECT_EQ(dostrup::page_count, 0);
+}
+
+// A receiver that keeps talking but never completes a page: the budget of
+// 90 ticks (about 4.9 s) is set once per page, so the run stops while the
+// bytes still flow, not once they stop.
+TEST(ReceivePageBudget, ABudgetThatBytesInFlowDoNotRenew) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    setenv("DOSTRUP_COM1", ptsname(master), 1);
+    dostrup::serial_settings = dostrup::SerialSettings{};
+    dostrup::serial_open();
+    dostrup::tick_hook();
+
+    struct Case {
+        const char* name;
+        std::string start;
+        int gap_ms;     // between two bytes of the stream
+        int stream;     // bytes in the stream, lasting well over 90 ticks
+        const char* message;
+    };
+    const Case cases[] = {
+        // One 'x' every 50 ms for 10 s, never a header.
+        {"no header", "", 50, 200, "No ALMANAC data received, ONCORE attached ??"},
+        // A header, then one byte every 250 ms: the 29 bytes still missing
+        // would take 7 s.
+        {"slow block", "@@Cb", 250, 28, "RS232 Time out - no data - expecting a block !!!"},
+    };
+    for (const Case& c : cases) {
+        dostrup::serial_flush();
+        dostrup::page_count = 0;
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        std::thread receiver([&] {
+            if (!c.start.empty()) (void)::write(master, c.start.data(), c.start.size());
+            for (int i = 0; i < c.stream && !stop; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
+                (void)::write(master, "x", 1);
+                ++sent;
+            }
+        });
+        std::string message = "(no fatal error)";
+        try {
+            dostrup::receive_page([] { return false; });
+        } catch (const dostrup::test::FatalError& error) {
+            message = error.what();
+        }
+        int sent_by_then = sent;
+        stop = true;
+        receiver.join();
+        EXPECT_EQ(message, c.message) << c.name;
+        EXPECT_GT(sent_by_then, 0) << c.name;
+        EXPECT_LT(sent_by_then, c.stream) << c.name << ": stopped only when the bytes stopped";
+    }
+
+    dostrup::tick_unhook();
+    dostrup::serial_close();
+    dostrup::serial_flush();
+    ::close(master);
+    unsetenv("DOSTRUP_COM1");
 }
 
 } // namespace

@@ -231,9 +231,13 @@ class DownloadTest(ScratchTest):
 
     def test_second_port_and_converter_missing(self):
         run = Outcome(self.path("run"), ["--replay", MOTO_1], args=("2",), converter=False, port=2)
-        self.assertIn(b"Download MOTOROLA Almanac and convert to a YUMA File - Com # 2\r\n", run.stdout)
         self.assertEqual(run.status, 255)
-        self.assertEqual(run.file("YUMA148.TXT"), ds.ExpectedFile(ds.split_pages(read_file(MOTO_1)), 2022).content())
+        expected = ds.ExpectedFile(ds.split_pages(read_file(MOTO_1)), 2022)
+        self.assertEqual(run.file("YUMA148.TXT"), expected.content())
+        # Everything the downloader writes to standard output, in order.
+        self.assertEqual(run.stdout, ("\n\n\nChanging GPS Unit to Binary Mode....  "
+                                      "\n\tDownload MOTOROLA Almanac and convert to a YUMA File - Com # 2\n\n"
+                                      + ":" * 34 + "\n\n" + expected.summary).replace("\n", "\r\n").encode())
         self.assertIn(b"kelbrin", run.stderr)
         self.assertIn(b"No such file or directory", run.stderr)
 
