@@ -4,6 +4,7 @@ status and the hand-over to the converter beside it."""
 
 import os
 import random
+import subprocess
 import time
 import unittest
 
@@ -349,6 +350,31 @@ class Screen(WimbrellTest):
         time.sleep(0.5)
         self.assertFalse(os.path.exists(screen.status_file), "ended without waiting for a key")
         screen.send("x")
+        self.assertEqual(screen.exit_status(), 1)
+
+    def test_redirected_messages_and_keys_typed_before_the_error(self):
+        # The messages go to the redirection; the screen clear and the bell
+        # still reach the terminal, and a key typed before the error does
+        # not answer its prompt.
+        self.install()
+        screen = harness.Tmux(["sh", "-c", "echo EARLIER OUTPUT; sleep 2; exec ./wimbrell > messages.txt"],
+                              cwd=self.dir)
+        self.addCleanup(screen.close)
+        screen.wait_for("EARLIER OUTPUT")
+        screen.send("x", "Enter")
+        expected = BANNER + b"\r\n\r\nError ---> Could NOT find file < NMEA.TXT >\r\n\r\nPress any key to quit"
+        deadline = time.time() + 20
+        while time.time() < deadline and not (os.path.exists(self.path("messages.txt"))
+                                              and self.read("messages.txt") == expected):
+            time.sleep(0.1)
+        self.assertEqual(self.read("messages.txt"), expected)
+        time.sleep(0.5)
+        self.assertFalse(os.path.exists(screen.status_file), "the key typed ahead answered the prompt")
+        self.assertEqual(screen.screen().strip(), "")
+        bell = subprocess.run(["tmux", "-L", screen.socket, "display-message", "-p", "-t", screen.name,
+                               "#{window_bell_flag}"], check=True, capture_output=True, text=True).stdout
+        self.assertEqual(bell.strip(), "1")
+        screen.send("y")
         self.assertEqual(screen.exit_status(), 1)
 
 
