@@ -71,7 +71,10 @@ class WorkedExample(KelbrinTest):
                       "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+30.11 secs to UTC)\n"
                       "         TLE REF = 24102.69298490\n", console)
         self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 ", console)
-        self.assertTrue(result.stdout.endswith(b"with satellite(s).\r\n"))
+        # Standard output holds its own texts only: title, hints, the report's
+        # line starts and the summary's words.
+        self.assertEqual(result.stdout, b"\r\n\t\t" + b"\r\n" * 3 + b"\r\n" * 4 + b"\r\n" * 3
+                         + b"with satellite(s).\r\n")
 
     def test_cross_reference_and_offset_file(self):
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
