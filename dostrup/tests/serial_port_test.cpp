@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <string>
 #include <sys/file.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace dostrup {
@@ -154,6 +155,29 @@ TEST_F(SerialPortOnPty, APortHeldByAnotherProgramIsFatal) {
     }
     ::close(other);
     serial_open();  // free again
+}
+
+TEST_F(SerialPortOnPty, ARateThatIsNoRateIsFatalAndLeavesTheDeviceAsFound) {
+    termios found{};
+    ASSERT_EQ(tcgetattr(master, &found), 0);
+    for (std::int16_t baud : {0, -9600}) {
+        serial_settings.baud = baud;
+        try {
+            serial_open();
+            ADD_FAILURE() << "opened at " << baud;
+        } catch (const test::FatalError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot configure COM1 (" + slave_path + "): " + std::to_string(baud) + " is not a baud rate");
+        }
+        termios after{};
+        ASSERT_EQ(tcgetattr(master, &after), 0);
+        EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&found));
+        EXPECT_EQ(after.c_lflag, found.c_lflag);
+    }
+    // The port was let go: it opens again at a real rate.
+    serial_settings.baud = 9600;
+    serial_open();
+    EXPECT_EQ(serial_write_byte('A'), 1);
 }
 
 TEST(SerialPort, DevicesOfTheTwoPortsAndTheirOverrides) {
