@@ -333,7 +333,7 @@ int Simulator::run() {
     next_nmea_ = now_ns();
 
     for (;;) {
-        if (stop_signal) end(std::string("signal ") + (stop_signal == SIGTERM ? "SIGTERM" : "SIGINT"));
+        if (stop_signal) end(std::string("signal SIG") + sigabbrev_np(stop_signal));
         std::int64_t now = now_ns();
         if (options_.time_limit > 0 && now - start_ >= static_cast<std::int64_t>(options_.time_limit * 1e9))
             end("time limit");
