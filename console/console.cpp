@@ -21,6 +21,8 @@ termios saved_mode{};
 termios key_mode{};
 volatile sig_atomic_t colour_changed = 0;
 volatile sig_atomic_t restored = 0;
+// Set while read_line has the terminal in its line mode (echo, editing).
+volatile sig_atomic_t typing_line = 0;
 
 constexpr int max_hooks = 4;
 void (*exit_hooks[max_hooks])() = {};
@@ -79,7 +81,7 @@ void on_continue(int) {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigaction(SIGTSTP, &action, nullptr);
-    if (tty >= 0 && have_saved_mode && !restored) tcsetattr(tty, TCSANOW, &key_mode);
+    if (tty >= 0 && have_saved_mode && !restored) tcsetattr(tty, TCSANOW, typing_line ? &saved_mode : &key_mode);
 }
 
 void install_signal_handlers() {
@@ -257,7 +259,10 @@ bool read_line(std::string& line) {
     start();
     line.clear();
     bool typed_on_terminal = tty >= 0 && have_saved_mode && isatty(STDIN_FILENO);
-    if (typed_on_terminal) tcsetattr(tty, TCSANOW, &saved_mode);
+    if (typed_on_terminal) {
+        typing_line = 1;
+        tcsetattr(tty, TCSANOW, &saved_mode);
+    }
     bool got_any = false;
     for (;;) {
         char c = 0;
@@ -268,7 +273,10 @@ bool read_line(std::string& line) {
         if (c == '\n') break;
         if (line.size() < 4096) line += c;
     }
-    if (typed_on_terminal) tcsetattr(tty, TCSANOW, &key_mode);
+    if (typed_on_terminal) {
+        tcsetattr(tty, TCSANOW, &key_mode);
+        typing_line = 0;
+    }
     return got_any;
 }
 
