@@ -402,6 +402,21 @@ class ScreenInTmux(KelbrinTest):
         screen.send("Enter")
         self.assertEqual(screen.exit_status(), 1)
 
+    def test_prompt_still_echoes_after_a_stop_and_continue(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        screen = self.start()
+        typing = ks.terminal_modes(screen)
+        screen.wait_for("Please enter week number (only) of Yuma file to convert >")
+        pid = ks.process_in(self.dir, harness.program("kelbrin"))
+        os.kill(pid, signal.SIGTSTP)
+        os.kill(pid, signal.SIGCONT)
+        time.sleep(0.5)
+        self.assertEqual(ks.terminal_modes(screen), typing)
+        screen.send("261", "Enter")
+        screen.wait_for("satellite(s).")
+        self.assertEqual(screen.lines()[13], "Please enter week number (only) of Yuma file to convert > 261")
+        self.assertEqual(screen.exit_status(), 0)
+
     def test_signals_restore_the_terminal(self):
         for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal_number.name):
