@@ -87,8 +87,12 @@ void on_continue(int) {
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
+    // While one of them restores the terminal the others wait, so a second
+    // signal cannot end the process half-way.
+    constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
     sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(signal_number, &action, nullptr);
+    for (int signal_number : fatal_signals) sigaddset(&action.sa_mask, signal_number);
+    for (int signal_number : fatal_signals) sigaction(signal_number, &action, nullptr);
     if (tty >= 0) {
         struct sigaction stop {};
         stop.sa_handler = on_stop_signal;
@@ -97,6 +101,22 @@ void install_signal_handlers() {
         resume.sa_handler = on_continue;
         sigaction(SIGCONT, &resume, nullptr);
     }
+}
+
+int utf8_continuation_bytes(unsigned char lead) {
+    if (lead >= 0xF0) return 3;
+    if (lead >= 0xE0) return 2;
+    if (lead >= 0xC0) return 1;
+    return 0;
+}
+
+// The next byte of a key that is still arriving, or -1 when none follows
+// at once.
+int next_key_byte() {
+    pollfd more{tty, POLLIN, 0};
+    unsigned char c = 0;
+    if (::poll(&more, 1, 25) <= 0 || ::read(tty, &c, 1) != 1) return -1;
+    return c;
 }
 
 // Console text on the terminal: a line feed is the VT "index" (down one row,
@@ -238,12 +258,21 @@ int read_key() {
     if (::read(tty, &first, 1) != 1) return -1;
     if (first == 0x1B) {
         // The rest of an escape sequence (arrow and function keys) arrives
-        // together with its first byte: take it as the same key.
-        pollfd more{tty, POLLIN, 0};
-        unsigned char rest[16];
-        while (::poll(&more, 1, 25) > 0 && (more.revents & POLLIN)) {
-            if (::read(tty, rest, sizeof rest) <= 0) break;
+        // together with its first byte: take it as the same key, and no
+        // more than it.
+        int next = next_key_byte();
+        if (next == '[') {
+            for (int n = 0; n < 16; ++n) {
+                int c = next_key_byte();
+                if (c < 0 || (c >= 0x40 && c <= 0x7E)) break;
+            }
+        } else if (next == 'O') {
+            next_key_byte();
         }
+    } else {
+        // A character of several UTF-8 bytes is one key too.
+        for (int n = utf8_continuation_bytes(first); n > 0; --n)
+            if (next_key_byte() < 0) break;
     }
     return first;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -98,6 +99,43 @@ TEST(Environment, TimeZoneIsFixedTwelveHoursBehindUtc) {
     EXPECT_EQ(local.tm_isdst, 0);
     int year = console::read_clock_year();
     EXPECT_GE(year, 2024);
+}
+
+} // namespace
+
+namespace {
+
+// A key of several bytes (a UTF-8 character, an arrow key's escape
+// sequence) is one key press, and the keys typed after it stay keys of
+// their own.
+TEST(Keys, AKeyOfSeveralBytesIsOneKey) {
+    int master = -1;
+    pid_t child = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(5);  // a key swallowed by another would leave the last read waiting
+        console::start();
+        const char ready = 'R';
+        if (write(STDOUT_FILENO, &ready, 1) != 1) _exit(2);
+        std::string keys;
+        for (int i = 0; i < 4; ++i) keys += std::to_string(console::read_key()) + " ";
+        keys += console::key_waiting() ? "more" : "none";
+        if (write(STDOUT_FILENO, keys.data(), keys.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(master, &c, 1), 1);
+    ASSERT_EQ(c, 'R');
+    const char typed[] = "\xC3\xA9" "\x1B[A" "\x1B[15~" "x";
+    ASSERT_EQ(write(master, typed, sizeof typed - 1), static_cast<ssize_t>(sizeof typed - 1));
+    std::string shown;
+    char buffer[128];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(n));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_EQ(shown, "195 27 27 120 none");
+    close(master);
 }
 
 } // namespace
