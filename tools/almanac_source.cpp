@@ -1,8 +1,9 @@
 #include "tools/almanac_source.h"
 
+#include "yuma/dos_text.h"
+#include "yuma/number_text.h"
+
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace oncore {
@@ -17,9 +18,9 @@ bool starts_with(const std::string& text, const char* prefix) { return text.rfin
 
 } // namespace
 
-std::vector<SatelliteAlmanac> parse_yuma_text(const std::string& text) {
-    std::vector<SatelliteAlmanac> records;
-    SatelliteAlmanac current;
+std::vector<yuma::AlmanacRecord> parse_yuma_text(const std::string& text) {
+    std::vector<yuma::AlmanacRecord> records;
+    yuma::AlmanacRecord current;
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -30,41 +31,34 @@ std::vector<SatelliteAlmanac> parse_yuma_text(const std::string& text) {
         if (start == std::string::npos) continue;
         label = label.substr(start);
         const char* value_text = line.c_str() + colon + 1;
-        double value = std::strtod(value_text, nullptr);
-        if (starts_with(label, "id")) current.prn = static_cast<int>(value);
-        else if (starts_with(label, "health")) current.health = static_cast<int>(value);
+        double value = yuma::read_real(value_text);
+        if (starts_with(label, "id")) current.prn = static_cast<std::int16_t>(value);
+        else if (starts_with(label, "health")) current.health = static_cast<std::int16_t>(value);
         else if (starts_with(label, "eccentricity")) current.eccentricity = value;
-        else if (starts_with(label, "time of applicability")) current.toa = value;
+        else if (starts_with(label, "time of applicability")) current.time_of_applicability = value;
         else if (starts_with(label, "orbital inclination")) current.inclination = value;
         else if (starts_with(label, "rate of right ascen")) current.rate_of_right_ascension = value;
         else if (starts_with(label, "sqrt(a)")) current.sqrt_a = value;
-        else if (starts_with(label, "right ascen at")) current.right_ascension = value;
+        else if (starts_with(label, "right ascen at")) current.right_ascension_at_toa = value;
         else if (starts_with(label, "argument of perigee")) current.argument_of_perigee = value;
         else if (starts_with(label, "mean anom")) current.mean_anomaly = value;
         else if (starts_with(label, "af0")) current.af0 = value;
         else if (starts_with(label, "af1")) current.af1 = value;
         else if (starts_with(label, "week")) {
-            current.week = static_cast<int>(value);
+            current.week = static_cast<std::int16_t>(value);
             records.push_back(current);
-            current = SatelliteAlmanac{};
+            current = yuma::AlmanacRecord{};
         }
     }
     return records;
 }
 
-std::optional<std::vector<SatelliteAlmanac>> read_yuma_file(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream content;
-    content << file.rdbuf();
-    std::string text = content.str();
-    std::string cleaned;
-    cleaned.reserve(text.size());
-    for (char c : text) {
-        if (c == '\x1a') break;  // DOS end of file
-        if (c != '\r') cleaned += c;
-    }
-    return parse_yuma_text(cleaned);
+std::optional<std::vector<yuma::AlmanacRecord>> read_yuma_file(const std::string& path) {
+    yuma::DosTextReader file;
+    if (!file.open(path)) return std::nullopt;
+    std::string text, line;
+    while (file.read_line(line, 4096)) text += line;
+    return parse_yuma_text(text);
 }
 
 } // namespace oncore

@@ -47,16 +47,16 @@ constexpr std::uint8_t data_id = 0x40;  // data ID 1 in bits 7-6
 
 } // namespace
 
-AlmanacFields quantise(const SatelliteAlmanac& a) {
+AlmanacFields quantise(const yuma::AlmanacRecord& a) {
     AlmanacFields f;
     f.prn = a.prn & 0x3F;
     f.health = clamp_unsigned(a.health, 8);
     f.eccentricity = clamp_unsigned(nearest(a.eccentricity / std::ldexp(1.0, -21)), 16);
-    f.toa = clamp_unsigned(nearest(a.toa / 4096.0), 8);
+    f.toa = clamp_unsigned(nearest(a.time_of_applicability / 4096.0), 8);
     f.inclination_offset = clamp_signed(nearest((a.inclination / pi - 0.3) / std::ldexp(1.0, -19)), 16);
     f.omega_dot = clamp_signed(nearest(a.rate_of_right_ascension / pi / std::ldexp(1.0, -38)), 16);
     f.sqrt_a = clamp_unsigned(nearest(a.sqrt_a / std::ldexp(1.0, -11)), 24);
-    f.omega0 = angle_units(a.right_ascension);
+    f.omega0 = angle_units(a.right_ascension_at_toa);
     f.omega = angle_units(a.argument_of_perigee);
     f.mean_anomaly = angle_units(a.mean_anomaly);
     f.af0 = clamp_signed(nearest(a.af0 / std::ldexp(1.0, -20)), 11);
@@ -140,9 +140,9 @@ PageSlot page_slot(int entry) {
     return {4, 25};
 }
 
-std::vector<Message> almanac_messages(const std::vector<SatelliteAlmanac>& records, int week) {
-    std::array<const SatelliteAlmanac*, 32> by_prn{};
-    for (const SatelliteAlmanac& r : records)
+std::vector<Message> almanac_messages(const std::vector<yuma::AlmanacRecord>& records, int week) {
+    std::array<const yuma::AlmanacRecord*, 32> by_prn{};
+    for (const yuma::AlmanacRecord& r : records)
         if (r.prn >= 1 && r.prn <= 32 && by_prn[r.prn - 1] == nullptr) by_prn[r.prn - 1] = &r;
     int toa_units = records.empty() ? 0 : quantise(records.front()).toa;
     std::array<int, 32> health;
@@ -150,7 +150,7 @@ std::vector<Message> almanac_messages(const std::vector<SatelliteAlmanac>& recor
     std::vector<Message> messages;
     for (int entry = 0; entry < 32; ++entry) {
         PageSlot slot = page_slot(entry);
-        const SatelliteAlmanac* almanac = by_prn[entry];
+        const yuma::AlmanacRecord* almanac = by_prn[entry];
         if (almanac) health[entry] = almanac->health;
         messages.push_back(page_message(slot.subframe, slot.page,
                                         almanac ? satellite_page(quantise(*almanac)) : dummy_page()));

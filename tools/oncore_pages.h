@@ -33,7 +33,7 @@ struct AlmanacFields {
 
 // Nearest broadcast integers for an almanac given in YUMA units. Angles
 // beyond the 24-bit range wrap (the same angle); other fields are clamped.
-AlmanacFields quantise(const SatelliteAlmanac& almanac);
+AlmanacFields quantise(const yuma::AlmanacRecord& almanac);
 
 // The 24 data bytes of a satellite's almanac page (data ID 1).
 PageData satellite_page(const AlmanacFields& fields);
@@ -62,7 +62,7 @@ PageSlot page_slot(int entry);
 
 // The 34 page messages of an almanac. The week is taken modulo 256; the
 // toa is the toa of the first record.
-std::vector<Message> almanac_messages(const std::vector<SatelliteAlmanac>& records, int week);
+std::vector<Message> almanac_messages(const std::vector<yuma::AlmanacRecord>& records, int week);
 
 // A page message with subframe 0 and page 0: the receiver has no almanac.
 Message no_almanac_message();

@@ -10,15 +10,15 @@ namespace {
 TEST(OncorePages, AnAlmanacQuantisesToItsBroadcastBytes) {
     // The values of a record decoded from a known page; quantising them
     // must give that page back, bit for bit.
-    SatelliteAlmanac a;
+    yuma::AlmanacRecord a;
     a.prn = 1;
     a.health = 0;
     a.eccentricity = 4.7683715820E-03;
-    a.toa = 589824;
+    a.time_of_applicability = 589824;
     a.inclination = 9.5818312282E-01;
     a.rate_of_right_ascension = -7.9317589610E-09;
     a.sqrt_a = 5.1536943359E+03;
-    a.right_ascension = 1.5479978369E+00;
+    a.right_ascension_at_toa = 1.5479978369E+00;
     a.argument_of_perigee = -3.1415922791E+00;
     a.mean_anomaly = -1.5707963268E+00;
     a.af0 = 1.8119812012E-05;
@@ -29,9 +29,9 @@ TEST(OncorePages, AnAlmanacQuantisesToItsBroadcastBytes) {
 }
 
 TEST(OncorePages, FieldsOutsideTheirRange) {
-    SatelliteAlmanac a;
+    yuma::AlmanacRecord a;
     a.prn = 7;
-    a.right_ascension = 3.14159265358979;  // +pi wraps to -pi: the same angle
+    a.right_ascension_at_toa = 3.14159265358979;  // +pi wraps to -pi: the same angle
     a.af0 = 1.0;                           // far beyond 11 bits: the largest value
     a.af1 = -1.0;
     a.eccentricity = -0.1;
@@ -57,13 +57,13 @@ TEST(OncorePages, MessagesCarryHeaderChecksumAndLineEnd) {
 }
 
 TEST(OncorePages, ThirtyFourPagesInTheReceiversOrder) {
-    SatelliteAlmanac one;
+    yuma::AlmanacRecord one;
     one.prn = 1;
-    one.toa = 319488;
+    one.time_of_applicability = 319488;
     one.sqrt_a = 5153.6;
-    SatelliteAlmanac thirty;
+    yuma::AlmanacRecord thirty;
     thirty.prn = 30;
-    thirty.toa = 319488;
+    thirty.time_of_applicability = 319488;
     thirty.health = 63;
     std::vector<Message> pages = almanac_messages({one, thirty}, 819);
     ASSERT_EQ(pages.size(), 34u);
