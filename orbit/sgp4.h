@@ -1,0 +1,53 @@
+// The SGP4/SDP4 propagator (Hoots and Roehrich, Spacetrack Report No. 3,
+// 1980, as revised by Vallado, Crawford, Hujsak and Kelso, AIAA 2006-6753),
+// in that paper's "improved" operation mode with the WGS-72 constants that
+// published element sets are made for. Initialised once per element set,
+// then asked for TEME states at minutes since the set's epoch.
+#pragma once
+
+#include "orbit/two_line_elements.h"
+
+#include <array>
+#include <memory>
+
+namespace orbit {
+
+// The model's own error conditions.
+enum class Sgp4Error {
+    none = 0,
+    mean_eccentricity_out_of_range = 1,       // mean e outside [0, 1) (or e < -0.001)
+    mean_motion_not_positive = 2,
+    perturbed_eccentricity_out_of_range = 3,  // osculating e outside [0, 1]
+    semi_latus_rectum_negative = 4,
+    decayed = 6,                              // satellite below the Earth's surface
+};
+
+const char* sgp4_error_text(Sgp4Error error);
+
+struct TemeState {
+    std::array<double, 3> position_km{};
+    std::array<double, 3> velocity_km_per_s{};
+};
+
+struct Sgp4Result {
+    Sgp4Error error = Sgp4Error::none;
+    TemeState teme;  // meaningful only when error is none
+};
+
+class Sgp4 {
+public:
+    explicit Sgp4(const TwoLineElements& elements);
+
+    // An error found while initialising (then every call of at() returns it).
+    Sgp4Error init_error() const;
+
+    Sgp4Result at(double minutes_since_epoch) const;
+
+private:
+    // Model state: filled by the constructor (the implementation decides
+    // what it holds).
+    struct State;
+    std::shared_ptr<const State> state_;
+};
+
+} // namespace orbit
