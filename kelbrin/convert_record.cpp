@@ -3,60 +3,51 @@
 #include "console/console.h"
 #include "kelbrin/epoch_report.h"
 #include "kelbrin/record_conversion.h"
+#include "kelbrin/record_values.h"
+#include "kelbrin/tle_writer.h"
 #include "yuma/number_text.h"
 
-#include <cstdint>
 #include <string>
 
 namespace kelbrin {
-namespace {
-
-std::int16_t low_16_bits(std::int64_t value) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value));
-}
-
-std::int32_t low_32_bits(std::int64_t value) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
-
-} // namespace
-
-bool Converter::find_keyword(std::string_view keyword) {
-    switch (scanner_.find_keyword(keyword)) {
-    case yuma::ScanResult::found: return true;
-    case yuma::ScanResult::end_of_file: return false;
-    case yuma::ScanResult::missing_colon: finish_run(1);
-    }
-    return false;
-}
 
 Converter::RecordOutcome Converter::convert_record() {
-    scanner_.begin_record();
-    RecordValues values;
-    if (find_keyword("ID:")) values.prn = low_16_bits(yuma::read_integer(scanner_.value_text()));
-
-    struct RealValue { const char* keyword; double RecordValues::*field; };
-    static constexpr RealValue reals[] = {
-        {"Eccentricity:", &RecordValues::eccentricity},
-        {"Time of App", &RecordValues::time_of_applicability},
-        {"Orbital Incl", &RecordValues::inclination},
-        {"SQRT(A)", &RecordValues::sqrt_a},
-        {"Right Ascen at", &RecordValues::right_ascension_at_toa},
-        {"Argument of Perig", &RecordValues::argument_of_perigee},
-        {"Mean Anom", &RecordValues::mean_anomaly},
-    };
-    for (const RealValue& real : reals) {
-        if (!find_keyword(real.keyword)) report_missing_keyword(real.keyword, values.prn);
-        values.*real.field = yuma::read_real(scanner_.value_text());
+    RecordLines lines;
+    for (std::size_t k = 0; k < record_keywords.size(); ++k) {
+        switch (scanner_.find_keyword(record_keywords[k])) {
+        case yuma::ScanResult::found:
+            lines[k].value_text = scanner_.value_text();
+            lines[k].holds_nul = scanner_.record_holds_nul() && scanner_.current_line().find('\0') != std::string_view::npos;
+            break;
+        case yuma::ScanResult::missing_colon:
+            finish_run(1);
+        case yuma::ScanResult::not_in_record:
+            return refuse_missing_keyword(record_keywords[k], prn_for_messages(lines[id_keyword].value_text));
+        }
     }
-    if (!find_keyword("week")) report_missing_keyword("week", values.prn);
-    values.week = low_32_bits(yuma::read_integer(scanner_.value_text()));
+    auto prn = [&lines] { return prn_for_messages(lines[id_keyword].value_text); };
+    if (long line = scanner_.long_line_number())
+        return refuse(yuma::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...",
+                                        line, yuma::line_limit, prn()));
+
+    RecordValues values;
+    if (auto bad = read_record_values(lines, values))
+        return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
+                                        value_for_messages(lines[*bad].value_text).c_str(), prn()));
+    if (auto rate = scanner_.value_anywhere("Rate of Right Ascen")) values.rate_of_right_ascension = yuma::parse_real(*rate);
 
     Conversion conversion = convert_values(values, clock_year_, offset_);
     if (conversion.problem != ConversionProblem::none) {
-        report_refused_record(conversion.problem == ConversionProblem::bad_sqrt_a, values.prn);
-        return RecordOutcome::refused;
+        // Only the epoch (from the week) can still fall outside what an element set holds.
+        std::size_t bad = conversion.problem == ConversionProblem::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
+        return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
+                                        value_for_messages(lines[bad].value_text).c_str(), prn()));
     }
+    element_lines_.clear();
+    append_element_set_lines(element_lines_, conversion.set, xref_table_);
+    if (!element_set_lines_valid(element_lines_))
+        return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
+
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);
         first_report_pending_ = false;
@@ -65,24 +56,29 @@ Converter::RecordOutcome Converter::convert_record() {
     return RecordOutcome::converted;
 }
 
-void Converter::report_missing_keyword(std::string_view keyword, int prn) {
+// A keyword missing from a record that ends the file, with no "week" line
+// left, means the file was cut: the run ends there. Elsewhere only that
+// record is refused.
+Converter::RecordOutcome Converter::refuse_missing_keyword(std::string_view keyword, long long prn) {
+    std::string message =
+        yuma::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
+    if (!scanner_.record_ends_file() || scanner_.holds_keyword("week")) return refuse(message);
+    yuma::show_end_of_file_summary(true, sets_written_);
     console::set_text_colour(console::red);
     console::bell();
-    console::console_printf("\r\nNO < %s > keyword found for PRN %d ...", std::string(keyword).c_str(), prn);
+    console::console_write(message);
     console::console_write("\r\n\r\nOutput data INVALID !!!");
     console::set_text_colour(console::white);
     finish_run(1);
 }
 
-void Converter::report_refused_record(bool bad_sqrt_a, int prn) {
+Converter::RecordOutcome Converter::refuse(const std::string& message) {
     refused_any_ = true;
     console::set_text_colour(console::red);
     console::bell();
-    if (bad_sqrt_a)
-        console::console_printf("\r\nBad < SQRT(A) > value for PRN %d, no element set written ...", prn);
-    else
-        console::console_printf("\r\nValue out of range for PRN %d, no element set written ...", prn);
+    console::console_write(message);
     console::set_text_colour(console::magenta);
+    return RecordOutcome::refused;
 }
 
 } // namespace kelbrin

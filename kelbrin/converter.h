@@ -5,8 +5,11 @@
 #include "kelbrin/offset_file.h"
 #include "kelbrin/xref_file.h"
 #include "yuma/dos_text.h"
+#include "yuma/line_reader.h"
 #include "yuma/scanner.h"
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace kelbrin {
@@ -31,20 +34,21 @@ private:
     [[noreturn]] void end_after_key_wait();
     [[noreturn]] void end_for_output();
 
-    // One record, from its "ID:" line on, into element_set_ (unless refused); ends the run
-    // itself when the record cannot be completed.
+    // The scanner's current record into element_set_ and its lines into
+    // element_lines_, unless refused; ends the run itself when the file was
+    // cut inside the record or a keyword stands without its colon.
     RecordOutcome convert_record();
-    // find_keyword, ending the run on a keyword without its colon.
-    bool find_keyword(std::string_view keyword);
-    [[noreturn]] void report_missing_keyword(std::string_view keyword, int prn);
-    void report_refused_record(bool bad_sqrt_a, int prn);
+    RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
+    RecordOutcome refuse(const std::string& message);
 
     int file_week_ = -1;
     int clock_year_ = 0;
     XrefTable xref_table_;
     ElementSet element_set_;
     OffsetSetting offset_;
-    yuma::DosTextReader almanac_;
+    std::string element_lines_;
+    int sets_written_ = 0;
+    yuma::LineReader almanac_;
     yuma::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;

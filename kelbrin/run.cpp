@@ -48,7 +48,7 @@ void Converter::run(int argc, char** argv) {
     show_title();
     clock_year_ = console::read_clock_year();
     check_clock_year();
-    read_xref_file(xref_table_);
+    show_malformed_xref_lines(read_xref_file(xref_table_));
     read_offset_file(offset_);
     print_banner();
     check_output_writable();
@@ -58,10 +58,13 @@ void Converter::run(int argc, char** argv) {
     open_almanac();
 
     console::set_text_colour(console::magenta);
-    for (;;) {
-        if (!find_keyword("ID:")) finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1);
-        if (convert_record() == RecordOutcome::converted) write_element_set(output_, element_set_, xref_table_);
+    while (scanner_.next_record()) {
+        if (convert_record() != RecordOutcome::converted) continue;
+        output_.write(element_lines_);
+        ++sets_written_;
     }
+    yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_);
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1);
 }
 
 void Converter::check_clock_year() {
@@ -91,7 +94,12 @@ void Converter::settle_week() {
     if (file_week_ != -1) return;
     console::console_write("Please enter week number (only) of Yuma file to convert > ");
     std::string answer;
-    console::read_line(answer);
+    if (!console::read_line(answer)) {
+        console::bell();
+        console::set_text_colour(console::red);
+        console::console_write("\r\n\r\n  No week number: the input has ended.");
+        end_after_key_wait();
+    }
     if (auto week = week_from_answer(answer)) {
         file_week_ = *week;
         return;

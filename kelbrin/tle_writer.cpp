@@ -3,39 +3,144 @@
 #include "yuma/number_text.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kelbrin {
+namespace {
+
+// Digits count their value, '-' counts 1, everything else 0.
+constexpr auto checksum_weights = [] {
+    std::array<unsigned char, 256> weights{};
+    for (int d = 1; d <= 9; ++d) weights['0' + d] = static_cast<unsigned char>(d);
+    weights['-'] = 1;
+    return weights;
+}();
+
+int checksum_of(std::string_view line) {
+    unsigned sum = 0;
+    std::size_t counted = std::min<std::size_t>(line.size(), 68);
+    for (std::size_t i = 0; i < counted; ++i) sum += checksum_weights[static_cast<unsigned char>(line[i])];
+    return static_cast<int>(sum % 10);
+}
+
+// Column by column: 'n' a digit, 'b' a digit or a blank (the left part of a
+// right-aligned number), 'c' the classification U, C or S, 'x' a digit, a
+// letter or a blank (the international designator), 'k' the checksum digit;
+// every other character stands for itself.
+constexpr std::string_view line1_form = "1 nnnnnc xxxxxxxx nnnnn.nnnnnnnn  .00000000  00000-0  00000-0 0  000k";
+constexpr std::string_view line2_form = "2 nnnnn bbn.nnnn bbn.nnnn nnnnnnn bbn.nnnn bbn.nnnn bn.nnnnnnnn 0000k";
+static_assert(line1_form.size() == 69 && line2_form.size() == 69);
+
+// For each column but the last, the bytes the form accepts there.
+using ColumnTable = std::array<std::array<bool, 256>, 68>;
+
+constexpr ColumnTable table_of(std::string_view form) {
+    ColumnTable table{};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        auto& ok = table[i];
+        auto allow_range = [&ok](char low, char high) {
+            for (int c = low; c <= high; ++c) ok[static_cast<std::size_t>(c)] = true;
+        };
+        switch (form[i]) {
+        case 'n': allow_range('0', '9'); break;
+        case 'b': allow_range('0', '9'); ok[' '] = true; break;
+        case 'c': ok['U'] = ok['C'] = ok['S'] = true; break;
+        case 'x': allow_range('0', '9'); allow_range('A', 'Z'); allow_range('a', 'z'); ok[' '] = true; break;
+        default: ok[static_cast<unsigned char>(form[i])] = true;
+        }
+    }
+    return table;
+}
+
+constexpr ColumnTable line1_table = table_of(line1_form);
+constexpr ColumnTable line2_table = table_of(line2_form);
+
+// The first 68 columns by the table, the last is the checksum.
+bool fits_form(std::string_view line, const ColumnTable& table) {
+    if (line.size() != table.size() + 1) return false;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    bool all = true;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        all &= table[i][bytes[i]];
+        sum += checksum_weights[bytes[i]];
+    }
+    return all && line.back() == static_cast<char>('0' + sum % 10);
+}
+
+void append_degrees(std::string& out, double degrees) {
+    yuma::append_fixed(out, degrees, 9, 4, yuma::FixedStyle::blank_sign);
+}
+
+} // namespace
 
 void append_tle_checksum(std::string& line) {
-    int sum = 0;
-    std::size_t counted = std::min<std::size_t>(line.size(), 68);
-    for (std::size_t i = 0; i < counted; ++i) {
-        char c = line[i];
-        if (c >= '1' && c <= '9') sum += c - '0';
-        else if (c == '-') sum += 1;
-    }
-    line += static_cast<char>('0' + sum % 10);
+    line += static_cast<char>('0' + checksum_of(line));
     line += '\n';
 }
 
-std::string element_set_lines(const ElementSet& s, const XrefTable& xref_table) {
+void append_element_set_lines(std::string& out, const ElementSet& s, const XrefTable& xref_table) {
     const SatelliteXref* entry = find_xref(xref_table, s.prn);
-    int epoch_year = static_cast<int>(s.epoch_year);
+    constexpr std::string_view line1_tail = "  .00000000  00000-0  00000-0 0  000";
 
-    std::string line1 = entry
-        ? yuma::format_text("1%s   %02d%012.8f  .00000000  00000-0  00000-0 0  000",
-                            entry->designator_text.c_str(), epoch_year, s.epoch_day)
-        : yuma::format_text("1 %05dU 00  0  0 %02d%012.8f  .00000000  00000-0  00000-0 0  000",
-                            s.prn, epoch_year, s.epoch_day);
-    append_tle_checksum(line1);
+    out += "GPS PRN=";
+    yuma::append_zero_filled(out, s.prn, 2);
+    out += '\n';
 
-    long catalogue_number = entry ? entry->catalogue_number : s.prn;
-    std::string line2 = yuma::format_text("2 %05ld% 9.4f% 9.4f %07.0f% 9.4f% 9.4f %11.8f 0000", catalogue_number,
-                                          s.inclination, s.right_ascension, s.eccentricity_e7,
-                                          s.argument_of_perigee, s.mean_anomaly, s.mean_motion);
-    append_tle_checksum(line2);
+    std::size_t line1 = out.size();
+    if (entry) {
+        out += '1';
+        out += entry->designator_text;
+        out += "   ";
+    } else {
+        out += "1 ";
+        yuma::append_zero_filled(out, s.prn, 5);
+        out += "U 00  0  0 ";
+    }
+    yuma::append_zero_filled(out, static_cast<int>(s.epoch_year), 2);
+    yuma::append_fixed(out, s.epoch_day, 12, 8, yuma::FixedStyle::zero_fill);
+    out += line1_tail;
+    out += static_cast<char>('0' + checksum_of(std::string_view(out).substr(line1)));
+    out += '\n';
 
-    return yuma::format_text("GPS PRN=%02d\n", s.prn) + line1 + line2;
+    std::size_t line2 = out.size();
+    out += "2 ";
+    yuma::append_zero_filled(out, entry ? entry->catalogue_number : s.prn, 5);
+    append_degrees(out, s.inclination);
+    append_degrees(out, s.right_ascension);
+    out += ' ';
+    yuma::append_fixed(out, s.eccentricity_e7, 7, 0, yuma::FixedStyle::zero_fill);
+    append_degrees(out, s.argument_of_perigee);
+    append_degrees(out, s.mean_anomaly);
+    out += ' ';
+    yuma::append_fixed(out, s.mean_motion, 11, 8, yuma::FixedStyle::plain);
+    out += " 0000";
+    out += static_cast<char>('0' + checksum_of(std::string_view(out).substr(line2)));
+    out += '\n';
+}
+
+std::string element_set_lines(const ElementSet& s, const XrefTable& xref_table) {
+    std::string lines;
+    append_element_set_lines(lines, s, xref_table);
+    return lines;
+}
+
+bool element_line_valid(std::string_view line) {
+    if (line.empty()) return false;
+    return fits_form(line, line[0] == '1' ? line1_table : line2_table);
+}
+
+bool element_set_lines_valid(std::string_view lines) {
+    std::size_t first = lines.find('\n');
+    if (first == std::string_view::npos) return false;
+    std::size_t second = lines.find('\n', first + 1);
+    if (second == std::string_view::npos) return false;
+    std::size_t third = lines.find('\n', second + 1);
+    if (third == std::string_view::npos || third + 1 != lines.size()) return false;
+    std::string_view line1 = lines.substr(first + 1, second - first - 1);
+    std::string_view line2 = lines.substr(second + 1, third - second - 1);
+    return line1.size() > 0 && line1[0] == '1' && line2.size() > 0 && line2[0] == '2' &&
+           element_line_valid(line1) && element_line_valid(line2);
 }
 
 void write_element_set(yuma::DosTextWriter& output, const ElementSet& set, const XrefTable& xref_table) {

@@ -7,6 +7,7 @@
 #include "yuma/dos_text.h"
 
 #include <string>
+#include <string_view>
 
 namespace kelbrin {
 
@@ -17,6 +18,15 @@ void append_tle_checksum(std::string& line);
 // The three lines of one satellite, each ending in "\n". A value wider than
 // its field lengthens its line; the line is kept whole.
 std::string element_set_lines(const ElementSet& set, const XrefTable& xref_table);
+void append_element_set_lines(std::string& out, const ElementSet& set, const XrefTable& xref_table);
+
+// True when line (without its line feed) is an element line 1 or 2 as this
+// writer lays it out: 69 columns, digits where the format has digits, and
+// the right checksum in column 69.
+bool element_line_valid(std::string_view line);
+
+// True when both element lines of the three lines of a satellite are valid.
+bool element_set_lines_valid(std::string_view lines);
 
 void write_element_set(yuma::DosTextWriter& output, const ElementSet& set, const XrefTable& xref_table);
 

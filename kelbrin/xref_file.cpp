@@ -1,8 +1,8 @@
 #include "kelbrin/xref_file.h"
 
-#include "yuma/dos_text.h"
+#include "console/console.h"
+#include "yuma/line_reader.h"
 #include "yuma/number_text.h"
-#include "yuma/scanner.h"
 
 #include <string_view>
 
@@ -11,25 +11,52 @@ namespace {
 
 constexpr std::size_t used_columns = 16;
 
-void take_line(XrefTable& table, std::string_view line) {
-    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// False when the line starts with a PRN 1..39 but is not of the form.
+bool take_line(XrefTable& table, std::string_view line) {
     if (line.size() > used_columns) line = line.substr(0, used_columns);
-    if (line.size() < used_columns) return;
     std::int64_t prn = yuma::read_integer(line);
-    if (prn < 1 || prn >= static_cast<std::int64_t>(table.size())) return;
+    if (prn < 1 || prn >= static_cast<std::int64_t>(table.size())) return true;
     SatelliteXref& entry = table[static_cast<std::size_t>(prn)];
-    entry.catalogue_number = static_cast<std::int32_t>(static_cast<std::uint32_t>(yuma::read_integer(line.substr(2))));
-    entry.designator_text = std::string(line.substr(2));
+    entry = SatelliteXref{};
+    if (line.size() < used_columns || !designator_well_formed(line.substr(2))) return false;
+    entry.catalogue_number = static_cast<std::int32_t>(yuma::read_integer(line.substr(2)));
+    if (entry.catalogue_number != 0) entry.designator_text = std::string(line.substr(2));
+    return true;
 }
 
 } // namespace
 
-void read_xref_file(XrefTable& table, const std::string& name) {
+bool designator_well_formed(std::string_view t) {
+    if (t.size() != 14 || t[0] != ' ' || t[7] != ' ') return false;
+    for (std::size_t i : {1, 2, 3, 4, 5, 8, 9, 10, 11, 12})
+        if (!is_digit(t[i])) return false;
+    return (t[6] == 'U' || t[6] == 'C' || t[6] == 'S') && (is_letter(t[13]) || t[13] == ' ');
+}
+
+std::vector<long> read_xref_file(XrefTable& table, const std::string& name) {
     table.fill(SatelliteXref{});
-    yuma::DosTextReader file;
-    if (!file.open(name)) return;
-    std::string line;
-    while (file.read_line(line, yuma::scanner_line_limit)) take_line(table, line);
+    std::vector<long> malformed;
+    yuma::LineReader file;
+    if (!file.open(name)) return malformed;
+    for (;;) {
+        yuma::LineReader::Next next = file.next();
+        if (next == yuma::LineReader::Next::end) break;
+        if (next == yuma::LineReader::Next::line && !take_line(table, file.line()))
+            malformed.push_back(file.line_number());
+    }
+    return malformed;
+}
+
+void show_malformed_xref_lines(const std::vector<long>& line_numbers) {
+    if (line_numbers.empty()) return;
+    console::set_text_colour(console::yellow);
+    for (long number : line_numbers)
+        console::console_printf("KELBRIN.XRF line %ld is not of the form \"05 12345U 99001A\": its PRN gets no entry\r\n",
+                                number);
+    console::set_text_colour(console::light_cyan);
 }
 
 const SatelliteXref* find_xref(const XrefTable& table, int prn) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelbrin {
 
@@ -21,9 +23,23 @@ struct SatelliteXref {
 // Indexed by PRN; entry 0 is never filled.
 using XrefTable = std::array<SatelliteXref, 40>;
 
-// Clears the table and fills it from the file; a missing file or an unusable
-// line leaves entries empty, silently.
-void read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF");
+// Clears the table and fills it from the file. A line that starts with a
+// PRN 1..39 fills that PRN's entry only when its columns 3-16 read like
+// " 12345U 98765B" (see designator_well_formed); a line of another form
+// leaves the PRN without an entry, as a catalogue number of 0 does (a later
+// line replaces an earlier one either way). Returns the numbers of the lines
+// of another form. Lines that do not start with such a PRN, and a missing
+// file, are passed over silently.
+std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF");
+
+// Columns 3-16 as line 1 of an element set takes them: a blank, five
+// digits, the classification U, C or S, a blank, two digits of launch year,
+// three of launch number and a letter or a blank for the piece.
+bool designator_well_formed(std::string_view columns_3_to_16);
+
+// One yellow console line for each line number of read_xref_file's result;
+// the colour is left light cyan, as start-up has it there.
+void show_malformed_xref_lines(const std::vector<long>& line_numbers);
 
 // The entry of a PRN, when it has one (1..39 with a catalogue number not 0).
 const SatelliteXref* find_xref(const XrefTable& table, int prn);

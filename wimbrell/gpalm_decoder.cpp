@@ -51,6 +51,13 @@ bool split_fields(std::string_view line, std::array<std::string_view, field_coun
     return true;
 }
 
+// The week field up to its comma: decimal digits only, at least one.
+bool week_field_well_formed(std::string_view field) {
+    std::size_t digits = 0;
+    while (digits < field.size() && field[digits] >= '0' && field[digits] <= '9') ++digits;
+    return digits > 0 && digits < field.size() && field[digits] == ',';
+}
+
 } // namespace
 
 std::int16_t almanac_week(std::int64_t received_week) {
@@ -69,7 +76,7 @@ bool decode_gpalm(std::string_view line, GpalmState& state) {
     if (!split_fields(line, fields)) return false;
 
     std::int64_t prn_read = yuma::read_integer(fields[3]);
-    if (fields[4].empty() || fields[4].front() == ',') return false;
+    if (!week_field_well_formed(fields[4])) return false;
     if (prn_read < 1 || prn_read > 32) return false;
     auto prn = static_cast<std::int16_t>(prn_read);
     std::int16_t week = almanac_week(yuma::read_integer(fields[4]));

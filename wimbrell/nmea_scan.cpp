@@ -3,25 +3,25 @@
 #include "console/console.h"
 #include "wimbrell/quit.h"
 #include "wimbrell/sentence_check.h"
-#include "yuma/dos_text.h"
+#include "yuma/line_reader.h"
 
 namespace wimbrell {
 
 void scan_nmea_file(const std::string& file_name, GpalmState& state) {
-    yuma::DosTextReader reader;
+    yuma::LineReader reader;
     if (!reader.open(file_name)) quit_with_error("Could NOT find file < NMEA.TXT >");
 
-    std::string nmea_line;
-    long nmea_line_number = 0;
     for (;;) {
-        ++nmea_line_number;
-        if (!reader.read_line(nmea_line, nmea_line_chars)) break;
+        yuma::LineReader::Next next = reader.next();
+        if (next == yuma::LineReader::Next::end) break;
+        if (next == yuma::LineReader::Next::long_line) continue;
+        std::string_view nmea_line = reader.line();
         switch (check_sentence(nmea_line)) {
         case SentenceCheck::checksum_right:
             decode_gpalm(nmea_line, state);
             break;
         case SentenceCheck::bad_checksum:
-            console::output_printf("\nLine %ld has a BAD CRC - line not used", nmea_line_number);
+            console::output_printf("\nLine %ld has a BAD CRC - line not used", reader.line_number());
             break;
         case SentenceCheck::skipped:
             break;

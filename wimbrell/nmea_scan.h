@@ -8,14 +8,11 @@
 
 namespace wimbrell {
 
-// Maximum characters of one line read; a longer line is read in pieces,
-// each counted as a line.
-constexpr std::size_t nmea_line_chars = 889;
-
 // Reads the capture file_name (looked up by exact name, then without regard
 // to case) to its end. A "$GPALM" line whose checksum differs is reported on
-// standard output with its line number; all other lines not decoded are
-// passed over silently. When the file cannot be opened, ends the program
+// standard output with its line number (counted by line feeds); all other
+// lines not decoded, and lines longer than yuma::line_limit, are passed over
+// silently. When the file cannot be opened, ends the program
 // through quit_with_error.
 void scan_nmea_file(const std::string& file_name, GpalmState& state);
 

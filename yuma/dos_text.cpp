@@ -68,10 +68,20 @@ bool DosTextWriter::create(const std::string& name) {
 
 void DosTextWriter::write(std::string_view text) {
     if (file_ == nullptr) return;
-    for (char c : text) {
-        if (c == '\n' && std::fputc('\r', file_) == EOF) failed_ = true;
-        if (std::fputc(static_cast<unsigned char>(c), file_) == EOF) failed_ = true;
+    // The text goes out in one piece, each "\n" as "\r\n".
+    std::string out;
+    out.reserve(text.size() + text.size() / 16 + 8);
+    while (!text.empty()) {
+        std::size_t line = text.find('\n');
+        if (line == std::string_view::npos) {
+            out += text;
+            break;
+        }
+        out += text.substr(0, line);
+        out += "\r\n";
+        text.remove_prefix(line + 1);
     }
+    if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) failed_ = true;
 }
 
 bool DosTextWriter::close() {

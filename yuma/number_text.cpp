@@ -1,15 +1,18 @@
 #include "yuma/number_text.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace yuma {
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// Space, tab, line feed, vertical tab, form feed, carriage return.
+bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -19,17 +22,110 @@ std::size_t skip_blanks(std::string_view text) {
     return i;
 }
 
+// A number of at most 15 significant digits and a power of ten within
+// +-22, read exactly: both are doubles without rounding, so one
+// multiplication or division rounds once, correctly, as strtod does. None
+// for any other text, which the general reading then takes.
+std::optional<double> short_decimal(std::string_view text) {
+    static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    std::size_t i = 0;
+    std::uint64_t mantissa = 0;
+    int significant = 0, digits = 0, scale = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i, ++digits) {
+        if (mantissa == 0 && text[i] == '0') continue;
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+        ++significant;
+    }
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && is_digit(text[i]); ++i, ++digits) {
+            --scale;
+            if (mantissa == 0 && text[i] == '0') continue;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
+            ++significant;
+        }
+    }
+    if (digits == 0 || significant > 15) return std::nullopt;
+    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        std::size_t j = i + 1;
+        bool negative_exponent = false;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative_exponent = text[j++] == '-';
+        int exponent = 0;
+        std::size_t exponent_digits = 0;
+        for (; j < text.size() && is_digit(text[j]) && exponent_digits < 4; ++j, ++exponent_digits)
+            exponent = exponent * 10 + (text[j] - '0');
+        if (j < text.size() && is_digit(text[j])) return std::nullopt;
+        if (exponent_digits > 0) scale += negative_exponent ? -exponent : exponent;
+    }
+    if (scale < -22 || scale > 22) return std::nullopt;
+    auto value = static_cast<double>(mantissa);
+    return scale < 0 ? value / powers_of_ten[-scale] : value * powers_of_ten[scale];
+}
+
+// magnitude (finite, not negative) in fixed notation with `precision`
+// decimals, as printf rounds it: from the exact binary value, an exact tie
+// to the even digit. Written to out (room for 400 characters); returns the
+// length, 0 when it cannot be written.
+//
+// Below 1e9 and with at most 10 decimals the value times 10^precision is
+// worked out exactly in 128 bits from the double's 53-bit significand;
+// other values take the general (slower) rendering.
+std::size_t fixed_digits(char* out, double magnitude, int precision) {
+    static constexpr std::uint64_t powers_of_ten[] = {1,       10,       100,       1000,       10000,      100000,
+                                                      1000000, 10000000, 100000000, 1000000000, 10000000000};
+    if (!(magnitude < 1e9) || precision < 0 || precision > 10) {
+        auto [end, error] = std::to_chars(out, out + 400, magnitude, std::chars_format::fixed, precision);
+        return error == std::errc() ? static_cast<std::size_t>(end - out) : 0;
+    }
+    std::uint64_t scaled = 0;  // magnitude * 10^precision, rounded
+    if (magnitude > 0) {
+        int exponent = 0;
+        double fraction = std::frexp(magnitude, &exponent);
+        auto significand = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
+        int shift = 53 - exponent;  // magnitude = significand / 2^shift, shift > 23
+        if (shift < 128) {
+            unsigned __int128 product = static_cast<unsigned __int128>(significand) * powers_of_ten[precision];
+            unsigned __int128 whole = product >> shift;
+            unsigned __int128 rest = product - (whole << shift);
+            unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            scaled = static_cast<std::uint64_t>(whole);
+            if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+        }
+    }
+    // The digits of scaled, with zeros in front so that at least one stands
+    // before the point.
+    char digits[40];
+    std::size_t zeros = static_cast<std::size_t>(precision) + 1;
+    std::fill(digits, digits + zeros, '0');
+    auto [end, error] = std::to_chars(digits + zeros, digits + sizeof digits, scaled);
+    (void)error;
+    std::size_t count = static_cast<std::size_t>(end - digits);
+    std::size_t first = std::min(count - static_cast<std::size_t>(precision) - 1, zeros);
+    std::size_t whole_end = count - static_cast<std::size_t>(precision);
+    std::size_t length = 0;
+    for (std::size_t i = first; i < whole_end; ++i) out[length++] = digits[i];
+    if (precision > 0) out[length++] = '.';
+    for (std::size_t i = whole_end; i < count; ++i) out[length++] = digits[i];
+    return length;
+}
+
 } // namespace
 
 std::string format_text(const char* format, ...) {
+    // Short texts are rendered once, into the stack; only a longer one is
+    // rendered a second time into a string of its size.
+    char local[256];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int size = std::vsnprintf(nullptr, 0, format, copy);
+    int size = std::vsnprintf(local, sizeof local, format, copy);
     va_end(copy);
     std::string text;
-    if (size > 0) {
+    if (size > 0 && static_cast<std::size_t>(size) < sizeof local) {
+        text.assign(local, static_cast<std::size_t>(size));
+    } else if (size > 0) {
         text.resize(static_cast<std::size_t>(size) + 1);
         std::vsnprintf(text.data(), text.size(), format, args);
         text.resize(static_cast<std::size_t>(size));
@@ -54,35 +150,101 @@ std::int64_t read_integer(std::string_view text) {
     return static_cast<std::int64_t>(value);
 }
 
-double read_real(std::string_view text) {
+std::optional<std::int64_t> parse_integer(std::string_view text) {
     std::size_t i = skip_blanks(text);
-    std::string number;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    std::size_t first_digit = i;
+    constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    std::uint64_t value = 0;
+    for (; i < text.size() && is_digit(text[i]); ++i) {
+        auto digit = static_cast<std::uint64_t>(text[i] - '0');
+        if (value > limit) continue;  // held past the limit
+        value = value > (limit - digit) / 10 ? limit + 1 : value * 10u + digit;
+    }
+    if (i == first_digit) return std::nullopt;
+    if (value > limit) return negative ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    auto magnitude = static_cast<std::int64_t>(value);
+    return negative ? -magnitude : magnitude;
+}
+
+std::optional<double> parse_real(std::string_view text) {
+    std::size_t i = skip_blanks(text);
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    // from_chars reads the rule's forms (digits, a point, digits, an
+    // exponent only when it has digits) and, after a digit or a point, no
+    // other form; only overflow and underflow need the extent of the number.
+    std::size_t start = i;
+    if (auto quick = short_decimal(text.substr(i))) return negative ? -*quick : *quick;
+    if (i < text.size() && (is_digit(text[i]) || text[i] == '.')) {
+        double value = 0;
+        auto [end, error] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+        if (error == std::errc::invalid_argument) return std::nullopt;
+        if (error == std::errc()) return negative ? -value : value;
+    }
     std::size_t mantissa_digits = 0;
-    while (i < text.size() && is_digit(text[i])) {
-        number += text[i++];
-        ++mantissa_digits;
-    }
+    while (i < text.size() && is_digit(text[i])) ++i, ++mantissa_digits;
     if (i < text.size() && text[i] == '.') {
-        number += text[i++];
-        while (i < text.size() && is_digit(text[i])) {
-            number += text[i++];
-            ++mantissa_digits;
-        }
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, ++mantissa_digits;
     }
-    if (mantissa_digits == 0) return 0.0;
+    if (mantissa_digits == 0) return std::nullopt;
     if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
         std::size_t j = i + 1;
-        std::string exponent = "e";
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-        std::size_t exponent_digits = 0;
-        while (j < text.size() && is_digit(text[j])) {
-            exponent += text[j++];
-            ++exponent_digits;
-        }
-        if (exponent_digits > 0) number += exponent;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        std::size_t exponent_start = j;
+        while (j < text.size() && is_digit(text[j])) ++j;
+        if (j > exponent_start) i = j;
     }
-    return std::strtod(number.c_str(), nullptr);
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data() + start, text.data() + i, value);
+    if (error == std::errc::result_out_of_range || end != text.data() + i) {
+        // Overflow and underflow: strtod gives the infinity or the tiny value.
+        value = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
+    }
+    return negative ? -value : value;
+}
+
+double read_real(std::string_view text) { return parse_real(text).value_or(0.0); }
+
+void append_fixed(std::string& out, double value, int width, int precision, FixedStyle style) {
+    if (!std::isfinite(value)) {
+        const char* format = style == FixedStyle::zero_fill ? "%0*.*f" : style == FixedStyle::blank_sign ? "% *.*f" : "%*.*f";
+        out += format_text(format, width, precision, value);
+        return;
+    }
+    char digits[400];
+    std::size_t body = fixed_digits(digits, std::fabs(value), precision);
+    if (body == 0) {
+        out += format_text("%*.*f", width, precision, value);
+        return;
+    }
+    char sign = std::signbit(value) ? '-' : style == FixedStyle::blank_sign ? ' ' : '\0';
+    std::size_t used = body + (sign != '\0' ? 1 : 0);
+    std::size_t fill = static_cast<std::size_t>(width) > used ? static_cast<std::size_t>(width) - used : 0;
+    if (style != FixedStyle::zero_fill) out.append(fill, ' ');
+    if (sign != '\0') out += sign;
+    if (style == FixedStyle::zero_fill) out.append(fill, '0');
+    out.append(digits, body);
+}
+
+void append_zero_filled(std::string& out, std::int64_t value, int width) {
+    char digits[24];
+    std::uint64_t magnitude = value < 0 ? 0u - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude);
+    (void)error;
+    std::size_t body = static_cast<std::size_t>(end - digits);
+    std::size_t used = body + (value < 0 ? 1 : 0);
+    if (value < 0) out += '-';
+    if (static_cast<std::size_t>(width) > used) out.append(static_cast<std::size_t>(width) - used, '0');
+    out.append(digits, body);
 }
 
 } // namespace yuma

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,20 @@ std::int64_t read_integer(std::string_view text);
 // an optional exponent (E or e, an optional sign, digits). Only these forms
 // are read: no "inf", "nan" or hexadecimal. Text without a number gives 0.
 double read_real(std::string_view text);
+
+// The same two rules, telling a text without a number (none) from a 0. An
+// integer beyond 64 bits is held at the nearest 64-bit limit, so that no
+// run of digits can wrap into a range.
+std::optional<std::int64_t> parse_integer(std::string_view text);
+std::optional<double> parse_real(std::string_view text);
+
+// Appends value as "%<width>.<precision>f" renders it, with the flag of the
+// style: none, '0' (zeros fill the width behind the sign) or ' ' (a blank
+// where a plus sign would stand). Each number is rendered once.
+enum class FixedStyle { plain, zero_fill, blank_sign };
+void append_fixed(std::string& out, double value, int width, int precision, FixedStyle style);
+
+// Appends value as "%0<width>d" renders it.
+void append_zero_filled(std::string& out, std::int64_t value, int width);
 
 } // namespace yuma

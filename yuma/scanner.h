@@ -1,50 +1,93 @@
-// The converter's record scanner: walks an almanac file keyword by keyword,
-// forward only, and shows the end-of-file summary when the file runs out.
+// The converter's record scanner: splits an almanac file into records and
+// walks one record keyword by keyword, forward only, never past its end.
+//
+// A record runs from a line that holds "ID:" (letters compared without
+// regard to case) up to the line before the next such line, or to the end of
+// the file. Text before the first "ID:" line belongs to no record.
 #pragma once
 
-#include "yuma/dos_text.h"
+#include "yuma/line_reader.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace yuma {
 
 enum class ScanResult {
     found,          // value_text() holds the text after the keyword's colon
-    end_of_file,    // the end-of-file summary has been shown
+    not_in_record,  // no line of the record from the current one on holds the keyword
     missing_colon,  // the corrupted-file report has been shown; the run must end with status 1
 };
 
-// Longest piece of a line the scanner reads at once; a longer line comes in
-// pieces, each searched as a line of its own.
-inline constexpr std::size_t scanner_line_limit = 189;
-
 class RecordScanner {
 public:
-    explicit RecordScanner(DosTextReader& file) : file_(file) {}
+    explicit RecordScanner(LineReader& file) : file_(file) {}
 
-    // Searches the current line, then each following line, for the keyword
-    // (letters compared without regard to case). On success the scanner stays
-    // on that line, so the same keyword is found there again by the next call.
+    // Moves to the next record and onto its "ID:" line. False when the file
+    // holds no further record.
+    bool next_record();
+
+    // Searches the current line, then each following line of the record, for
+    // the keyword (letters compared without regard to case). On success the
+    // scanner stays on that line, so the same keyword is found there again
+    // by the next call.
     ScanResult find_keyword(std::string_view keyword);
 
-    const std::string& current_line() const { return current_line_; }
+    // True when a line of the record from the current one on holds the
+    // keyword, with or without a colon; the scanner does not move.
+    bool holds_keyword(std::string_view keyword) const;
+
+    // The text after the colon behind the keyword on the first line of the
+    // whole record that holds both; the scanner does not move.
+    std::optional<std::string_view> value_anywhere(std::string_view keyword) const;
+
+    std::string_view current_line() const;
     std::string_view value_text() const;
 
-    // Records whose conversion has begun; shown by the end-of-file summary.
-    int record_count() const { return record_count_; }
-    void begin_record() { ++record_count_; }
+    // True when some record has been begun.
+    bool any_record() const { return any_record_; }
+    // True when the file ends with this record (no "ID:" line follows).
+    bool record_ends_file() const { return ends_file_; }
+    // Line number of the first line within the record that was passed over
+    // for its length, or 0 when there is none.
+    long long_line_number() const { return long_line_number_; }
+
+    // True when a line of the record holds a NUL byte.
+    bool record_holds_nul() const { return holds_nul_; }
 
 private:
-    void show_end_of_file_summary() const;
-    static void show_corrupted_file_report(std::string_view keyword);
+    struct Span { std::size_t start, size; };
+    std::string_view line_at(std::size_t index) const;
+    // Where the keyword first stands in the record from line `from` on:
+    // the line's index and the position in it.
+    std::optional<std::pair<std::size_t, std::size_t>> locate(std::string_view keyword, std::size_t from) const;
 
-    DosTextReader& file_;
-    std::string current_line_;
-    std::string next_line_;
+    LineReader& file_;
+    std::string text_;          // the record's lines, each behind a line feed
+    std::string folded_;        // text_ with a..z folded to A..Z
+    std::vector<Span> lines_;
+    bool holds_nul_ = false;
+    std::string pending_;       // the "ID:" line that ended the last record
+    bool have_pending_ = false;
+    bool any_record_ = false;
+    bool ends_file_ = false;
+    long long_line_number_ = 0;
+    std::size_t current_ = 0;   // index of the current line
     std::size_t value_start_ = 0;
-    int record_count_ = 0;
 };
+
+// True when the line holds "ID:", letters compared without regard to case.
+bool holds_id(std::string_view line);
+
+// Shown when the almanac has been read to its end: with any record, the
+// number of element sets written; without, that the file holds no "ID:".
+void show_end_of_file_summary(bool any_record, int sets_written);
+
+// Shown when a keyword stands without a colon behind it.
+void show_corrupted_file_report(std::string_view keyword);
 
 } // namespace yuma

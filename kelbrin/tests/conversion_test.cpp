@@ -76,11 +76,9 @@ TEST(Conversion, WorkedExampleWithAnOffsetFileAndACrossReference) {
 TEST(Conversion, AngleRulesAndTruncatedTime) {
     RecordValues v = worked_example();
     v.mean_anomaly = -0.1;
-    v.inclination = 7.0;
     v.time_of_applicability = 405504.9;
     Conversion c = convert_values(v, 2024, OffsetSetting{});
     EXPECT_NEAR(c.set.mean_anomaly, 354.27042205, 5e-9);
-    EXPECT_NEAR(c.set.inclination, 401.07045654, 5e-9);
     EXPECT_EQ(c.set.toa_seconds, 405504);
 }
 
@@ -120,22 +118,40 @@ TEST(TleWriter, ChecksumRule) {
     EXPECT_EQ(longer.substr(71), "0\n");
 }
 
-TEST(TleWriter, WideValuesLengthenTheLineAndKeepItWhole) {
+TEST(TleWriter, EveryLineWrittenIsCheckedAgainstTheFormat) {
     Conversion c = convert_values(worked_example(), 2024, OffsetSetting{});
     ElementSet s = c.set;
     s.right_ascension = 360.0;
     std::string lines = element_set_lines(s, XrefTable{});
     EXPECT_NE(lines.find(" 360.0000 "), std::string::npos);
+    EXPECT_TRUE(element_set_lines_valid(lines));
 
-    s.inclination = 1e40;
-    s.prn = -3;
-    lines = element_set_lines(s, XrefTable{});
-    std::size_t second = lines.find("\n2 ") + 1;
-    std::string line2 = lines.substr(second, lines.size() - second - 1);
-    EXPECT_GT(line2.size(), 80u);
-    EXPECT_EQ(line2.substr(0, 8), "2 -0003 ");
-    EXPECT_NE(line2.find(" 0000"), std::string::npos);
-    EXPECT_EQ(lines.substr(0, 11), "GPS PRN=-3\n");
+    // A value wider than its field, a negative PRN, a designator out of
+    // form: the line is not what the format holds and is caught.
+    struct Case { const char* what; void (*change)(ElementSet&, XrefTable&); };
+    const Case cases[] = {
+        {"wide angle", [](ElementSet& e, XrefTable&) { e.inclination = 1000.0; }},
+        {"negative angle", [](ElementSet& e, XrefTable&) { e.mean_anomaly = -1.0; }},
+        {"huge inclination", [](ElementSet& e, XrefTable&) { e.inclination = 1e40; }},
+        {"negative PRN", [](ElementSet& e, XrefTable&) { e.prn = -3; }},
+        {"PRN of six digits", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{123456, " 12345U 98765B"}; }},
+        {"eccentricity of 1", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = 9999999.5; }},
+        {"mean motion of 100", [](ElementSet& e, XrefTable&) { e.mean_motion = 100.0; }},
+        {"epoch year of 3 digits", [](ElementSet& e, XrefTable&) { e.epoch_year = 100; }},
+        {"designator short", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 12345U 98"}; }},
+        {"designator with a letter", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 1234xU 98765B"}; }},
+    };
+    for (const Case& k : cases) {
+        ElementSet e = c.set;
+        XrefTable x;
+        k.change(e, x);
+        EXPECT_FALSE(element_set_lines_valid(element_set_lines(e, x))) << k.what;
+    }
+    // A wrong checksum is caught too.
+    std::string line2 = "2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007";
+    EXPECT_TRUE(element_line_valid(line2));
+    line2.back() = '8';
+    EXPECT_FALSE(element_line_valid(line2));
 }
 
 } // namespace

@@ -118,6 +118,11 @@ TEST(DecodeGpalm, DroppedSentencesChangeNothing) {
         {"PRN negative", with_field(3, "-15")},
         {"PRN wrapping to 15 in 16 bits", with_field(3, "65551")},
         {"week empty", with_field(4, "")},
+        {"week with a sign", with_field(4, "-5")},
+        {"week with a plus", with_field(4, "+135")},
+        {"week behind a blank", with_field(4, " 135")},
+        {"week with a letter", with_field(4, "135x")},
+        {"week without digits", with_field(4, "abc")},
         {"health one digit", with_field(5, "0")},
         {"eccentricity short", with_field(6, "441")},
         {"toa non-hex", with_field(7, "4G")},
@@ -156,13 +161,13 @@ TEST(DecodeGpalm, EveryCutOfTheSentenceBeforeItsLastDigitIsDropped) {
     }
 }
 
-TEST(DecodeGpalm, DecimalFieldsFollowTheIntegerReadingRule) {
+TEST(DecodeGpalm, PrnFollowsTheIntegerReadingRuleWeekIsDigitsOnly) {
     struct Case { std::string prn, week; int expected_prn, expected_week; };
     const Case cases[] = {
         {"07", "0899", 7, 899},
-        {" 7", "135x", 7, 135},
+        {" 7", "135", 7, 135},
         {"+7", "2210", 7, 162},
-        {"7a", "abc", 7, 0},
+        {"7a", "0", 7, 0},
     };
     for (const Case& c : cases) {
         GpalmState state;

@@ -1,4 +1,5 @@
 #include "yuma/scanner.h"
+#include "yuma/line_reader.h"
 
 #include "tests/support/scratch_directory.h"
 
@@ -35,108 +36,133 @@ protected:
         EXPECT_TRUE(file_.open("YUMA62.TXT"));
         return scanner_;
     }
-    // Value text of the keyword, or "<eof>" / "<no colon>".
+    // Value text of the keyword, or "<none>" / "<no colon>".
     std::string value_of(std::string_view keyword) {
         switch (scanner_.find_keyword(keyword)) {
         case yuma::ScanResult::found: return std::string(scanner_.value_text());
-        case yuma::ScanResult::end_of_file: return "<eof>";
+        case yuma::ScanResult::not_in_record: return "<none>";
         case yuma::ScanResult::missing_colon: return "<no colon>";
         }
         return "";
     }
 
-    yuma::DosTextReader file_;
+    yuma::LineReader file_;
     yuma::RecordScanner scanner_{file_};
 };
 
 TEST_F(ScannerTest, WalksARecordInKeywordOrder) {
-    open(record_07);
-    EXPECT_EQ(value_of("ID:"), "                         07\n");
-    // The look-ahead of the run loop stops on the line; the record's own
-    // search finds the same line again without reading on.
-    EXPECT_EQ(value_of("ID:"), "                         07\n");
-    EXPECT_EQ(value_of("Eccentricity:"), "               4.8000000000E-03\n");
-    EXPECT_EQ(value_of("Time of App"), "   6.1440000000E+04\n");
-    EXPECT_EQ(value_of("Orbital Incl"), "   9.5000000000E-01\n");
+    open("preamble with no record\n" + std::string(record_07));
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(scanner_.current_line(), "ID:                         07");
+    EXPECT_EQ(value_of("ID:"), "                         07");
+    // A keyword found is found again on the same line.
+    EXPECT_EQ(value_of("ID:"), "                         07");
+    EXPECT_EQ(value_of("Eccentricity:"), "               4.8000000000E-03");
+    EXPECT_EQ(value_of("Time of App"), "   6.1440000000E+04");
+    EXPECT_EQ(value_of("Orbital Incl"), "   9.5000000000E-01");
     // The value text begins after the colon that follows "(m^1/2)".
-    EXPECT_EQ(value_of("SQRT(A)"), "            5.1536000000E+03\n");
+    EXPECT_EQ(value_of("SQRT(A)"), "            5.1536000000E+03");
     // "Rate of Right Ascen(r/s):" has been passed; it never matches.
-    EXPECT_EQ(value_of("Right Ascen at"), "   -1.2500000000E+00\n");
-    EXPECT_EQ(value_of("Argument of Perig"), "   2.5000000000E+00\n");
-    EXPECT_EQ(value_of("Mean Anom"), "             7.5000000000E-01\n");
-    EXPECT_EQ(value_of("week"), "                       062\n");
-    EXPECT_EQ(value_of("ID:"), "<eof>");
-    EXPECT_EQ(scanner_.current_line(), "week:                       062\n");
-    EXPECT_EQ(scanner_.value_text(), "");
+    EXPECT_EQ(value_of("Right Ascen at"), "   -1.2500000000E+00");
+    EXPECT_EQ(value_of("Argument of Perig"), "   2.5000000000E+00");
+    EXPECT_EQ(value_of("Mean Anom"), "             7.5000000000E-01");
+    // Searched in the whole record, without moving.
+    EXPECT_EQ(scanner_.value_anywhere("Rate of Right Ascen"), "  -8.0000000000E-09");
+    EXPECT_EQ(scanner_.value_anywhere("Af2"), std::nullopt);
+    EXPECT_EQ(value_of("week"), "                       062");
+    EXPECT_TRUE(scanner_.record_ends_file());
+    EXPECT_EQ(scanner_.long_line_number(), 0);
+    EXPECT_FALSE(scanner_.next_record());
+    EXPECT_TRUE(scanner_.any_record());
 }
 
 TEST_F(ScannerTest, KeywordsMatchWithoutRegardToCaseAndShareALine) {
     open("id: 5 ECCENTRICITY: 0.25\nWEEK: 17");
-    EXPECT_EQ(value_of("ID:"), " 5 ECCENTRICITY: 0.25\n");
-    EXPECT_EQ(value_of("Eccentricity:"), " 0.25\n");
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(value_of("ID:"), " 5 ECCENTRICITY: 0.25");
+    EXPECT_EQ(value_of("Eccentricity:"), " 0.25");
     EXPECT_EQ(value_of("week"), " 17");
-    EXPECT_EQ(value_of("ID:"), "<eof>");
 }
 
-TEST_F(ScannerTest, RecordWithoutMeanAnomalyTakesTheNextRecordsValues) {
+TEST_F(ScannerTest, SearchesNeverLeaveTheRecord) {
     std::string first = record_07;
     first.erase(first.find("Mean Anom"), first.find("Af0") - first.find("Mean Anom"));
     std::string second = record_07;
     second.replace(second.find("7.5000000000E-01"), 16, "1.0000000000E+00");
-    second.replace(second.find("062\n"), 3, "063");
     open(first + second);
-    for (const char* keyword : {"ID:", "Eccentricity:", "Time of App", "Orbital Incl", "SQRT(A)",
-                                "Right Ascen at", "Argument of Perig"})
-        ASSERT_NE(value_of(keyword), "<eof>") << keyword;
-    EXPECT_EQ(value_of("Mean Anom"), "             1.0000000000E+00\n");
-    EXPECT_EQ(value_of("week"), "                       063\n");
-    EXPECT_EQ(value_of("ID:"), "<eof>");
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(value_of("Argument of Perig"), "   2.5000000000E+00");
+    EXPECT_EQ(value_of("Mean Anom"), "<none>");
+    EXPECT_FALSE(scanner_.record_ends_file());
+    // The next record is read on its own, from its "ID:" line.
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(scanner_.current_line(), "ID:                         07");
+    EXPECT_EQ(value_of("Mean Anom"), "             1.0000000000E+00");
+    EXPECT_TRUE(scanner_.record_ends_file());
 }
 
 TEST_F(ScannerTest, MissingWeekLineStopsOnTheNextHeader) {
     std::string first = record_07;
     first.erase(first.find("week:"));
     open(first + record_07);
-    EXPECT_EQ(value_of("Mean Anom"), "             7.5000000000E-01\n");
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(value_of("Mean Anom"), "             7.5000000000E-01");
     EXPECT_EQ(value_of("week"), "<no colon>");
-    EXPECT_EQ(scanner_.current_line(), "**dostrup** Week 62 almanac for PRN-07 **dostrup**\n");
+    EXPECT_EQ(scanner_.current_line(), "**dostrup** Week 62 almanac for PRN-07 **dostrup**");
 }
 
-TEST_F(ScannerTest, MissingWeekLineInTheLastRecordEndsTheFile) {
+TEST_F(ScannerTest, LastRecordCutBeforeItsWeekLine) {
     std::string only = record_07;
-    only.erase(only.find("week:"));
+    only.erase(only.find("Mean Anom"));
     open(only);
-    scanner_.begin_record();
-    EXPECT_EQ(value_of("Mean Anom"), "             7.5000000000E-01\n");
-    EXPECT_EQ(value_of("week"), "<eof>");
-    EXPECT_EQ(scanner_.record_count(), 1);
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(value_of("Argument of Perig"), "   2.5000000000E+00");
+    EXPECT_EQ(value_of("Mean Anom"), "<none>");
+    EXPECT_TRUE(scanner_.record_ends_file());
+    EXPECT_FALSE(scanner_.holds_keyword("week"));
+    EXPECT_FALSE(scanner_.next_record());
 }
 
-TEST_F(ScannerTest, LongLinesAreSearchedInPiecesOf189) {
-    // "ID:" straddles the cut at 189 and is not found; "week:" lies wholly in
-    // the second piece and is.
-    std::string line = std::string(187, 'x') + "ID: 9" + std::string(20, 'y') + "week: 5\n";
-    open(line);
-    EXPECT_EQ(value_of("week"), " 5\n");
-    file_.close();
-    ASSERT_TRUE(file_.open("YUMA62.TXT"));
-    yuma::RecordScanner fresh(file_);
-    EXPECT_EQ(fresh.find_keyword("ID:"), yuma::ScanResult::end_of_file);
-    EXPECT_LE(fresh.current_line().size(), yuma::scanner_line_limit);
+TEST_F(ScannerTest, LongLinesArePassedOverAndMarkTheirRecord) {
+    // In front of the first record a long line is passed over, "ID:" and
+    // all; inside a record it is noted with its line number.
+    std::string long_line = std::string(5000, 'x') + "ID: 9\n";
+    std::string second = record_07;
+    second.insert(second.find("Health"), long_line);
+    open(long_line + record_07 + second);
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(scanner_.long_line_number(), 0);
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(scanner_.long_line_number(), 20);
+    EXPECT_EQ(value_of("week"), "                       062");
+    EXPECT_FALSE(scanner_.next_record());
 }
 
-TEST_F(ScannerTest, CrLfAndCtrlZ) {
+TEST_F(ScannerTest, CrLfCtrlZAndNul) {
     open("ID: 3\r\nweek: 4\r\n\x1A" "ID: 99\r\n");
-    EXPECT_EQ(value_of("ID:"), " 3\n");
-    EXPECT_EQ(value_of("week"), " 4\n");
-    EXPECT_EQ(value_of("ID:"), "<eof>");
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_FALSE(scanner_.record_holds_nul());
+    EXPECT_EQ(value_of("week"), " 4");
+    EXPECT_FALSE(scanner_.next_record());
+    file_.close();
+    open(std::string("ID: 3\nweek: 4\0 5\n", 18));
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_TRUE(scanner_.record_holds_nul());
 }
 
-TEST_F(ScannerTest, FileWithoutIdEndsAtOnce) {
+TEST_F(ScannerTest, FileWithoutIdHoldsNoRecord) {
     open("GPS Almanac Week 17 (8bit) translates in <2022> to Week 145 (10bit) \n\nno records here");
-    EXPECT_EQ(value_of("ID:"), "<eof>");
-    EXPECT_EQ(scanner_.record_count(), 0);
-    EXPECT_EQ(scanner_.current_line(), "no records here");
+    EXPECT_FALSE(scanner_.next_record());
+    EXPECT_FALSE(scanner_.any_record());
+}
+
+TEST(HoldsId, AnyCaseAnywhereInTheLine) {
+    EXPECT_TRUE(yuma::holds_id("ID:   07"));
+    EXPECT_TRUE(yuma::holds_id("PRN id: 5"));
+    EXPECT_TRUE(yuma::holds_id("x:Id:"));
+    EXPECT_FALSE(yuma::holds_id("ID :"));
+    EXPECT_FALSE(yuma::holds_id(":ID"));
+    EXPECT_FALSE(yuma::holds_id("D:"));
 }
 
 } // namespace

@@ -1,0 +1,143 @@
+#include "yuma/line_reader.h"
+
+#include "yuma/dos_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace yuma {
+namespace {
+
+// Room for a whole line of the limit, its carriage returns and many more
+// lines, so that most reads bring in thousands of lines at once.
+constexpr std::size_t buffer_size = 256 * 1024;
+static_assert(buffer_size > 2 * line_limit + 2);
+
+constexpr char ctrl_z = 0x1A;
+
+} // namespace
+
+LineReader::~LineReader() { close(); }
+
+bool LineReader::open(const std::string& name) {
+    close();
+    int fd = ::open(find_file_any_case(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_size);
+    begin_ = end_ = 0;
+    at_end_ = false;
+    line_ = {};
+    line_number_ = 0;
+    return true;
+}
+
+void LineReader::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    at_end_ = true;
+    begin_ = end_ = 0;
+}
+
+// Moves the unread bytes to the front and reads more behind them. False
+// when nothing more can be read.
+bool LineReader::fill() {
+    if (at_end_) return false;
+    if (begin_ > 0) {
+        std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    if (end_ == buffer_size) return true;  // full: the caller deals with the long line
+    for (;;) {
+        ssize_t n = ::read(fd_, buffer_.get() + end_, buffer_size - end_);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            at_end_ = true;
+            return false;
+        }
+        char* fresh = buffer_.get() + end_;
+        if (void* z = std::memchr(fresh, ctrl_z, static_cast<std::size_t>(n))) {
+            n = static_cast<char*>(z) - fresh;
+            at_end_ = true;
+        }
+        end_ += static_cast<std::size_t>(n);
+        // One search per read spares the lines of an LF-only file theirs.
+        holds_cr_ = std::memchr(buffer_.get(), '\r', end_) != nullptr;
+        return true;
+    }
+}
+
+// Removes the carriage returns of buffer bytes [from, to); returns the new end.
+std::size_t LineReader::drop_carriage_returns(std::size_t from, std::size_t to) {
+    char* data = buffer_.get();
+    char* cr = static_cast<char*>(std::memchr(data + from, '\r', to - from));
+    if (cr == nullptr) return to;
+    char* out = cr;
+    for (char* in = cr; in < data + to; ++in)
+        if (*in != '\r') *out++ = *in;
+    return static_cast<std::size_t>(out - data);
+}
+
+// Throws away the rest of a line that has outgrown the buffer, up to and
+// including its line feed.
+LineReader::Next LineReader::pass_over_long_line() {
+    begin_ = end_;
+    for (;;) {
+        if (!fill()) break;
+        char* data = buffer_.get();
+        if (void* lf = std::memchr(data + begin_, '\n', end_ - begin_)) {
+            begin_ = static_cast<std::size_t>(static_cast<char*>(lf) - data) + 1;
+            break;
+        }
+        begin_ = end_;
+    }
+    ++line_number_;
+    line_ = {};
+    return Next::long_line;
+}
+
+LineReader::Next LineReader::next() {
+    if (fd_ < 0) return Next::end;
+    std::size_t searched = begin_;
+    for (;;) {
+        char* data = buffer_.get();
+        void* lf = std::memchr(data + searched, '\n', end_ - searched);
+        std::size_t line_end = lf ? static_cast<std::size_t>(static_cast<char*>(lf) - data) : end_;
+        if (lf != nullptr || (at_end_ && begin_ < end_)) {
+            std::size_t start = begin_;
+            begin_ = lf ? line_end + 1 : end_;
+            std::size_t kept_end = holds_cr_ ? drop_carriage_returns(start, line_end) : line_end;
+            ++line_number_;
+            if (kept_end - start > line_limit) {
+                line_ = {};
+                return Next::long_line;
+            }
+            line_ = std::string_view(data + start, kept_end - start);
+            return Next::line;
+        }
+        if (at_end_) {
+            line_ = {};
+            return Next::end;
+        }
+        // The line goes on beyond the bytes read: bring in more.
+        std::size_t done = end_ - begin_;
+        if (end_ == buffer_size && begin_ == 0) {
+            end_ = drop_carriage_returns(0, end_);
+            if (end_ > line_limit) return pass_over_long_line();
+            done = end_;
+        }
+        fill();
+        searched = begin_ + done;
+    }
+}
+
+} // namespace yuma

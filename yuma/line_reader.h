@@ -1,0 +1,62 @@
+// Reading a DOS text file line by line, in blocks: carriage returns are
+// dropped wherever they stand, a line feed ends a line and a Ctrl-Z byte
+// (0x1A) ends the file. Every reader of the suite takes its lines from here,
+// with one limit on their length.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace yuma {
+
+// Longest line that is read: a line of more bytes (carriage returns not
+// counted, the line feed not counted) is passed over whole.
+inline constexpr std::size_t line_limit = 4096;
+
+class LineReader {
+public:
+    enum class Next {
+        line,       // line() holds the next line
+        long_line,  // a line longer than line_limit has been passed over
+        end,        // no more lines (end of file, Ctrl-Z or a read error)
+    };
+
+    LineReader() = default;
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+    ~LineReader();
+
+    // Opens the file by find_file_any_case; false when it cannot be opened
+    // or is a directory.
+    bool open(const std::string& name);
+    bool is_open() const { return fd_ >= 0; }
+    void close();
+
+    Next next();
+
+    // The line found by the last next(), without its line feed; valid until
+    // the next call.
+    std::string_view line() const { return line_; }
+
+    // Number of the last line read or passed over, counted by line feeds
+    // from 1.
+    long line_number() const { return line_number_; }
+
+private:
+    bool fill();
+    std::size_t drop_carriage_returns(std::size_t from, std::size_t to);
+    Next pass_over_long_line();
+
+    int fd_ = -1;
+    std::unique_ptr<char[]> buffer_;
+    std::size_t begin_ = 0;  // first byte not yet handed out
+    std::size_t end_ = 0;    // one past the last byte read
+    bool at_end_ = false;    // nothing more will be read from the file
+    bool holds_cr_ = false;  // the unread bytes may hold a carriage return
+    std::string_view line_;
+    long line_number_ = 0;
+};
+
+} // namespace yuma
