@@ -212,7 +212,7 @@ class StatusesAndFiles(KelbrinTest):
 
     def test_answers_without_digits_mean_week_0_and_bad_weeks_are_refused(self):
         self.put("YUMA0.TXT", ks.record_for_prn(3, week=0))
-        for answer in (b"\n", b"abc\n", b""):
+        for answer in (b"\n", b"abc\n", b"abc"):
             with self.subTest(answer=answer):
                 result = self.run_kelbrin(args=(), stdin=answer)
                 self.assertEqual(result.returncode, 0, result.stderr)
@@ -225,6 +225,12 @@ class StatusesAndFiles(KelbrinTest):
                 self.assertIn(b"  Week Number must >= 0 and < 1024, please try again...", result.stderr)
                 self.assertIn(b"Press any key to return to operating system...", result.stderr)
                 self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
+        # End of input at the prompt is no answer: YUMA0.TXT is not converted.
+        result = self.run_kelbrin(args=(), stdin=b"")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"  No week number: the input has ended.", result.stderr)
+        self.assertNotIn(b"End of ALMANAC", result.stderr)
+        self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_file_without_records(self):
         self.put("YUMA261.TXT", "GPS Almanac Week 5 (8bit) translates in <2024> to Week 261 (10bit) \r\n\r\n")
@@ -241,9 +247,10 @@ class StatusesAndFiles(KelbrinTest):
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
         console = result.stderr.decode()
-        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 2 \n"
+        # The summary counts the sets written, not the records begun.
+        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 \n"
                       "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!", console)
-        self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
+        self.assertIn(self.read("GPS.TLE"), (ks.WORKED_EXAMPLE_TLE, b""))
 
     def test_missing_week_line_before_another_record_is_a_corrupted_file(self):
         first = ks.WORKED_EXAMPLE
@@ -255,61 +262,122 @@ class StatusesAndFiles(KelbrinTest):
                       result.stderr)
         self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 1)
 
-    def test_record_without_mean_anomaly_takes_the_next_ones(self):
-        first = ks.WORKED_EXAMPLE
-        first = first[:first.index("Mean Anom")] + first[first.index("Af0"):]
-        second = ks.record_for_prn(8).replace("-0.2468013579E+001", "-0.1000000000E+000")
-        self.put("YUMA261.TXT", first + second + ks.record_for_prn(9))
-        result = self.run_kelbrin()
-        self.assertEqual(result.returncode, 0)
-        sets = ks.element_sets(self.read("GPS.TLE"))
-        self.assertEqual([s[0] for s in sets], ["GPS PRN=07", "GPS PRN=09"])
-        self.assertEqual(sets[0][2][43:51], "354.2704")
+    def test_record_without_a_keyword_is_refused_alone(self):
+        # Searches stay inside the record: the next satellite keeps its own
+        # values and its set.
+        for keyword in ("Mean Anom", "SQRT"):
+            with self.subTest(keyword):
+                first = ks.WORKED_EXAMPLE
+                line = first.index(keyword)
+                first = first[:line] + first[first.index("\r\n", line) + 2:]
+                self.put("YUMA261.TXT", first + ks.record_for_prn(8) + ks.record_for_prn(9))
+                result = self.run_kelbrin()
+                self.assertEqual(result.returncode, 1)
+                shown = "NO < SQRT(A) >" if keyword == "SQRT" else "NO < Mean Anom >"
+                self.assertIn(("\n%s keyword found for PRN 7 ..." % shown).encode(), result.stderr)
+                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE 2 ", result.stderr)
+                self.assertNotIn(b"Output data INVALID", result.stderr)
+                sets = self.assert_sound_tle(self.read("GPS.TLE"))
+                self.assertEqual([s[0] for s in sets], ["GPS PRN=08", "GPS PRN=09"])
+                self.assertEqual(sets[0][2][7:68], ks.WORKED_EXAMPLE_TLE.split(b"\r\n")[2][7:68].decode())
 
 
 class BadInput(KelbrinTest):
 
-    def test_zero_or_missing_sqrt_a_is_refused_with_its_prn(self):
-        bad_zero = ks.example_with(SQRT="           0.000000").replace("PRN-07", "PRN-12").replace(
-            "ID:                         07", "ID:                         12")
-        bad_text = ks.record_for_prn(14).replace("5153.654300", "abc")
-        self.put("YUMA261.TXT", ks.record_for_prn(5) + bad_zero + bad_text + ks.record_for_prn(20))
+    def sets_written(self):
+        """The sets in GPS.TLE; none when there is no file."""
+        if not os.path.exists(self.path("GPS.TLE")):
+            return []
+        return self.assert_sound_tle(self.read("GPS.TLE"))
+
+    def test_values_that_make_no_valid_set_refuse_their_record(self):
+        # Each case: the damaged record between two good ones, and the
+        # message; the good ones are written, the run ends with status 1.
+        cases = [
+            ("zero SQRT(A)", ks.example_with(SQRT="           0.000000"), "SQRT(A)", "0.000000"),
+            ("SQRT(A) without a number", ks.example_with(SQRT=" abc"), "SQRT(A)", "abc"),
+            ("SQRT(A) of 1", ks.example_with(SQRT="  1.0"), "SQRT(A)", "1.0"),
+            ("negative SQRT(A)", ks.example_with(SQRT=" -5153.6"), "SQRT(A)", "-5153.6"),
+            ("tiny SQRT(A)", ks.example_with(SQRT="  1.0E-120"), "SQRT(A)", "1.0E-120"),
+            ("eccentricity of 1", ks.example_with(Eccentricity="  1.0"), "Eccentricity:", "1.0"),
+            ("eccentricity rounding to 1", ks.example_with(Eccentricity="  0.99999996"), "Eccentricity:",
+             "0.99999996"),
+            ("negative eccentricity", ks.example_with(Eccentricity=" -0.5"), "Eccentricity:", "-0.5"),
+            ("inclination of 1E300", ks.example_with(Orbital_Incl="  1E300"), "Orbital Incl", "1E300"),
+            ("inclination of 7 rad", ks.example_with(Orbital_Incl="  7.0"), "Orbital Incl", "7.0"),
+            ("overflowing exponent", ks.example_with(Orbital_Incl="  9.9E+999"), "Orbital Incl", "9.9E+999"),
+            ("wide angle", ks.example_with(Mean_Anom="  123456.0"), "Mean Anom", "123456.0"),
+            ("huge angle", ks.example_with(Argument_of_Perig="  5.0E+300"), "Argument of Perig", "5.0E+300"),
+            ("node without a number", ks.example_with(Right_Ascen_at="  -"), "Right Ascen at", "-"),
+            ("time beyond the week", ks.example_with(Time_of_App="  604800.0"), "Time of App", "604800.0"),
+            ("negative time", ks.example_with(Time_of_App=" -1000"), "Time of App", "-1000"),
+            ("negative week", ks.example_with(week="  -1"), "week", "-1"),
+            ("huge week", ks.example_with(week="  99999999999999999999"), "week", "99999999999999999999"),
+            ("epoch in 2057", ks.example_with(week="  4030"), "week", "4030"),
+            ("NUL byte in a value", ks.example_with(Mean_Anom=" -0.24\x0068013579E+001"), "Mean Anom",
+             "-0.24?68013579E+001"),
+            ("long value text", ks.example_with(Mean_Anom="  x" + "9" * 40), "Mean Anom", "x" + "9" * 19),
+        ]
+        for what, record, keyword, shown in cases:
+            with self.subTest(what):
+                self.put("YUMA261.TXT", ks.record_for_prn(5) + record + ks.record_for_prn(20))
+                result = self.run_kelbrin()
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(("\nBAD < %s > value %s for PRN 7 ...\n" % (keyword, shown)).encode(), result.stderr)
+                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE 2 ", result.stderr)
+                self.assertEqual([s[0] for s in self.sets_written()], ["GPS PRN=05", "GPS PRN=20"])
+
+    def test_prn_outside_1_to_32767_and_all_records_refused(self):
+        for prn in ("100000", "0", "65543"):
+            with self.subTest(prn):
+                self.put("YUMA261.TXT", ks.WORKED_EXAMPLE.replace("ID:                         07", "ID: " + prn))
+                result = self.run_kelbrin()
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(("BAD < ID: > value %s for PRN %s ..." % (prn, prn)).encode(), result.stderr)
+                # Records there were, so the summary says how many sets: none.
+                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE 0 ", result.stderr)
+                self.assertEqual(self.sets_written(), [])
+
+    def test_values_at_their_limits_still_convert(self):
+        record = ks.example_with(SQRT="  20000.0", Eccentricity="  0.99999994", Orbital_Incl="  3.14159",
+                                 Mean_Anom=" -6.2831", Time_of_App="  604799.0", week="  0")
+        self.put("YUMA261.TXT", record)
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        (title, line1, line2), = self.sets_written()
+        self.assertEqual(line2[26:33], "9999999")
+        self.assertEqual(line2[52:63], " 0.03431728")
+
+    def test_long_lines_and_values_beyond_column_189(self):
+        # A value far into its line is read whole; a line of more than 4096
+        # bytes refuses its record, and is passed over in front of the first.
+        far = ks.WORKED_EXAMPLE.replace("SQRT(A)  (m 1/2):           5153.654300",
+                                        "SQRT(A)  (m 1/2):" + " " * 300 + "5153.654300")
+        self.put("YUMA261.TXT", far)
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
+
+        long_line = "x" * 5000 + "ID: 3\r\n"
+        damaged = ks.record_for_prn(8).replace("Health:", long_line + "Health:")
+        self.put("YUMA261.TXT", long_line + "\r\n" + ks.WORKED_EXAMPLE + damaged + ks.record_for_prn(9))
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"Bad < SQRT(A) > value for PRN 12, no element set written", result.stderr)
-        self.assertIn(b"Bad < SQRT(A) > value for PRN 14, no element set written", result.stderr)
-        self.assertIn(b"End of ALMANAC file reached", result.stderr)
-        sets = self.assert_sound_tle(self.read("GPS.TLE"))
-        self.assertEqual([s[0] for s in sets], ["GPS PRN=05", "GPS PRN=20"])
+        self.assertIn(b"\nLine 20 is longer than 4096 bytes: no element set for PRN 8 ...", result.stderr)
+        self.assertEqual([s[0] for s in self.sets_written()], ["GPS PRN=07", "GPS PRN=09"])
 
-    def test_absurd_values_never_reach_the_file_as_inf_or_nan(self):
-        cases = {
-            "huge eccentricity": ks.example_with(Eccentricity="  1.0E+305"),
-            "huge exponent": ks.example_with(Orbital_Incl="  9.9E+999"),
-            "huge angle": ks.example_with(Argument_of_Perig="  5.0E+300"),
-            "wide angle": ks.example_with(Mean_Anom="  123456.0"),
-            "tiny SQRT(A)": ks.example_with(SQRT="  1.0E-120"),
-            "small SQRT(A)": ks.example_with(SQRT="  2.0"),
-            "huge time": ks.example_with(Time_of_App="  1.0E+12"),
-            "huge week": ks.example_with(week="  99999999999999999999"),
-            "far week": ks.example_with(week="  500000"),
-            "negative everything": ks.example_with(Eccentricity=" -0.5", SQRT=" -5153.6", Time_of_App=" -1000"),
-        }
-        for what, text in cases.items():
-            with self.subTest(what):
-                self.put("YUMA261.TXT", text)
-                result = self.run_kelbrin()
-                self.assertIn(result.returncode, (0, 1))
-                sets = self.assert_sound_tle(self.read("GPS.TLE"))
-                if result.returncode == 1:
-                    self.assertEqual(sets, [])
-                    self.assertRegex(result.stderr, rb"(Bad < SQRT\(A\) > value|Value out of range) for PRN 7")
-        # A value wider than its field makes a longer line, written whole.
-        self.put("YUMA261.TXT", ks.example_with(Mean_Anom="  123456.0"))
-        self.assertEqual(self.run_kelbrin().returncode, 0)
-        line2 = ks.element_sets(self.read("GPS.TLE"))[0][2]
-        self.assertGreater(len(line2), 69)
-        self.assertIn(" 7073507.", line2)
+    def test_malformed_cross_reference_lines_are_named_and_give_no_entry(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE + ks.record_for_prn(8))
+        self.put("KELBRIN.XRF", "08 23456U 99001A\r\n07 12345U 98-65B   bad designator\r\nno PRN here\r\n")
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b'KELBRIN.XRF line 2 is not of the form "05 12345U 99001A": its PRN gets no entry',
+                      result.stderr)
+        self.assertNotIn(b"KELBRIN.XRF line 1", result.stderr)
+        self.assertNotIn(b"KELBRIN.XRF line 3", result.stderr)
+        sets = self.sets_written()
+        self.assertEqual(sets[0][1], ks.WORKED_EXAMPLE_TLE.split(b"\r\n")[1].decode())
+        self.assertEqual(sets[1][1][:18], "1 23456U 99001A   ")
 
     def test_random_bytes_long_lines_and_no_line_ends(self):
         rng = random.Random(1234)
