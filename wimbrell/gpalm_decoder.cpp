@@ -1,10 +1,11 @@
 #include "wimbrell/gpalm_decoder.h"
 
 #include "wimbrell/hex_digit.h"
-#include "yuma/find_text.h"
 #include "yuma/number_text.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 
 namespace wimbrell {
 namespace {
@@ -41,14 +42,26 @@ double radians_from_semicircles(double semicircles) {
 // The text of fields 1..15: each runs from the character after its comma to
 // the end of the line. False when the line has fewer than 15 commas.
 bool split_fields(std::string_view line, std::array<std::string_view, field_count + 1>& fields) {
-    std::size_t field_cursor = 0;
-    for (int field = 1; field <= field_count; ++field) {
-        std::optional<std::size_t> comma = yuma::find_text(line.substr(field_cursor), ",");
-        if (!comma) return false;
-        field_cursor += *comma + 1;
-        fields[field] = line.substr(field_cursor);
+    int field = 0;
+    auto take = [&](std::size_t comma) {
+        if (field < field_count) fields[++field] = line.substr(comma + 1);
+    };
+    // Eight characters at a time: in the word XORed with eight commas, a
+    // byte is zero exactly where a comma stands; the top bits of `found`
+    // mark those bytes (no carry crosses a byte here).
+    constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7Fu;
+    std::size_t i = 0;
+    for (; i + 8 <= line.size() && field < field_count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, line.data() + i, 8);
+        std::uint64_t x = word ^ 0x2C2C2C2C2C2C2C2Cu;
+        std::uint64_t found = ~(((x & low7) + low7) | x | low7);
+        for (; found != 0; found &= found - 1)
+            take(i + static_cast<std::size_t>(std::countr_zero(found)) / 8);
     }
-    return true;
+    for (; i < line.size() && field < field_count; ++i)
+        if (line[i] == ',') take(i);
+    return field == field_count;
 }
 
 // The week field up to its comma: decimal digits only, at least one.
