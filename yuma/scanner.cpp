@@ -100,16 +100,29 @@ std::string_view RecordScanner::line_at(std::size_t index) const {
 // match never spans two lines.
 std::optional<std::pair<std::size_t, std::size_t>> RecordScanner::locate(std::string_view keyword,
                                                                          std::size_t from) const {
-    if (from >= lines_.size()) return std::nullopt;
+    if (from >= lines_.size() || keyword.empty() || keyword.size() > folded_.size()) return std::nullopt;
     char folded_keyword[64];
     if (keyword.size() > sizeof folded_keyword) return std::nullopt;
     for (std::size_t i = 0; i < keyword.size(); ++i) folded_keyword[i] = fold(keyword[i]);
-    std::size_t at = std::string_view(folded_).find(std::string_view(folded_keyword, keyword.size()),
-                                                    lines_[from].start);
-    if (at == std::string_view::npos) return std::nullopt;
+    // Candidates by their first character (memchr), then compared in place.
+    const char* text = folded_.data();
+    const char* last = text + folded_.size() - keyword.size();
+    const char* at = nullptr;
+    for (const char* p = text + lines_[from].start; p <= last; ++p) {
+        p = static_cast<const char*>(std::memchr(p, folded_keyword[0], static_cast<std::size_t>(last - p) + 1));
+        if (p == nullptr) break;
+        std::size_t k = 1;
+        while (k < keyword.size() && p[k] == folded_keyword[k]) ++k;
+        if (k == keyword.size()) {
+            at = p;
+            break;
+        }
+    }
+    if (at == nullptr) return std::nullopt;
+    auto position = static_cast<std::size_t>(at - text);
     std::size_t index = from;
-    while (lines_[index].start + lines_[index].size < at) ++index;
-    return std::pair{index, at - lines_[index].start};
+    while (lines_[index].start + lines_[index].size < position) ++index;
+    return std::pair{index, position - lines_[index].start};
 }
 
 ScanResult RecordScanner::find_keyword(std::string_view keyword) {
