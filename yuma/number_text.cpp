@@ -16,10 +16,11 @@ bool is_blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-std::size_t skip_blanks(std::string_view text) {
-    std::size_t i = 0;
+// Moves i past leading blanks and an optional sign; true for a minus.
+bool skip_blanks_and_sign(std::string_view text, std::size_t& i) {
     while (i < text.size() && is_blank(text[i])) ++i;
-    return i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
+    return false;
 }
 
 // A number of at most 15 significant digits and a power of ten within
@@ -135,12 +136,8 @@ std::string format_text(const char* format, ...) {
 }
 
 std::int64_t read_integer(std::string_view text) {
-    std::size_t i = skip_blanks(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = 0;
+    bool negative = skip_blanks_and_sign(text, i);
     std::uint64_t value = 0;
     while (i < text.size() && is_digit(text[i])) {
         value = value * 10u + static_cast<std::uint64_t>(text[i] - '0');
@@ -151,12 +148,8 @@ std::int64_t read_integer(std::string_view text) {
 }
 
 std::optional<std::int64_t> parse_integer(std::string_view text) {
-    std::size_t i = skip_blanks(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = 0;
+    bool negative = skip_blanks_and_sign(text, i);
     std::size_t first_digit = i;
     constexpr std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
     std::uint64_t value = 0;
@@ -172,12 +165,8 @@ std::optional<std::int64_t> parse_integer(std::string_view text) {
 }
 
 std::optional<double> parse_real(std::string_view text) {
-    std::size_t i = skip_blanks(text);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    std::size_t i = 0;
+    bool negative = skip_blanks_and_sign(text, i);
     // from_chars reads the rule's forms (digits, a point, digits, an
     // exponent only when it has digits) and, after a digit or a point, no
     // other form; only overflow and underflow need the extent of the number.
