@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace yuma {
@@ -18,46 +19,50 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // Moves i past leading blanks and an optional sign; true for a minus.
 bool skip_blanks_and_sign(std::string_view text, std::size_t& i) {
+    // Almanac values stand behind long runs of spaces: eight at a time.
+    constexpr std::uint64_t eight_spaces = 0x2020202020202020u;
+    for (std::uint64_t word; i + 8 <= text.size(); i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (word != eight_spaces) break;
+    }
     while (i < text.size() && is_blank(text[i])) ++i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
     return false;
 }
 
-// A number of at most 15 significant digits and a power of ten within
-// +-22, read exactly: both are doubles without rounding, so one
-// multiplication or division rounds once, correctly, as strtod does. None
-// for any other text, which the general reading then takes.
+// A number of at most 19 digits whose digits, read as a whole number, stay
+// below 2^53, with a power of ten within +-22, read exactly: both are
+// doubles without rounding, so one multiplication or division rounds once,
+// correctly, as strtod does. None for any other text, which the general
+// reading then takes.
 std::optional<double> short_decimal(std::string_view text) {
     static constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    std::size_t i = 0;
+    const char* p = text.data();
+    const char* const end = p + text.size();
     std::uint64_t mantissa = 0;
-    int significant = 0, digits = 0, scale = 0;
-    for (; i < text.size() && is_digit(text[i]); ++i, ++digits) {
-        if (mantissa == 0 && text[i] == '0') continue;
-        mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-        ++significant;
+    const char* whole = p;
+    while (p < end && is_digit(*p)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+    long digits = p - whole;
+    long decimals = 0;
+    if (p < end && *p == '.') {
+        const char* fraction = ++p;
+        while (p < end && is_digit(*p)) mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p++ - '0');
+        decimals = p - fraction;
+        digits += decimals;
     }
-    if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && is_digit(text[i]); ++i, ++digits) {
-            --scale;
-            if (mantissa == 0 && text[i] == '0') continue;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(text[i] - '0');
-            ++significant;
-        }
-    }
-    if (digits == 0 || significant > 15) return std::nullopt;
-    if (i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
-        std::size_t j = i + 1;
+    if (digits == 0 || digits > 19 || mantissa > (std::uint64_t{1} << 53)) return std::nullopt;
+    long scale = -decimals;
+    if (p < end && (*p == 'E' || *p == 'e')) {
+        const char* q = p + 1;
         bool negative_exponent = false;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative_exponent = text[j++] == '-';
-        int exponent = 0;
-        std::size_t exponent_digits = 0;
-        for (; j < text.size() && is_digit(text[j]) && exponent_digits < 4; ++j, ++exponent_digits)
-            exponent = exponent * 10 + (text[j] - '0');
-        if (j < text.size() && is_digit(text[j])) return std::nullopt;
-        if (exponent_digits > 0) scale += negative_exponent ? -exponent : exponent;
+        if (q < end && (*q == '+' || *q == '-')) negative_exponent = *q++ == '-';
+        const char* exponent_start = q;
+        long exponent = 0;
+        while (q < end && is_digit(*q) && q - exponent_start < 4) exponent = exponent * 10 + (*q++ - '0');
+        if (q < end && is_digit(*q)) return std::nullopt;
+        if (q > exponent_start) scale += negative_exponent ? -exponent : exponent;
     }
     if (scale < -22 || scale > 22) return std::nullopt;
     auto value = static_cast<double>(mantissa);
