@@ -52,13 +52,14 @@ Converter::RecordOutcome Converter::convert_record() {
     if (!find_keyword("week")) report_missing_keyword("week", values.prn);
     values.week = low_32_bits(yuma::read_integer(scanner_.value_text()));
 
-    Conversion conversion = convert_values(values, clock_year_, offset_);
+    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_);
     if (conversion.problem != ConversionProblem::none) {
         report_refused_record(conversion.problem == ConversionProblem::bad_sqrt_a, values.prn);
         return RecordOutcome::refused;
     }
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);
+        if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }
     element_set_ = conversion.set;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
+#include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/xref_file.h"
 #include "yuma/dos_text.h"
@@ -44,6 +45,7 @@ private:
     XrefTable xref_table_;
     ElementSet element_set_;
     OffsetSetting offset_;
+    LeapSecondTable leap_seconds_;
     yuma::DosTextReader almanac_;
     yuma::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};

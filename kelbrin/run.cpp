@@ -50,6 +50,7 @@ void Converter::run(int argc, char** argv) {
     check_clock_year();
     read_xref_file(xref_table_);
     read_offset_file(offset_);
+    leap_seconds_ = load_leap_seconds();
     print_banner();
     check_output_writable();
     console::drain_keys();

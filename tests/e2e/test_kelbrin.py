@@ -14,7 +14,8 @@ import harness
 import kelbrin_support as ks
 
 # Each real almanac: file, week in its name,  full GPS week, a PC clock that
-# resolves the one to the other, and GPS-UTC of its date.
+# resolves the one to the other, and GPS-UTC of its date (the leap seconds
+# that kelbrin must find by itself).
 REAL_ALMANACS = [
     ("maast_almyuma46.dat", 46, 1070, "2000-07-16 12:00:00", 13),
     ("maast_almyuma47.dat", 47, 1071, "2000-07-21 12:00:00", 13),
@@ -68,8 +69,8 @@ class WorkedExample(KelbrinTest):
         self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
         console = result.stderr.decode()
         self.assertIn("    Week in file = 261, for PC yr < 2024 > translates to week 2309\n"
-                      "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+30.11 secs to UTC)\n"
-                      "         TLE REF = 24102.69298490\n", console)
+                      "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+18.00 secs to UTC)\n"
+                      "         TLE REF = 24102.69312500\n", console)
         self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 ", console)
         # Standard output holds its own texts only: title, hints, the report's
         # line starts and the summary's words.
@@ -84,6 +85,20 @@ class WorkedExample(KelbrinTest):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE_XRF_18)
         self.assertIn(b"(+18.00 secs to UTC)", result.stderr)
+        self.assertNotIn(b"leap-second list", result.stderr)
+
+    def test_an_offset_file_that_disagrees_with_the_leap_seconds_wins_and_is_named(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE + ks.record_for_prn(8))
+        self.put("GPS-UTC.OFF", "13\n")
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0)
+        console = result.stderr.decode()
+        self.assertIn("(+13.00 secs to UTC)\n         TLE REF = 24102.69318287\n"
+                      "   GPS-UTC.OFF gives +13 secs, the leap-second list +18 secs: the file's value is used\n",
+                      console)
+        self.assertEqual(console.count("leap-second list"), 1)
+        sets = ks.element_sets(self.read("GPS.TLE"))
+        self.assertEqual([line1[18:32] for _, line1, _ in sets], ["24102.69318287"] * 2)
 
     def test_record_layouts_of_both_producers_read_alike(self):
         # Lower-case keywords and LF line ends; the report comes only once.
@@ -109,7 +124,6 @@ class RealAlmanacs(KelbrinTest):
                 for old in os.listdir(self.dir):
                     os.unlink(self.path(old))
                 self.copy_in(harness.data("yuma", name), "YUMA%d.TXT" % week)
-                self.put("GPS-UTC.OFF", "%d\n" % offset)
                 result = self.run_kelbrin(args=(str(week),), clock=clock)
                 self.assertEqual(result.returncode, 0, result.stderr.decode("latin-1"))
                 records = ks.read_almanac(harness.data("yuma", name))
@@ -361,9 +375,9 @@ class ScreenInTmux(KelbrinTest):
         self.assertEqual(rows[15:22], [
             "    Week in file = 261, for PC yr < 2024 > translates to week 2309",
             "",
-            "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+30.11 secs to UTC)",
+            "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+18.00 secs to UTC)",
             "",
-            "         TLE REF = 24102.69298490",
+            "         TLE REF = 24102.69312500",
             "",
             "End of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s)."])
         coloured = screen.screen(colours=True)
