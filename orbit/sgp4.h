@@ -5,10 +5,10 @@
 // then asked for TEME states at minutes since the set's epoch.
 #pragma once
 
+#include "orbit/sgp4_state.h"
 #include "orbit/two_line_elements.h"
 
 #include <array>
-#include <memory>
 
 namespace orbit {
 
@@ -44,10 +44,9 @@ public:
     Sgp4Result at(double minutes_since_epoch) const;
 
 private:
-    // Model state: filled by the constructor (the implementation decides
-    // what it holds).
-    struct State;
-    std::shared_ptr<const State> state_;
+    // Everything the model works out once per element set; a plain value,
+    // so that neither construction nor at() allocates.
+    detail::Sgp4State state_;
 };
 
 } // namespace orbit
