@@ -68,6 +68,8 @@ const char* sgp4_error_text(Sgp4Error error) {
         return "semi-latus rectum negative";
     case Sgp4Error::decayed:
         return "satellite decayed";
+    case Sgp4Error::time_not_finite:
+        return "time not finite";
     }
     return "unknown error";
 }
@@ -199,6 +201,8 @@ Sgp4Result Sgp4::at(double t) const {
     const Sgp4State& s = state_;
     if (s.init_error != 0)
         return {static_cast<Sgp4Error>(s.init_error), {}};
+    if (!std::isfinite(t))
+        return {Sgp4Error::time_not_finite, {}};  // the resonance steps would never reach it
 
     // Secular gravity and atmospheric drag.
     const double xmdf = s.mo + s.mdot * t;

@@ -20,6 +20,7 @@ enum class Sgp4Error {
     perturbed_eccentricity_out_of_range = 3,  // osculating e outside [0, 1]
     semi_latus_rectum_negative = 4,
     decayed = 6,                              // satellite below the Earth's surface
+    time_not_finite = 7,                      // asked for a NaN or infinite time (not the model's own)
 };
 
 const char* sgp4_error_text(Sgp4Error error);

@@ -1,0 +1,60 @@
+#include "orbit/sgp4.h"
+#include "orbit/two_line_elements.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <variant>
+
+namespace {
+
+orbit::TwoLineElements read(const std::string& l1, const std::string& l2) {
+    const auto r = orbit::read_two_line_elements(l1, l2);
+    EXPECT_TRUE(std::holds_alternative<orbit::TwoLineElements>(r));
+    return std::get<orbit::TwoLineElements>(r);
+}
+
+// Verification sets: EUTELSAT 1-F1 (one-day resonance) and MOLNIYA 1-36
+// (half-day resonance).
+const orbit::TwoLineElements one_day =
+    read("1 14128U 83058A   06176.02844893 -.00000158  00000-0  10000-3 0  9627",
+         "2 14128  11.4384  35.2134 0011562  26.4582 333.5652  0.98870114 46093");
+const orbit::TwoLineElements half_day =
+    read("1 09880U 77021A   06176.56157475  .00000421  00000-0  10000-3 0  9814",
+         "2 09880  64.5968 349.3786 7069051 270.0229  16.3320  2.00813614112380");
+
+TEST(Sgp4, MeanElementsOutsideTheModelAreAnErrorAtEveryTime) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct {
+        double eccentricity, mean_motion;
+        orbit::Sgp4Error error;
+    } cases[] = {
+        {1.0, 2.0, orbit::Sgp4Error::mean_eccentricity_out_of_range},
+        {-0.01, 2.0, orbit::Sgp4Error::mean_eccentricity_out_of_range},
+        {nan, 2.0, orbit::Sgp4Error::mean_eccentricity_out_of_range},
+        {0.01, 0.0, orbit::Sgp4Error::mean_motion_not_positive},
+        {0.01, -2.0, orbit::Sgp4Error::mean_motion_not_positive},
+        {0.01, nan, orbit::Sgp4Error::mean_motion_not_positive},
+    };
+    for (const auto& c : cases) {
+        orbit::TwoLineElements e = half_day;
+        e.eccentricity = c.eccentricity;
+        e.mean_motion_rev_per_day = c.mean_motion;
+        const orbit::Sgp4 model(e);
+        EXPECT_EQ(model.init_error(), c.error) << c.eccentricity << " " << c.mean_motion;
+        for (const double t : {0.0, 100.0, -100.0})
+            EXPECT_EQ(model.at(t).error, c.error);
+    }
+}
+
+TEST(Sgp4, ATimeThatIsNoNumberIsAnErrorNotAnEndlessResonanceStep) {
+    const orbit::Sgp4 model(one_day);
+    ASSERT_EQ(model.init_error(), orbit::Sgp4Error::none);
+    for (const double t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()})
+        EXPECT_EQ(model.at(t).error, orbit::Sgp4Error::time_not_finite);
+}
+
+} // namespace
