@@ -4,9 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <string>
 #include <variant>
+
+// Every allocation of this test program is counted.
+namespace {
+long allocations = 0;
+}
+
+void* operator new(std::size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -55,6 +75,24 @@ TEST(Sgp4, ATimeThatIsNoNumberIsAnErrorNotAnEndlessResonanceStep) {
     for (const double t : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
                            -std::numeric_limits<double>::infinity()})
         EXPECT_EQ(model.at(t).error, orbit::Sgp4Error::time_not_finite);
+}
+
+TEST(Sgp4, NeitherInitialisingNorPropagatingAllocates) {
+    const orbit::TwoLineElements gps =
+        read("1 24876U 97035A   20356.40736148  .00000083  00000-0  00000-0 0  9991",
+             "2 24876  55.4631 176.8573 0046903  58.5568 301.9234  2.00562238171761");
+    const orbit::TwoLineElements near_earth =
+        read("1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753",
+             "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667");
+    for (const auto& elements : {gps, near_earth, one_day, half_day}) {
+        const long before = allocations;
+        const orbit::Sgp4 model(elements);
+        double sum = 0;
+        for (double t = -4320.0; t <= 4320.0; t += 20.0)
+            sum += model.at(t).teme.position_km[0];
+        EXPECT_EQ(allocations, before) << elements.catalogue_number;
+        EXPECT_TRUE(std::isfinite(sum));
+    }
 }
 
 } // namespace
