@@ -200,6 +200,40 @@ void init_one_day_resonance(DeepSpaceSecular& r, double emsq, double sinim, doub
     r.del1 = del1 * f311 * g310 * q31 * aonv;
 }
 
+BodyPeriodics body_periodics(const BodyTerms& b, double emsq, double body_eccentricity, double mean_anomaly) {
+    BodyPeriodics p;
+    p.mean_anomaly_at_epoch = mean_anomaly;
+    p.e2 = 2.0 * b.s1 * b.s6;
+    p.e3 = 2.0 * b.s1 * b.s7;
+    p.i2 = 2.0 * b.s2 * b.z12;
+    p.i3 = 2.0 * b.s2 * (b.z13 - b.z11);
+    p.l2 = -2.0 * b.s3 * b.z2;
+    p.l3 = -2.0 * b.s3 * (b.z3 - b.z1);
+    p.l4 = -2.0 * b.s3 * (-21.0 - 9.0 * emsq) * body_eccentricity;
+    p.gh2 = 2.0 * b.s4 * b.z32;
+    p.gh3 = 2.0 * b.s4 * (b.z33 - b.z31);
+    p.gh4 = -18.0 * b.s4 * body_eccentricity;
+    p.h2 = -2.0 * b.s2 * b.z22;
+    p.h3 = -2.0 * b.s2 * (b.z23 - b.z21);
+    return p;
+}
+
+// One body's periodic changes of e, i, mean longitude, perigee and node at t.
+struct BodyPerturbation {
+    double e, i, l, gh, h;
+};
+
+BodyPerturbation body_perturbation(const BodyPeriodics& p, double body_mean_motion, double body_eccentricity,
+                                   double t) {
+    const double zm = p.mean_anomaly_at_epoch + body_mean_motion * t;
+    const double zf = zm + 2.0 * body_eccentricity * std::sin(zm);
+    const double sinzf = std::sin(zf);
+    const double f2 = 0.5 * sinzf * sinzf - 0.25;
+    const double f3 = -0.5 * sinzf * std::cos(zf);
+    return {p.e2 * f2 + p.e3 * f3, p.i2 * f2 + p.i3 * f3, p.l2 * f2 + p.l3 * f3 + p.l4 * sinzf,
+            p.gh2 * f2 + p.gh3 * f3 + p.gh4 * sinzf, p.h2 * f2 + p.h3 * f3};
+}
+
 } // namespace
 
 void init_deep_space(Sgp4State& s, double epoch_days) {
@@ -238,33 +272,8 @@ void init_deep_space(Sgp4State& s, double epoch_days) {
                                        snodm * zcoshl - cnodm * zsinhl},
                                       c1l);
 
-    LunarSolarPeriodics& p = s.periodics;
-    p.zmol = std::fmod(4.7199672 + 0.22997150 * day - gam, two_pi);
-    p.zmos = std::fmod(6.2565837 + 0.017201977 * day, two_pi);
-    p.se2 = 2.0 * sun.s1 * sun.s6;
-    p.se3 = 2.0 * sun.s1 * sun.s7;
-    p.si2 = 2.0 * sun.s2 * sun.z12;
-    p.si3 = 2.0 * sun.s2 * (sun.z13 - sun.z11);
-    p.sl2 = -2.0 * sun.s3 * sun.z2;
-    p.sl3 = -2.0 * sun.s3 * (sun.z3 - sun.z1);
-    p.sl4 = -2.0 * sun.s3 * (-21.0 - 9.0 * g.emsq) * zes;
-    p.sgh2 = 2.0 * sun.s4 * sun.z32;
-    p.sgh3 = 2.0 * sun.s4 * (sun.z33 - sun.z31);
-    p.sgh4 = -18.0 * sun.s4 * zes;
-    p.sh2 = -2.0 * sun.s2 * sun.z22;
-    p.sh3 = -2.0 * sun.s2 * (sun.z23 - sun.z21);
-    p.ee2 = 2.0 * moon.s1 * moon.s6;
-    p.e3 = 2.0 * moon.s1 * moon.s7;
-    p.xi2 = 2.0 * moon.s2 * moon.z12;
-    p.xi3 = 2.0 * moon.s2 * (moon.z13 - moon.z11);
-    p.xl2 = -2.0 * moon.s3 * moon.z2;
-    p.xl3 = -2.0 * moon.s3 * (moon.z3 - moon.z1);
-    p.xl4 = -2.0 * moon.s3 * (-21.0 - 9.0 * g.emsq) * zel;
-    p.xgh2 = 2.0 * moon.s4 * moon.z32;
-    p.xgh3 = 2.0 * moon.s4 * (moon.z33 - moon.z31);
-    p.xgh4 = -18.0 * moon.s4 * zel;
-    p.xh2 = -2.0 * moon.s2 * moon.z22;
-    p.xh3 = -2.0 * moon.s2 * (moon.z23 - moon.z21);
+    s.periodics.sun = body_periodics(sun, g.emsq, zes, std::fmod(6.2565837 + 0.017201977 * day, two_pi));
+    s.periodics.moon = body_periodics(moon, g.emsq, zel, std::fmod(4.7199672 + 0.22997150 * day - gam, two_pi));
 
     // dsinit: secular lunar-solar rates.
     DeepSpaceSecular& r = s.secular;
@@ -376,36 +385,15 @@ void apply_deep_space_secular(const Sgp4State& s, double t, MeanElements& m) {
 
 void apply_lunar_solar_periodics(const LunarSolarPeriodics& p, double t, double& ep, double& inclp, double& nodep,
                                  double& argpp, double& mp) {
-    // Solar terms.
-    double zm = p.zmos + zns * t;
-    double zf = zm + 2.0 * zes * std::sin(zm);
-    double sinzf = std::sin(zf);
-    double f2 = 0.5 * sinzf * sinzf - 0.25;
-    double f3 = -0.5 * sinzf * std::cos(zf);
-    const double ses = p.se2 * f2 + p.se3 * f3;
-    const double sis = p.si2 * f2 + p.si3 * f3;
-    const double sls = p.sl2 * f2 + p.sl3 * f3 + p.sl4 * sinzf;
-    const double sghs = p.sgh2 * f2 + p.sgh3 * f3 + p.sgh4 * sinzf;
-    const double shs = p.sh2 * f2 + p.sh3 * f3;
-
-    // Lunar terms.
-    zm = p.zmol + znl * t;
-    zf = zm + 2.0 * zel * std::sin(zm);
-    sinzf = std::sin(zf);
-    f2 = 0.5 * sinzf * sinzf - 0.25;
-    f3 = -0.5 * sinzf * std::cos(zf);
-    const double sel = p.ee2 * f2 + p.e3 * f3;
-    const double sil = p.xi2 * f2 + p.xi3 * f3;
-    const double sll = p.xl2 * f2 + p.xl3 * f3 + p.xl4 * sinzf;
-    const double sghl = p.xgh2 * f2 + p.xgh3 * f3 + p.xgh4 * sinzf;
-    const double shll = p.xh2 * f2 + p.xh3 * f3;
+    const BodyPerturbation sun = body_perturbation(p.sun, zns, zes, t);
+    const BodyPerturbation moon = body_perturbation(p.moon, znl, zel, t);
 
     // The model takes the values at epoch as zero, so nothing is subtracted.
-    const double pe = ses + sel;
-    const double pinc = sis + sil;
-    const double pl = sls + sll;
-    double pgh = sghs + sghl;
-    double ph = shs + shll;
+    const double pe = sun.e + moon.e;
+    const double pinc = sun.i + moon.i;
+    const double pl = sun.l + moon.l;
+    double pgh = sun.gh + moon.gh;
+    double ph = sun.h + moon.h;
 
     inclp = inclp + pinc;
     ep = ep + pe;

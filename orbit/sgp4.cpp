@@ -31,7 +31,7 @@ constexpr double j2000_in_model_days = 18263.5;
 // improved mode; days counted from 1949 December 31 0h UT1.
 double greenwich_sidereal_angle(double model_days) {
     const double tut1 = (model_days - j2000_in_model_days) / 36525.0;
-    double seconds = -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 +
+    const double seconds = -6.2e-6 * tut1 * tut1 * tut1 + 0.093104 * tut1 * tut1 +
                      (876600.0 * 3600.0 + 8640184.812866) * tut1 + 67310.54841;
     double angle = std::fmod(seconds * (pi / 180.0) / 240.0, two_pi);
     if (angle < 0.0)
@@ -44,8 +44,10 @@ double long_period_xlcof(double sinio, double cosio) {
     return -0.25 * j3_over_j2 * sinio * (3.0 + 5.0 * cosio) / one_plus_cos;
 }
 
+// The model's own bounds, checked before its square roots and powers would
+// turn a set outside them into NaNs.
 Sgp4Error check_mean_elements(const TwoLineElements& e) {
-    if (!(e.eccentricity >= 0.0 && e.eccentricity < 1.0))
+    if (!(e.eccentricity >= -0.001 && e.eccentricity < 1.0))
         return Sgp4Error::mean_eccentricity_out_of_range;
     if (!(e.mean_motion_rev_per_day > 0.0))
         return Sgp4Error::mean_motion_not_positive;

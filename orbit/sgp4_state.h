@@ -6,16 +6,17 @@
 
 namespace orbit::detail {
 
-// Coefficients of the lunar and solar periodic terms (the papers' dscom
-// results, applied by dpper).
+// Coefficients of one body's periodic terms (the papers' dscom results,
+// applied by dpper): se2 ... sh3 for the Sun, ee2 ... xh3 for the Moon.
+struct BodyPeriodics {
+    double mean_anomaly_at_epoch = 0;  // zmos or zmol, rad
+    double e2 = 0, e3 = 0, i2 = 0, i3 = 0, l2 = 0, l3 = 0, l4 = 0;
+    double gh2 = 0, gh3 = 0, gh4 = 0, h2 = 0, h3 = 0;
+};
+
 struct LunarSolarPeriodics {
-    double zmos = 0, zmol = 0;  // mean anomalies of Sun and Moon at epoch, rad
-    // Solar terms.
-    double se2 = 0, se3 = 0, si2 = 0, si3 = 0, sl2 = 0, sl3 = 0, sl4 = 0;
-    double sgh2 = 0, sgh3 = 0, sgh4 = 0, sh2 = 0, sh3 = 0;
-    // Lunar terms.
-    double ee2 = 0, e3 = 0, xi2 = 0, xi3 = 0, xl2 = 0, xl3 = 0, xl4 = 0;
-    double xgh2 = 0, xgh3 = 0, xgh4 = 0, xh2 = 0, xh3 = 0;
+    BodyPeriodics sun;
+    BodyPeriodics moon;
 };
 
 enum class Resonance { none = 0, one_day = 1, half_day = 2 };

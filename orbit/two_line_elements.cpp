@@ -85,7 +85,7 @@ public:
         while (!text_.empty() && (text_.back() == '\n' || text_.back() == '\r'))
             text_.remove_suffix(1);
         if (text_.size() != line_length) {
-            fail("line", std::to_string(line_length) + " columns expected, found " + std::to_string(text_.size()));
+            fail("length", std::to_string(line_length) + " columns expected, found " + std::to_string(text_.size()));
             return false;
         }
         if (text_[0] != '0' + number_) {

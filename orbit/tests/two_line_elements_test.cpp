@@ -58,6 +58,24 @@ TEST(TwoLineElements, ReadsEveryFieldByItsColumns) {
     EXPECT_NEAR(orbit::epoch_julian_date(e), 2451723.28495062, 1e-8);
 }
 
+TEST(TwoLineElements, ReadsTheLinesTheConverterWrites) {
+    // Without and with a cross-reference entry: zero drag terms, element set
+    // and revolution numbers written as zeros.
+    const orbit::TwoLineElements plain =
+        read_ok("1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  0006",
+                "2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007");
+    EXPECT_EQ(plain.catalogue_number, 7);
+    EXPECT_EQ(plain.international_designator, "00  0  0");
+    EXPECT_EQ(plain.epoch_year, 2024);
+    EXPECT_DOUBLE_EQ(plain.eccentricity, 0.0051235);
+    const orbit::TwoLineElements entry =
+        read_ok("1 12345U 98765B   24102.69312500  .00000000  00000-0  00000-0 0  0008",
+                "2 12345  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00006");
+    EXPECT_EQ(entry.catalogue_number, 12345);
+    EXPECT_EQ(entry.international_designator, "98765B");
+    EXPECT_DOUBLE_EQ(entry.right_ascension_deg, 330.0829);
+}
+
 TEST(TwoLineElements, TwoDigitYearsAndExponentFields) {
     const struct {
         const char* year;
@@ -86,8 +104,8 @@ TEST(TwoLineElements, ABadLineNamesTheLineTheFieldAndWhy) {
     } cases[] = {
         {line1.substr(0, 68) + "7", line2, 1, "checksum", "is 7, the line sums to 3"},
         {line1, line2.substr(0, 68) + "x", 2, "checksum", "column 69 holds 'x', not a digit"},
-        {line1, line2.substr(0, 68), 2, "line", "69 columns expected, found 68"},
-        {line1 + " ", line2, 1, "line", "69 columns expected, found 70"},
+        {line1, line2.substr(0, 68), 2, "length", "69 columns expected, found 68"},
+        {line1 + " ", line2, 1, "length", "69 columns expected, found 70"},
         {patched(line1, 1, "2"), line2, 1, "line number", "column 1 holds '2', not 1"},
         {line1, patched(line2, 1, "1"), 2, "line number", "column 1 holds '1', not 2"},
         {line1, patched(line2, 3, "00006"), 2, "catalogue number", "6 differs from line 1's 5"},
