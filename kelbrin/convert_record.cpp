@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "kelbrin/epoch_report.h"
+#include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
 #include "yuma/number_text.h"
 
@@ -46,6 +47,8 @@ Converter::RecordOutcome Converter::convert_record() {
         {"Mean Anom", &RecordValues::mean_anomaly},
     };
     for (const RealValue& real : reals) {
+        if (real.field == &RecordValues::sqrt_a)
+            values.rate_of_right_ascension = rate_value(scanner_.find_keyword_before("Rate of Right Ascen", "SQRT(A)"));
         if (!find_keyword(real.keyword)) report_missing_keyword(real.keyword, values.prn);
         values.*real.field = yuma::read_real(scanner_.value_text());
     }
@@ -62,7 +65,7 @@ Converter::RecordOutcome Converter::convert_record() {
         if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }
-    element_set_ = conversion.set;
+    element_set_ = fit_ ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
     return RecordOutcome::converted;
 }
 

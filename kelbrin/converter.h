@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
+#include "kelbrin/fitting.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/xref_file.h"
@@ -51,6 +52,8 @@ private:
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool refused_any_ = false;
+    bool fit_ = false;
+    FitRun fit_run_;
 };
 
 } // namespace kelbrin

@@ -9,6 +9,7 @@
 #include "kelbrin/time_scales.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace kelbrin {
 
@@ -23,6 +24,7 @@ struct RecordValues {
     double argument_of_perigee = 0;    // rad
     double mean_anomaly = 0;           // rad
     std::int32_t week = 0;             // as the almanac carries it
+    std::optional<double> rate_of_right_ascension;  // rad/s, when the record holds a number for it
 };
 
 enum class ConversionProblem {

@@ -38,6 +38,7 @@ void show_hints() {
 } // namespace
 
 void Converter::run(int argc, char** argv) {
+    fit_ = take_fit_option(argc, argv);
     if (argc > 1) {
         if (auto week = week_from_argument(argv[1])) file_week_ = *week;
     }
@@ -60,7 +61,10 @@ void Converter::run(int argc, char** argv) {
 
     console::set_text_colour(console::magenta);
     for (;;) {
-        if (!find_keyword("ID:")) finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1);
+        if (!find_keyword("ID:")) {
+            if (fit_) fit_run_.report();
+            finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1);
+        }
         if (convert_record() == RecordOutcome::converted) write_element_set(output_, element_set_, xref_table_);
     }
 }

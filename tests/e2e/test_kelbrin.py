@@ -13,31 +13,7 @@ import unittest
 import harness
 import kelbrin_support as ks
 
-# Each real almanac: file, week in its name,  full GPS week, a PC clock that
-# resolves the one to the other, and GPS-UTC of its date (the leap seconds
-# that kelbrin must find by itself).
-REAL_ALMANACS = [
-    ("maast_almyuma46.dat", 46, 1070, "2000-07-16 12:00:00", 13),
-    ("maast_almyuma47.dat", 47, 1071, "2000-07-21 12:00:00", 13),
-    ("maast_almyuma159_variant.dat", 159, 1183, "2002-09-12 12:00:00", 13),
-    ("gpstk_yuma377_week1401_2006-11.txt", 377, 1401, "2006-11-16 12:00:00", 14),
-    ("gpstk_week0819_2015-05.txt", 819, 1843, "2015-05-07 12:00:00", 16),
-    ("orekit_week0862_2016-03.alm", 862, 1886, "2016-03-03 12:00:00", 17),
-    ("orekit_week0866_20160331.alm", 866, 1890, "2016-04-01 12:00:00", 17),
-    ("maast_current_week0015.alm", 15, 2063, "2019-07-25 12:00:00", 18),
-    ("almanac.yuma.week0098.503808.txt", 98, 2146, "2021-02-27 12:00:00", 18),
-    ("halsampson_current_week0147_233472.alm", 147, 2195, "2022-02-02 12:00:00", 18),
-    ("halsampson_current_week0147_589824.alm", 147, 2195, "2022-02-05 12:00:00", 18),
-    ("almanac.yuma.week0149.147456.txt", 149, 2197, "2022-02-14 12:00:00", 18),
-    ("almanac.yuma.week0149.405504.txt", 149, 2197, "2022-02-17 12:00:00", 18),
-    ("mariamank_almanac_week0150_messy.txt", 150, 2198, "2022-02-27 12:00:00", 18),
-    # QZSS: a geosynchronous orbit, where sgp4's deep-space model alone
-    # departs from a plain almanac orbit by some 80 km.
-    ("orekit_qzss_week1015_q2019034.alm", 1015, 2039, "2019-02-06 12:00:00", 18),
-    # Its records carry the full week 1930 (the name holds 1930 mod 1024); a
-    # clock in 1999 leaves it as it is.
-    ("maast_alm_gps_ed259_variant.txt", 906, 1930, "1999-06-01 12:00:00", 18),
-]
+REAL_ALMANACS = ks.REAL_ALMANACS
 
 
 class KelbrinTest(harness.ScratchTest):
