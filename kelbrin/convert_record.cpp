@@ -2,18 +2,22 @@
 
 #include "console/console.h"
 #include "kelbrin/epoch_report.h"
+#include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/tle_writer.h"
 #include "yuma/number_text.h"
 
+#include <optional>
 #include <string>
 
 namespace kelbrin {
 
 Converter::RecordOutcome Converter::convert_record() {
     RecordLines lines;
+    std::optional<std::string> rate_text;
     for (std::size_t k = 0; k < record_keywords.size(); ++k) {
+        if (k == sqrt_a_keyword) rate_text = scanner_.find_keyword_before("Rate of Right Ascen", "SQRT(A)");
         switch (scanner_.find_keyword(record_keywords[k])) {
         case yuma::ScanResult::found:
             lines[k].value_text = scanner_.value_text();
@@ -34,25 +38,27 @@ Converter::RecordOutcome Converter::convert_record() {
     if (auto bad = read_record_values(lines, values))
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
-    if (auto rate = scanner_.value_anywhere("Rate of Right Ascen")) values.rate_of_right_ascension = yuma::parse_real(*rate);
+    values.rate_of_right_ascension = rate_value(rate_text);
 
-    Conversion conversion = convert_values(values, clock_year_, offset_);
+    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_);
     if (conversion.problem != ConversionProblem::none) {
         // Only the epoch (from the week) can still fall outside what an element set holds.
         std::size_t bad = conversion.problem == ConversionProblem::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
                                         value_for_messages(lines[bad].value_text).c_str(), prn()));
     }
+    ElementSet chosen = fit_ ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
     element_lines_.clear();
-    append_element_set_lines(element_lines_, conversion.set, xref_table_);
+    append_element_set_lines(element_lines_, chosen, xref_table_);
     if (!element_set_lines_valid(element_lines_))
         return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);
+        if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }
-    element_set_ = conversion.set;
+    element_set_ = chosen;
     return RecordOutcome::converted;
 }
 

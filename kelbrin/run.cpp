@@ -38,6 +38,7 @@ void show_hints() {
 } // namespace
 
 void Converter::run(int argc, char** argv) {
+    fit_ = take_fit_option(argc, argv);
     if (argc > 1) {
         if (auto week = week_from_argument(argv[1])) file_week_ = *week;
     }
@@ -50,6 +51,7 @@ void Converter::run(int argc, char** argv) {
     check_clock_year();
     show_malformed_xref_lines(read_xref_file(xref_table_));
     read_offset_file(offset_);
+    leap_seconds_ = load_leap_seconds();
     print_banner();
     check_output_writable();
     console::drain_keys();
@@ -64,6 +66,7 @@ void Converter::run(int argc, char** argv) {
         ++sets_written_;
     }
     yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_);
+    if (fit_) fit_run_.report();
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1);
 }
 

@@ -141,15 +141,18 @@ ScanResult RecordScanner::find_keyword(std::string_view keyword) {
 
 bool RecordScanner::holds_keyword(std::string_view keyword) const { return locate(keyword, current_).has_value(); }
 
-std::optional<std::string_view> RecordScanner::value_anywhere(std::string_view keyword) const {
-    for (std::size_t from = 0;;) {
-        auto found = locate(keyword, from);
-        if (!found) return std::nullopt;
-        std::string_view line = line_at(found->first);
-        auto colon = line.find(':', found->second);
-        if (colon != std::string_view::npos) return line.substr(colon + 1);
-        from = found->first + 1;
+std::optional<std::string> RecordScanner::find_keyword_before(std::string_view keyword,
+                                                              std::string_view bound) const {
+    for (std::size_t index = current_; index < lines_.size(); ++index) {
+        std::string_view line = line_at(index);
+        if (find_text(line, bound)) return std::nullopt;
+        auto at = find_text(line, keyword);
+        if (!at) continue;
+        auto colon = line.find(':', *at);
+        if (colon == std::string_view::npos) return std::nullopt;
+        return std::string(line.substr(colon + 1));
     }
+    return std::nullopt;
 }
 
 std::string_view RecordScanner::current_line() const {

@@ -41,9 +41,11 @@ public:
     // keyword, with or without a colon; the scanner does not move.
     bool holds_keyword(std::string_view keyword) const;
 
-    // The text after the colon behind the keyword on the first line of the
-    // whole record that holds both; the scanner does not move.
-    std::optional<std::string_view> value_anywhere(std::string_view keyword) const;
+    // Searches as find_keyword, but stops on the first line that holds
+    // `bound`, and at the record's end, without any report; the scanner does
+    // not move. Gives the text after the keyword's colon; nothing when the
+    // bound or the end comes first or the keyword has no colon.
+    std::optional<std::string> find_keyword_before(std::string_view keyword, std::string_view bound) const;
 
     std::string_view current_line() const;
     std::string_view value_text() const;

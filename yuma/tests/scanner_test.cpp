@@ -60,15 +60,16 @@ TEST_F(ScannerTest, WalksARecordInKeywordOrder) {
     EXPECT_EQ(value_of("Eccentricity:"), "               4.8000000000E-03");
     EXPECT_EQ(value_of("Time of App"), "   6.1440000000E+04");
     EXPECT_EQ(value_of("Orbital Incl"), "   9.5000000000E-01");
+    // Searched up to a bound, without moving.
+    EXPECT_EQ(scanner_.find_keyword_before("Rate of Right Ascen", "SQRT(A)"), "  -8.0000000000E-09");
+    EXPECT_EQ(scanner_.find_keyword_before("Af0", "SQRT(A)"), std::nullopt);
     // The value text begins after the colon that follows "(m^1/2)".
     EXPECT_EQ(value_of("SQRT(A)"), "            5.1536000000E+03");
     // "Rate of Right Ascen(r/s):" has been passed; it never matches.
     EXPECT_EQ(value_of("Right Ascen at"), "   -1.2500000000E+00");
     EXPECT_EQ(value_of("Argument of Perig"), "   2.5000000000E+00");
     EXPECT_EQ(value_of("Mean Anom"), "             7.5000000000E-01");
-    // Searched in the whole record, without moving.
-    EXPECT_EQ(scanner_.value_anywhere("Rate of Right Ascen"), "  -8.0000000000E-09");
-    EXPECT_EQ(scanner_.value_anywhere("Af2"), std::nullopt);
+    EXPECT_EQ(scanner_.find_keyword_before("Af2", "week"), std::nullopt);
     EXPECT_EQ(value_of("week"), "                       062");
     EXPECT_TRUE(scanner_.record_ends_file());
     EXPECT_EQ(scanner_.long_line_number(), 0);
