@@ -64,6 +64,7 @@ bool RecordScanner::next_record() {
     any_record_ = true;
     ends_file_ = false;
     auto add_line = [this](std::string_view line) {
+        if (text_.size() + line.size() >= record_text_limit) return;
         lines_.push_back(Span{text_.size(), line.size()});
         text_ += line;
         text_ += '\n';

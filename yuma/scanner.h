@@ -3,7 +3,9 @@
 //
 // A record runs from a line that holds "ID:" (letters compared without
 // regard to case) up to the line before the next such line, or to the end of
-// the file. Text before the first "ID:" line belongs to no record.
+// the file. Text before the first "ID:" line belongs to no record. Of a
+// record, the lines within its first record_text_limit bytes are kept and
+// searched; later ones are read past, so memory stays flat on any file.
 #pragma once
 
 #include "yuma/line_reader.h"
@@ -16,6 +18,8 @@
 #include <vector>
 
 namespace yuma {
+
+inline constexpr std::size_t record_text_limit = 16 * line_limit;
 
 enum class ScanResult {
     found,          // value_text() holds the text after the keyword's colon

@@ -139,6 +139,21 @@ TEST_F(ScannerTest, LongLinesArePassedOverAndMarkTheirRecord) {
     EXPECT_FALSE(scanner_.next_record());
 }
 
+TEST_F(ScannerTest, OnlyTheFirstPartOfAnOverlongRecordIsKept) {
+    // A record's lines past its first record_text_limit bytes are never
+    // searched; the next record is found all the same.
+    std::string filler;
+    while (filler.size() < yuma::record_text_limit) filler += "filler line without keywords\n";
+    std::string first = record_07;
+    first.insert(first.find("week:"), filler);
+    open(first + record_07);
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(value_of("Mean Anom"), "             7.5000000000E-01");
+    EXPECT_EQ(value_of("week"), "<none>");
+    ASSERT_TRUE(scanner_.next_record());
+    EXPECT_EQ(value_of("week"), "                       062");
+}
+
 TEST_F(ScannerTest, CrLfCtrlZAndNul) {
     open("ID: 3\r\nweek: 4\r\n\x1A" "ID: 99\r\n");
     ASSERT_TRUE(scanner_.next_record());
