@@ -52,7 +52,7 @@ Converter::RecordOutcome Converter::convert_record() {
     if (!find_keyword("week")) report_missing_keyword("week", values.prn);
     values.week = low_32_bits(yuma::read_integer(scanner_.value_text()));
 
-    Conversion conversion = convert_values(values, clock_year_, offset_);
+    Conversion conversion = convert_values(values, clock_year_, offset_, options_.full_week);
     if (conversion.problem != ConversionProblem::none) {
         report_refused_record(conversion.problem == ConversionProblem::bad_sqrt_a, values.prn);
         return RecordOutcome::refused;

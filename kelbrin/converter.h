@@ -3,6 +3,7 @@
 
 #include "kelbrin/element_set.h"
 #include "kelbrin/offset_file.h"
+#include "kelbrin/options.h"
 #include "kelbrin/xref_file.h"
 #include "yuma/dos_text.h"
 #include "yuma/scanner.h"
@@ -29,7 +30,7 @@ private:
     void settle_week();
     void open_almanac();
     [[noreturn]] void end_after_key_wait();
-    [[noreturn]] void end_for_output();
+    [[noreturn]] void end_for_output(int reason);
 
     // One record, from its "ID:" line on, into element_set_ (unless refused); ends the run
     // itself when the record cannot be completed.
@@ -39,6 +40,7 @@ private:
     [[noreturn]] void report_missing_keyword(std::string_view keyword, int prn);
     void report_refused_record(bool bad_sqrt_a, int prn);
 
+    Options options_;
     int file_week_ = -1;
     int clock_year_ = 0;
     XrefTable xref_table_;

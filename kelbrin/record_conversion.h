@@ -8,6 +8,7 @@
 #include "kelbrin/time_scales.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace kelbrin {
 
@@ -38,6 +39,9 @@ struct Conversion {
     ConversionProblem problem = ConversionProblem::none;
 };
 
-Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset);
+// The record's week is resolved by the clock year, or near reference_week
+// when one is given.
+Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
+                          std::optional<std::int64_t> reference_week = std::nullopt);
 
 } // namespace kelbrin
