@@ -420,7 +420,11 @@ int main(int argc, char** argv) {
         pages = split_recording(bytes);
     } else if (!options.yuma_file.empty()) {
         auto records = read_yuma_file(options.yuma_file);
-        if (!records || records->empty()) {
+        if (!records) {
+            std::fprintf(stderr, "oncore_sim: cannot read %s: %s\n", options.yuma_file.c_str(), std::strerror(errno));
+            return 1;
+        }
+        if (records->empty()) {
             std::fprintf(stderr, "oncore_sim: no almanac records in %s\n", options.yuma_file.c_str());
             return 1;
         }
