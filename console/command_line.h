@@ -18,6 +18,21 @@ struct OptionSpec {
     bool takes_value = false;    // "--output FILE", "--output=FILE", "-o FILE", "-oFILE"
 };
 
+// The options that the converter takes and the producers hand over to it.
+inline constexpr OptionSpec fit_option{"fit", 0, false};
+inline constexpr OptionSpec output_option{"output", 'o', true};
+
+// Usage lines of the options every program knows.
+inline constexpr std::string_view common_options_usage =
+    "  -h, --help         show this text and end\n"
+    "  --version          show the program's version and end\n"
+    "  --                 end of the options\n";
+
+// Usage lines of the options a producer hands over to the converter.
+inline constexpr std::string_view handed_over_options_usage =
+    "  -o, --output FILE  kelbrin writes the element sets to FILE, not GPS.TLE\n"
+    "  --fit              kelbrin writes fitted element sets (see kelbrin --help)\n";
+
 struct CommandLine {
     struct Given {
         std::string_view long_name;

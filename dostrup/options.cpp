@@ -1,17 +1,18 @@
 #include "dostrup/options.h"
 
 #include <array>
+#include <string>
 
 namespace dostrup {
 namespace {
 
 constexpr std::array<console::OptionSpec, 3> option_specs{{
-    {"fit", 0, false},
-    {"output", 'o', true},
+    console::fit_option,
+    console::output_option,
     {"device", 0, true},
 }};
 
-constexpr std::string_view usage =
+constexpr std::string_view usage_head =
     "Usage: dostrup [options] [PORT [QUIT-MODE]]\n"
     "\n"
     "Downloads the almanac from a Motorola Oncore GPS receiver on a serial port,\n"
@@ -25,12 +26,9 @@ constexpr std::string_view usage =
     "\n"
     "Options (--fit and --output are handed over to kelbrin):\n"
     "  --device PATH      the receiver's serial device (wins over DOSTRUP_COM1\n"
-    "                     and DOSTRUP_COM2)\n"
-    "  -o, --output FILE  kelbrin writes the element sets to FILE, not GPS.TLE\n"
-    "  --fit              kelbrin writes fitted element sets (see kelbrin --help)\n"
-    "  -h, --help         show this text and end\n"
-    "  --version          show the program's version and end\n"
-    "  --                 end of the options\n"
+    "                     and DOSTRUP_COM2)\n";
+
+constexpr std::string_view usage_tail =
     "\n"
     "Files:\n"
     "  /dev/ttyS0, /dev/ttyS1  the serial ports (read and written)\n"
@@ -47,10 +45,17 @@ constexpr std::string_view usage =
     "time-out, a bad page, clock year outside 1999..2036, the YUMA file cannot\n"
     "be written); 2 a wrong command line; 255 kelbrin cannot be started.\n";
 
+std::string usage() {
+    std::string text(usage_head);
+    for (std::string_view part : {console::handed_over_options_usage, console::common_options_usage, usage_tail})
+        text += part;
+    return text;
+}
+
 } // namespace
 
 console::CommandLine read_options(int argc, char** argv) {
-    return console::read_command_line("dostrup", argc, argv, option_specs, usage);
+    return console::read_command_line("dostrup", argc, argv, option_specs, usage());
 }
 
 } // namespace dostrup

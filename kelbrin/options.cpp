@@ -4,17 +4,18 @@
 #include "yuma/dos_text.h"
 
 #include <array>
+#include <string>
 #include <sys/stat.h>
 
 namespace kelbrin {
 namespace {
 
 constexpr std::array<console::OptionSpec, 2> option_specs{{
-    {"fit", 0, false},
-    {"output", 'o', true},
+    console::fit_option,
+    console::output_option,
 }};
 
-constexpr std::string_view usage =
+constexpr std::string_view usage_head =
     "Usage: kelbrin [options] [WEEK | ALMANAC] [FULL-WEEK | ALMANAC]\n"
     "\n"
     "Converts a GPS almanac in the YUMA format into NORAD two-line element sets,\n"
@@ -33,10 +34,9 @@ constexpr std::string_view usage =
     "Options:\n"
     "  -o, --output FILE  write the element sets to FILE instead of GPS.TLE\n"
     "  --fit              fitted element sets: the mean elements that make SGP4/SDP4\n"
-    "                     follow the almanac's own orbit over the epoch +-3 days\n"
-    "  -h, --help         show this text and end\n"
-    "  --version          show the program's version and end\n"
-    "  --                 end of the options\n"
+    "                     follow the almanac's own orbit over the epoch +-3 days\n";
+
+constexpr std::string_view usage_tail =
     "\n"
     "Files (input names match in any case):\n"
     "  YUMA<week>.TXT     the almanac (read)\n"
@@ -57,6 +57,12 @@ constexpr std::string_view usage =
 bool names_existing_file(const std::string& operand) {
     struct stat info {};
     return ::stat(yuma::find_file_any_case(operand).c_str(), &info) == 0;
+}
+
+std::string usage() {
+    std::string text(usage_head);
+    for (std::string_view part : {console::common_options_usage, usage_tail}) text += part;
+    return text;
 }
 
 } // namespace
@@ -100,7 +106,7 @@ Options options_from(const console::CommandLine& line) {
 }
 
 Options read_options(int argc, char** argv) {
-    return options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
+    return options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage()));
 }
 
 } // namespace kelbrin

@@ -1,16 +1,17 @@
 #include "wimbrell/options.h"
 
 #include <array>
+#include <string>
 
 namespace wimbrell {
 namespace {
 
 constexpr std::array<console::OptionSpec, 2> option_specs{{
-    {"fit", 0, false},
-    {"output", 'o', true},
+    console::fit_option,
+    console::output_option,
 }};
 
-constexpr std::string_view usage =
+constexpr std::string_view usage_head =
     "Usage: wimbrell [options] [FILE | -]\n"
     "\n"
     "Turns the $GPALM almanac sentences of an NMEA 0183 capture into a YUMA\n"
@@ -21,12 +22,9 @@ constexpr std::string_view usage =
     "  FILE               the capture (default nmea.txt, in any case of the name)\n"
     "  -                  read the capture from standard input\n"
     "\n"
-    "Options (--fit and --output are handed over to kelbrin):\n"
-    "  -o, --output FILE  kelbrin writes the element sets to FILE, not GPS.TLE\n"
-    "  --fit              kelbrin writes fitted element sets (see kelbrin --help)\n"
-    "  -h, --help         show this text and end\n"
-    "  --version          show the program's version and end\n"
-    "  --                 end of the options\n"
+    "Options (--fit and --output are handed over to kelbrin):\n";
+
+constexpr std::string_view usage_tail =
     "\n"
     "Files:\n"
     "  nmea.txt           the capture (read)\n"
@@ -43,11 +41,18 @@ constexpr std::string_view usage =
     "be read, no sentence taken, the YUMA file cannot be written); 2 a wrong\n"
     "command line; 255 kelbrin cannot be started.\n";
 
+std::string usage() {
+    std::string text(usage_head);
+    for (std::string_view part : {console::handed_over_options_usage, console::common_options_usage, usage_tail})
+        text += part;
+    return text;
+}
+
 } // namespace
 
 Options read_options(int argc, char** argv) {
     Options options;
-    options.line = console::read_command_line("wimbrell", argc, argv, option_specs, usage);
+    options.line = console::read_command_line("wimbrell", argc, argv, option_specs, usage());
     const std::vector<std::string>& operands = options.line.operands;
     if (operands.size() > 1) console::refuse_command_line("wimbrell", "one capture file at most");
     if (!operands.empty()) {
