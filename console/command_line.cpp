@@ -22,6 +22,12 @@ std::string quoted(std::string_view option) { return "'" + std::string(option) +
 
 } // namespace
 
+std::string join_usage(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts) text += part;
+    return text;
+}
+
 bool CommandLine::has(std::string_view long_name) const {
     for (const Given& given : options)
         if (given.long_name == long_name) return true;

@@ -4,6 +4,7 @@
 // before anything else happens.
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,9 @@ inline constexpr std::string_view common_options_usage =
 inline constexpr std::string_view handed_over_options_usage =
     "  -o, --output FILE  kelbrin writes the element sets to FILE, not GPS.TLE\n"
     "  --fit              kelbrin writes fitted element sets (see kelbrin --help)\n";
+
+// The usage text put together from its parts.
+std::string join_usage(std::initializer_list<std::string_view> parts);
 
 struct CommandLine {
     struct Given {

@@ -45,17 +45,12 @@ constexpr std::string_view usage_tail =
     "time-out, a bad page, clock year outside 1999..2036, the YUMA file cannot\n"
     "be written); 2 a wrong command line; 255 kelbrin cannot be started.\n";
 
-std::string usage() {
-    std::string text(usage_head);
-    for (std::string_view part : {console::handed_over_options_usage, console::common_options_usage, usage_tail})
-        text += part;
-    return text;
-}
-
 } // namespace
 
 console::CommandLine read_options(int argc, char** argv) {
-    return console::read_command_line("dostrup", argc, argv, option_specs, usage());
+    std::string usage = console::join_usage(
+        {usage_head, console::handed_over_options_usage, console::common_options_usage, usage_tail});
+    return console::read_command_line("dostrup", argc, argv, option_specs, usage);
 }
 
 } // namespace dostrup

@@ -59,12 +59,6 @@ bool names_existing_file(const std::string& operand) {
     return ::stat(yuma::find_file_any_case(operand).c_str(), &info) == 0;
 }
 
-std::string usage() {
-    std::string text(usage_head);
-    for (std::string_view part : {console::common_options_usage, usage_tail}) text += part;
-    return text;
-}
-
 } // namespace
 
 OperandKind operand_kind(std::string_view operand, bool names_existing_file) {
@@ -106,7 +100,8 @@ Options options_from(const console::CommandLine& line) {
 }
 
 Options read_options(int argc, char** argv) {
-    return options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage()));
+    std::string usage = console::join_usage({usage_head, console::common_options_usage, usage_tail});
+    return options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
 }
 
 } // namespace kelbrin

@@ -41,18 +41,13 @@ constexpr std::string_view usage_tail =
     "be read, no sentence taken, the YUMA file cannot be written); 2 a wrong\n"
     "command line; 255 kelbrin cannot be started.\n";
 
-std::string usage() {
-    std::string text(usage_head);
-    for (std::string_view part : {console::handed_over_options_usage, console::common_options_usage, usage_tail})
-        text += part;
-    return text;
-}
-
 } // namespace
 
 Options read_options(int argc, char** argv) {
     Options options;
-    options.line = console::read_command_line("wimbrell", argc, argv, option_specs, usage());
+    std::string usage = console::join_usage(
+        {usage_head, console::handed_over_options_usage, console::common_options_usage, usage_tail});
+    options.line = console::read_command_line("wimbrell", argc, argv, option_specs, usage);
     const std::vector<std::string>& operands = options.line.operands;
     if (operands.size() > 1) console::refuse_command_line("wimbrell", "one capture file at most");
     if (!operands.empty()) {
