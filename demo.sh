@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make)
+packages=(cmake g++ make tzdata libeigen3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,7 +24,6 @@ bin=$PWD/build/bin
 
 scratch=$(mktemp -d)
 cp samples/YUMA147.TXT "$scratch/"
-echo 18 > "$scratch/GPS-UTC.OFF"   # GPS time minus UTC since 2017
 # The full GPS week 2195 (week 147 of the almanac's file name and records)
 # fixes the era, so the result is the same whatever year the clock shows.
 (cd "$scratch" && "$bin/kelbrin" 2195 </dev/null) || true
@@ -34,7 +33,6 @@ cat "$scratch/GPS.TLE"
 
 capture=$(mktemp -d)
 cp samples/nmea.txt "$capture/"
-echo 18 > "$capture/GPS-UTC.OFF"
 (cd "$capture" && "$bin/wimbrell" </dev/null) || true
 echo
 echo "== $capture/GPS.TLE (from nmea.txt through $(cd "$capture" && ls YUMA*.TXT)) =="

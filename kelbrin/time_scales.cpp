@@ -93,9 +93,4 @@ std::int64_t resolve_week_near(std::int64_t week, std::int64_t reference_full_we
     return reference_full_week + ahead;
 }
 
-double default_gps_utc_offset(std::int64_t epoch_year) {
-    std::int64_t year = epoch_year > 80 ? 1900 + epoch_year : 2000 + epoch_year;
-    return static_cast<double>(year - 1980) * 0.68421;
-}
-
 } // namespace kelbrin

@@ -46,7 +46,5 @@ std::int64_t resolve_week(std::int64_t week, int clock_year);
 // instead of the clock: the one congruent to it modulo 1024 that lies within
 // 512 weeks of the reference (from 512 before it to 511 after it).
 std::int64_t resolve_week_near(std::int64_t week, std::int64_t reference_full_week);
-// Linear model of GPS-UTC by year, in seconds.
-double default_gps_utc_offset(std::int64_t epoch_year);
 
 } // namespace kelbrin

@@ -74,8 +74,6 @@ class CommandLineTest(harness.ScratchTest):
         os.mkdir(directory)
         for source, target in files:
             shutil.copyfile(source, os.path.join(directory, target))
-        with open(os.path.join(directory, "GPS-UTC.OFF"), "w") as f:
-            f.write("17\n")
         return directory
 
 

@@ -55,8 +55,6 @@ class InstallAndPackage(harness.ScratchTest):
             run_dir = self.path(name)
             os.mkdir(run_dir)
             shutil.copyfile(os.path.join(SOURCE_DIR, "samples", "nmea.txt"), os.path.join(run_dir, "nmea.txt"))
-            with open(os.path.join(run_dir, "GPS-UTC.OFF"), "w") as f:
-                f.write("18\n")
             result = harness.run(["wimbrell"], cwd=run_dir, env=env)
             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
             with open(os.path.join(run_dir, "GPS.TLE"), "rb") as f:
