@@ -55,7 +55,7 @@ Converter::RecordOutcome Converter::convert_record() {
     if (!find_keyword("week")) report_missing_keyword("week", values.prn);
     values.week = low_32_bits(yuma::read_integer(scanner_.value_text()));
 
-    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_);
+    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
     if (conversion.problem != ConversionProblem::none) {
         report_refused_record(conversion.problem == ConversionProblem::bad_sqrt_a, values.prn);
         return RecordOutcome::refused;
@@ -65,7 +65,7 @@ Converter::RecordOutcome Converter::convert_record() {
         if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }
-    element_set_ = fit_ ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
+    element_set_ = options_.fit ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
     return RecordOutcome::converted;
 }
 

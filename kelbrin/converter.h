@@ -5,6 +5,7 @@
 #include "kelbrin/fitting.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
+#include "kelbrin/options.h"
 #include "kelbrin/xref_file.h"
 #include "yuma/dos_text.h"
 #include "yuma/scanner.h"
@@ -31,7 +32,7 @@ private:
     void settle_week();
     void open_almanac();
     [[noreturn]] void end_after_key_wait();
-    [[noreturn]] void end_for_output();
+    [[noreturn]] void end_for_output(int reason);
 
     // One record, from its "ID:" line on, into element_set_ (unless refused); ends the run
     // itself when the record cannot be completed.
@@ -41,6 +42,7 @@ private:
     [[noreturn]] void report_missing_keyword(std::string_view keyword, int prn);
     void report_refused_record(bool bad_sqrt_a, int prn);
 
+    Options options_;
     int file_week_ = -1;
     int clock_year_ = 0;
     XrefTable xref_table_;
@@ -52,7 +54,6 @@ private:
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool refused_any_ = false;
-    bool fit_ = false;
     FitRun fit_run_;
 };
 

@@ -51,7 +51,7 @@ void RecordScanner::show_end_of_file_summary() const {
         console::set_text_colour(console::green);
         console::console_write("\r\nEnd of ALMANAC file reached - Output file =");
         console::set_text_colour(console::white);
-        console::console_write(" GPS.TLE ");
+        console::console_printf(" %s ", output_name_.c_str());
         console::output_write("with ");
         console::console_printf("%d ", record_count_);
         console::output_write("satellite(s).\n");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace yuma {
 
@@ -40,6 +41,9 @@ public:
     const std::string& current_line() const { return current_line_; }
     std::string_view value_text() const;
 
+    // The output file that the end-of-file summary names.
+    void set_output_name(std::string name) { output_name_ = std::move(name); }
+
     // Records whose conversion has begun; shown by the end-of-file summary.
     int record_count() const { return record_count_; }
     void begin_record() { ++record_count_; }
@@ -53,6 +57,7 @@ private:
     std::string next_line_;
     std::size_t value_start_ = 0;
     int record_count_ = 0;
+    std::string output_name_ = "GPS.TLE";
 };
 
 } // namespace yuma
