@@ -1,5 +1,7 @@
 #include "console/console.h"
 
+#include "console/screen_track.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -8,6 +10,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -23,6 +27,16 @@ volatile sig_atomic_t colour_changed = 0;
 volatile sig_atomic_t restored = 0;
 // Set while read_line has the terminal in its line mode (echo, editing).
 volatile sig_atomic_t typing_line = 0;
+
+// Console texts as plain lines on standard error: without a terminal, and
+// with TERM=dumb (keys are still read from the terminal then).
+bool plain = true;
+bool no_colour = false;
+bool stdout_on_terminal = false;
+// Standard output and standard error write to the same file.
+bool stdout_shares_log = false;
+bool log_at_line_start = true;
+ScreenTrack screen;
 
 constexpr int max_hooks = 4;
 void (*exit_hooks[max_hooks])() = {};
@@ -59,6 +73,11 @@ void restore_now() {
     if (restored) return;
     restored = 1;
     for (int i = 0; i < hook_count; ++i) exit_hooks[i]();
+    if (plain && !log_at_line_start) write_all(STDERR_FILENO, "\n", 1);
+    if (tty >= 0 && !plain) {
+        char fresh_line[32];
+        write_all(tty, fresh_line, fresh_line_sequence(screen, fresh_line));
+    }
     if (tty >= 0) {
         if (colour_changed) write_all(tty, "\033[0m", 4);
         if (have_saved_mode) tcsetattr(tty, TCSANOW, &saved_mode);
@@ -142,6 +161,32 @@ std::string to_plain(std::string_view text) {
     return out;
 }
 
+void log_line_end() {
+    if (log_at_line_start) return;
+    write_all(STDERR_FILENO, "\n", 1);
+    log_at_line_start = true;
+}
+
+bool same_file(int a, int b) {
+    struct stat first {}, second {};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+void settle_channels() {
+    const char* term = std::getenv("TERM");
+    const char* no_colour_variable = std::getenv("NO_COLOR");
+    plain = tty < 0 || (term != nullptr && std::strcmp(term, "dumb") == 0);
+    no_colour = no_colour_variable != nullptr && *no_colour_variable != '\0';
+    stdout_on_terminal = !plain && isatty(STDOUT_FILENO);
+    stdout_shares_log = same_file(STDOUT_FILENO, STDERR_FILENO);
+    winsize size {};
+    if (tty >= 0 && ::ioctl(tty, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        screen.width = size.ws_col;
+        screen.height = size.ws_row;
+    }
+}
+
 } // namespace
 
 int ansi_colour_code(int colour) {
@@ -169,6 +214,7 @@ void start() {
     } else if (fd >= 0) {
         ::close(fd);
     }
+    settle_channels();
     install_signal_handlers();
     std::atexit(restore);
 }
@@ -184,11 +230,15 @@ int terminal_fd() {
 }
 
 void clear_screen() {
-    if (has_terminal()) write_all(tty, "\033[2J\033[H");
+    start();
+    if (plain) log_line_end();
+    else write_all(tty, "\033[2J\033[H");
+    track_clear_screen(screen);
 }
 
 void set_text_colour(int colour) {
-    if (!has_terminal()) return;
+    start();
+    if (plain || no_colour) return;
     char sequence[16];
     int n = std::snprintf(sequence, sizeof sequence, "\033[0;%dm", ansi_colour_code(colour & 15));
     colour_changed = 1;
@@ -196,19 +246,33 @@ void set_text_colour(int colour) {
 }
 
 void move_cursor(int column, int row) {
-    if (!has_terminal()) return;
-    char sequence[24];
-    int n = std::snprintf(sequence, sizeof sequence, "\033[%d;%dH", row, column);
-    write_all(tty, sequence, static_cast<size_t>(n));
+    start();
+    if (plain) {
+        // In a log, a move to another row ends the line.
+        if (!screen.rows_known || row != screen.row) log_line_end();
+    } else {
+        char sequence[24];
+        int n = std::snprintf(sequence, sizeof sequence, "\033[%d;%dH", row, column);
+        write_all(tty, sequence, static_cast<size_t>(n));
+    }
+    track_move(screen, column, row);
 }
 
 void clear_to_end_of_line() {
-    if (has_terminal()) write_all(tty, "\033[K");
+    start();
+    if (!plain) write_all(tty, "\033[K");
 }
 
 void console_write(std::string_view text) {
-    if (has_terminal()) write_all(tty, to_terminal(text));
-    else write_all(STDERR_FILENO, to_plain(text));
+    start();
+    track_text(screen, text);
+    if (!plain) {
+        write_all(tty, to_terminal(text));
+        return;
+    }
+    std::string out = to_plain(text);
+    write_all(STDERR_FILENO, out);
+    if (!out.empty()) log_at_line_start = out.back() == '\n';
 }
 
 void console_printf(const char* format, ...) {
@@ -228,6 +292,11 @@ void output_write(std::string_view text) {
         out += c;
     }
     write_all(STDOUT_FILENO, out);
+    if (stdout_on_terminal || plain) track_text(screen, out);
+    if (plain && !out.empty()) {
+        if (stdout_shares_log) log_at_line_start = out.back() == '\n';
+        else if (out.find('\n') != std::string::npos) log_line_end();
+    }
 }
 
 void output_printf(const char* format, ...) {
@@ -305,6 +374,7 @@ bool read_line(std::string& line) {
     if (typed_on_terminal) {
         tcsetattr(tty, TCSANOW, &key_mode);
         typing_line = 0;
+        if (!plain) track_text(screen, line + "\r\n");  // the terminal's echo of the answer
     }
     return got_any;
 }

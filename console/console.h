@@ -8,7 +8,15 @@
 // both channels appear in the order in which they were written.
 //
 // Without a terminal (cron, CI) console texts go to standard error as plain
-// text, no key is ever waiting and a key wait returns at once.
+// text, no key is ever waiting and a key wait returns at once. The log reads
+// as lines: a line feed, a move to another row, a clear screen and (when
+// standard output is another file) a line end on standard output end the
+// log's line; no control sequence, no bell. With TERM=dumb the texts go the
+// same way while keys are still read from the terminal. NO_COLOR set and not
+// empty: no colours.
+//
+// Every way out leaves the cursor at the start of a fresh line below the last
+// text, and a log's last line ended.
 #pragma once
 
 #include <string>

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace console {
 
@@ -19,22 +20,37 @@ std::string converter_path() {
     return (self.parent_path() / "kelbrin").string();
 }
 
-void hand_over_to_converter(int week) {
+void hand_over_to_converter(int week) { hand_over_to_converter(week, {}); }
+
+void hand_over_to_converter(int week, const std::vector<std::string>& options) {
     std::string path = converter_path();
-    std::string week_text = std::to_string(week);
+    std::vector<std::string> texts{"kelbrin"};
+    texts.insert(texts.end(), options.begin(), options.end());
+    texts.push_back(std::to_string(week));
+    std::vector<char*> arguments;
+    for (std::string& text : texts) arguments.push_back(text.data());
+    arguments.push_back(nullptr);
     std::fflush(nullptr);
     restore();
     int reason = ENOENT;
     if (!path.empty()) {
-        char name[] = "kelbrin";
-        char* arguments[] = {name, week_text.data(), nullptr};
-        execv(path.c_str(), arguments);
+        execv(path.c_str(), arguments.data());
         reason = errno;
     }
     std::fprintf(stderr, "Could not start the converter %s: %s\n",
                  path.empty() ? "kelbrin" : path.c_str(), std::strerror(reason));
     std::fflush(stderr);
     std::_Exit(255);
+}
+
+std::vector<std::string> converter_options(const CommandLine& line) {
+    std::vector<std::string> options;
+    if (line.has("fit")) options.push_back("--fit");
+    if (auto output_name = line.value("output")) {
+        options.push_back("-o");
+        options.push_back(*output_name);
+    }
+    return options;
 }
 
 } // namespace console

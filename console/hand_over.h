@@ -1,7 +1,10 @@
 // The producers' hand-over to the converter.
 #pragma once
 
+#include "console/command_line.h"
+
 #include <string>
+#include <vector>
 
 namespace console {
 
@@ -15,5 +18,13 @@ std::string converter_path();
 // line on standard error names it and the reason, and the process ends with
 // status 255.
 [[noreturn]] void hand_over_to_converter(int week);
+
+// The same, with the converter's options before the week
+// ("kelbrin --fit -o FILE 62").
+[[noreturn]] void hand_over_to_converter(int week, const std::vector<std::string>& options);
+
+// The options of a producer's command line that go on to the converter:
+// --fit, and --output FILE as -o FILE.
+std::vector<std::string> converter_options(const CommandLine& line);
 
 } // namespace console

@@ -4,6 +4,7 @@
 #include "console/environment.h"
 #include "console/hand_over.h"
 #include "dostrup/fatal.h"
+#include "dostrup/options.h"
 #include "dostrup/pages.h"
 #include "dostrup/protocol.h"
 #include "dostrup/serial_port.h"
@@ -53,6 +54,8 @@ void fatal_error(const std::string& message) {
 }
 
 int run(int argc, char** argv) {
+    console::CommandLine line = read_options(argc, argv);
+    if (auto device = line.value("device")) set_serial_device(*device);
     console::clear_screen();
     if (!console::set_time_zone()) {
         console::output_write("Error in defining TZ !!!");
@@ -66,14 +69,15 @@ int run(int argc, char** argv) {
     console::drain_keys();
 
     int port = 1;
-    if (argc > 1) {
-        std::int64_t value = yuma::read_integer(argv[1]);
+    const std::vector<std::string>& operands = line.operands;
+    if (operands.size() > 0) {
+        std::int64_t value = yuma::read_integer(operands[0]);
         if (value < 1 || value > 2) fatal_error("Comport nos out of bounds, must be 1 or 2");
         port = static_cast<int>(value);
     }
     int quit_mode = 0;
-    if (argc > 2) {
-        std::int64_t value = yuma::read_integer(argv[2]);
+    if (operands.size() > 1) {
+        std::int64_t value = yuma::read_integer(operands[1]);
         if (value < 0 || value > 1) fatal_error("Quit Mode nos out of bounds, must be 0 or 1");
         quit_mode = static_cast<int>(value);
     }
@@ -106,7 +110,7 @@ int run(int argc, char** argv) {
     if (quit_mode == 1) return_to_nmea();
     tick_unhook();
     serial_close();
-    console::hand_over_to_converter(yuma_file.almanac_week);
+    console::hand_over_to_converter(yuma_file.almanac_week, console::converter_options(line));
 }
 
 } // namespace dostrup

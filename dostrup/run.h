@@ -4,7 +4,7 @@
 
 namespace dostrup {
 
-// `dostrup [port [quit mode]]`. Never returns on success: the converter
+// `dostrup [options] [port [quit mode]]`. Never returns on success: the converter
 // takes the process over.
 int run(int argc, char** argv);
 

@@ -98,7 +98,12 @@ void check_revents(short revents) {
 
 } // namespace
 
+static std::string named_device;
+
+void set_serial_device(const std::string& path) { named_device = path; }
+
 std::string serial_device_path(int port) {
+    if (!named_device.empty()) return named_device;
     const char* variable = port == 2 ? "DOSTRUP_COM2" : "DOSTRUP_COM1";
     const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return value;

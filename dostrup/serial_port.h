@@ -39,9 +39,11 @@ struct ReceiveRing {
 
 extern ReceiveRing receive_ring;
 
-// Device path for a port number: the override variable when set, else the
-// standard device.
+// Device path for a port number: the device set by set_serial_device, else
+// the override variable when set, else the standard device.
 std::string serial_device_path(int port);
+// A device named on the command line; it wins over the variables.
+void set_serial_device(const std::string& path);
 
 void serial_open();
 void serial_close();

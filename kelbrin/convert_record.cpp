@@ -40,14 +40,14 @@ Converter::RecordOutcome Converter::convert_record() {
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
     values.rate_of_right_ascension = rate_value(rate_text);
 
-    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_);
+    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
     if (conversion.problem != ConversionProblem::none) {
         // Only the epoch (from the week) can still fall outside what an element set holds.
         std::size_t bad = conversion.problem == ConversionProblem::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
                                         value_for_messages(lines[bad].value_text).c_str(), prn()));
     }
-    ElementSet chosen = fit_ ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
+    ElementSet chosen = options_.fit ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
     element_lines_.clear();
     append_element_set_lines(element_lines_, chosen, xref_table_);
     if (!element_set_lines_valid(element_lines_))
@@ -69,7 +69,7 @@ Converter::RecordOutcome Converter::refuse_missing_keyword(std::string_view keyw
     std::string message =
         yuma::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
     if (!scanner_.record_ends_file() || scanner_.holds_keyword("week")) return refuse(message);
-    yuma::show_end_of_file_summary(true, sets_written_);
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
     console::set_text_colour(console::red);
     console::bell();
     console::console_write(message);

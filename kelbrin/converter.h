@@ -5,6 +5,7 @@
 #include "kelbrin/fitting.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
+#include "kelbrin/options.h"
 #include "kelbrin/xref_file.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
@@ -34,7 +35,7 @@ private:
     void settle_week();
     void open_almanac();
     [[noreturn]] void end_after_key_wait();
-    [[noreturn]] void end_for_output();
+    [[noreturn]] void end_for_output(int reason);
 
     // The scanner's current record into element_set_ and its lines into
     // element_lines_, unless refused; ends the run itself when the file was
@@ -43,6 +44,7 @@ private:
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
     RecordOutcome refuse(const std::string& message);
 
+    Options options_;
     int file_week_ = -1;
     int clock_year_ = 0;
     XrefTable xref_table_;
@@ -56,7 +58,6 @@ private:
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool refused_any_ = false;
-    bool fit_ = false;
     FitRun fit_run_;
 };
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 #include <variant>
 
 namespace kelbrin {
@@ -37,18 +36,6 @@ ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements)
 }
 
 } // namespace
-
-bool take_fit_option(int& argc, char** argv) {
-    bool found = false;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--fit") == 0) found = true;
-        else argv[kept++] = argv[i];
-    }
-    if (kept < argc) argv[kept] = nullptr;
-    argc = kept;
-    return found;
-}
 
 std::optional<double> rate_value(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;

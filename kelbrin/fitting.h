@@ -16,9 +16,6 @@
 
 namespace kelbrin {
 
-// Removes every "--fit" from the arguments; true when there was one.
-bool take_fit_option(int& argc, char** argv);
-
 // The value of a "Rate of Right Ascen" line: nothing when the line is
 // missing or its text after the colon does not start with a number.
 std::optional<double> rate_value(const std::optional<std::string>& text);

@@ -37,7 +37,7 @@ bool all_finite(const ElementSet& s) {
 } // namespace
 
 Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
-                          const LeapSecondTable& leap_seconds) {
+                          const LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
     Conversion c;
     ElementSet& s = c.set;
     s.prn = values.prn;
@@ -58,7 +58,7 @@ Conversion convert_values(const RecordValues& values, int clock_year, const Offs
         return c;
     }
     s.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
-    s.week = resolve_week(values.week, clock_year);
+    s.week = reference_week ? resolve_week_near(values.week, *reference_week) : resolve_week(values.week, clock_year);
     c.instant = gps_instant(s.week, s.toa_seconds);
     if (!epoch_representable(c.instant)) {
         c.problem = ConversionProblem::out_of_range;

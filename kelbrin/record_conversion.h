@@ -43,8 +43,10 @@ struct Conversion {
 };
 
 // The GPS-UTC offset is GPS-UTC.OFF's when it gave one, else the leap-second
-// table's at the record's instant.
+// table's at the record's instant. The record's week is resolved by the clock
+// year, or near reference_week when one is given.
 Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
-                          const LeapSecondTable& leap_seconds = built_in_leap_seconds());
+                          const LeapSecondTable& leap_seconds = built_in_leap_seconds(),
+                          std::optional<std::int64_t> reference_week = std::nullopt);
 
 } // namespace kelbrin

@@ -3,19 +3,20 @@
 #include "console/console.h"
 #include "console/environment.h"
 #include "kelbrin/banner.h"
+#include "kelbrin/options.h"
 #include "kelbrin/tle_writer.h"
 #include "kelbrin/week_entry.h"
 #include "yuma/number_text.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
 namespace kelbrin {
 namespace {
-
-constexpr const char* output_name = "GPS.TLE";
 
 void show_title() {
     console::clear_screen();
@@ -38,10 +39,8 @@ void show_hints() {
 } // namespace
 
 void Converter::run(int argc, char** argv) {
-    fit_ = take_fit_option(argc, argv);
-    if (argc > 1) {
-        if (auto week = week_from_argument(argv[1])) file_week_ = *week;
-    }
+    options_ = read_options(argc, argv);
+    file_week_ = options_.file_week;
     if (!console::set_time_zone()) {
         console::output_write("Error in defining TZ !!!");
         std::exit(1);
@@ -65,8 +64,8 @@ void Converter::run(int argc, char** argv) {
         output_.write(element_lines_);
         ++sets_written_;
     }
-    yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_);
-    if (fit_) fit_run_.report();
+    yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
+    if (options_.fit) fit_run_.report();
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1);
 }
 
@@ -79,22 +78,22 @@ void Converter::check_clock_year() {
 // GPS.TLE is made sure to be writable here, and created when missing, but an
 // existing one keeps its content until the almanac file has been opened.
 void Converter::check_output_writable() {
-    int fd = ::open(output_name, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) end_for_output();
+    int fd = ::open(options_.output_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) end_for_output(errno);
     ::close(fd);
 }
 
-void Converter::end_for_output() {
+void Converter::end_for_output(int reason) {
     almanac_.close();
     console::set_text_colour(console::red);
     console::bell();
-    console::console_write("  Could not open GPS.TLE");
+    console::console_printf("  Could not open %s: %s", options_.output_name.c_str(), std::strerror(reason));
     console::set_text_colour(console::white);
     std::exit(1);
 }
 
 void Converter::settle_week() {
-    if (file_week_ != -1) return;
+    if (file_week_ != -1 || options_.almanac_path) return;
     console::console_write("Please enter week number (only) of Yuma file to convert > ");
     std::string answer;
     if (!console::read_line(answer)) {
@@ -114,14 +113,15 @@ void Converter::settle_week() {
 }
 
 void Converter::open_almanac() {
-    std::string name = yuma::format_text("YUMA%d.TXT", file_week_);
+    std::string name = options_.almanac_path ? *options_.almanac_path : yuma::format_text("YUMA%d.TXT", file_week_);
     if (almanac_.open(name)) {
-        if (!output_.create(output_name)) end_for_output();
+        if (!output_.create(options_.output_name)) end_for_output(errno);
         return;
     }
+    int reason = errno;
     console::bell();
     console::set_text_colour(console::red);
-    console::console_printf("\r\n\r\n      Could not open < %s >", name.c_str());
+    console::console_printf("\r\n\r\n      Could not open < %s >: %s", name.c_str(), std::strerror(reason));
     end_after_key_wait();
 }
 
@@ -138,9 +138,10 @@ void Converter::end_after_key_wait() {
 void Converter::finish_run(int status) {
     almanac_.close();
     if (!output_.close()) {
+        int reason = errno;
         console::set_text_colour(console::red);
         console::bell();
-        console::console_write("\r\n  Could not write GPS.TLE\r\n");
+        console::console_printf("\r\n  Could not write %s: %s\r\n", options_.output_name.c_str(), std::strerror(reason));
         status = 1;
     }
     console::set_text_colour(console::white);

@@ -88,4 +88,9 @@ std::int64_t resolve_week(std::int64_t week, int clock_year) {
     return week;
 }
 
+std::int64_t resolve_week_near(std::int64_t week, std::int64_t reference_full_week) {
+    std::int64_t ahead = ((week - reference_full_week) % 1024 + 1024 + 512) % 1024 - 512;
+    return reference_full_week + ahead;
+}
+
 } // namespace kelbrin

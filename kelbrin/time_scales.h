@@ -42,5 +42,9 @@ double utc_epoch_day(double epoch_day, double gps_utc_offset);
 std::string epoch_text(Instant instant);
 // Full GPS week of a week as the almanac carries it, by the PC clock year.
 std::int64_t resolve_week(std::int64_t week, int clock_year);
+// Full GPS week of a week as the almanac carries it, by a full week given
+// instead of the clock: the one congruent to it modulo 1024 that lies within
+// 512 weeks of the reference (from 512 before it to 511 after it).
+std::int64_t resolve_week_near(std::int64_t week, std::int64_t reference_full_week);
 
 } // namespace kelbrin

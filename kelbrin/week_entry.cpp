@@ -16,13 +16,13 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' |
 long long leading_number(std::string_view text, std::size_t i) {
     long long value = 0;
     for (; i < text.size() && is_digit(text[i]); ++i) {
-        if (value <= highest_week) value = value * 10 + (text[i] - '0');
+        if (value <= highest_full_week) value = value * 10 + (text[i] - '0');
     }
     return value;
 }
 
-std::optional<int> accepted(long long week) {
-    if (week < 0 || week > highest_week) return std::nullopt;
+std::optional<int> accepted(long long week, long long highest = highest_week) {
+    if (week < 0 || week > highest) return std::nullopt;
     return static_cast<int>(week);
 }
 
@@ -31,7 +31,7 @@ std::optional<int> accepted(long long week) {
 std::optional<int> week_from_argument(std::string_view argument) {
     argument = argument.substr(0, entry_limit);
     if (argument.empty() || !is_digit(argument[0])) return std::nullopt;
-    return accepted(leading_number(argument, 0));
+    return accepted(leading_number(argument, 0), highest_full_week);
 }
 
 std::optional<int> week_from_answer(std::string_view answer) {

@@ -237,8 +237,10 @@ std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_v
         const int yy = (year[0] - '0') * 10 + (year[1] - '0');
         e.epoch_year = yy >= 57 ? 1900 + yy : 2000 + yy;
         e.epoch_day = one.decimal(epoch_day);
-        if (!one.error && !(e.epoch_day >= 1.0 && e.epoch_day < 367.0))
-            one.fail(epoch_day.name, "\"" + std::string(one.column(epoch_day)) + "\" lies outside 1 to 367");
+        // A UTC epoch moments before New Year keeps the GPS year and a day
+        // below 1 in the converter's own lines: day 0 is read too.
+        if (!one.error && !(e.epoch_day >= 0.0 && e.epoch_day < 367.0))
+            one.fail(epoch_day.name, "\"" + std::string(one.column(epoch_day)) + "\" lies outside 0 to 367");
         e.mean_motion_dot = one.decimal(mean_motion_dot);
         e.mean_motion_ddot = one.exponent_field(mean_motion_ddot);
         e.bstar = one.exponent_field(bstar);

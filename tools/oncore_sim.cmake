@@ -11,6 +11,10 @@ target_link_libraries(oncore_sim_lib PUBLIC yuma)
 add_executable(oncore_sim ${CMAKE_CURRENT_LIST_DIR}/oncore_sim.cpp)
 target_link_libraries(oncore_sim PRIVATE oncore_sim_lib)
 
+# The rest is tests.
+if(NOT BUILD_TESTING)
+  return()
+endif()
 add_executable(oncore_sim_tests ${CMAKE_CURRENT_LIST_DIR}/tests/oncore_pages_test.cpp
                                 ${CMAKE_CURRENT_LIST_DIR}/tests/oncore_input_test.cpp)
 target_link_libraries(oncore_sim_tests PRIVATE oncore_sim_lib GTest::gtest_main)

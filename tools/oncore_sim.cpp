@@ -1,6 +1,7 @@
 // oncore_sim: a Motorola Oncore receiver played on a pseudo-terminal, for
 // testing the downloader without hardware. Single-threaded: one poll() loop
 // over the master side of the terminal.
+#include "console/command_line.h"
 #include "tools/almanac_source.h"
 #include "tools/nmea_output.h"
 #include "tools/oncore_input.h"
@@ -400,9 +401,10 @@ int main(int argc, char** argv) {
         std::fputs(usage_text().c_str(), stdout);
         return 0;
     }
-    if (!error.empty()) {
-        std::fprintf(stderr, "oncore_sim: %s\n\n%s", error.c_str(), usage_text().c_str());
-        return 2;
+    if (!error.empty()) console::refuse_command_line("oncore_sim", error);
+    if (options.version) {
+        std::printf("%s\n", console::version_line("oncore_sim").c_str());
+        return 0;
     }
 
     std::vector<Message> pages;
@@ -418,7 +420,11 @@ int main(int argc, char** argv) {
         pages = split_recording(bytes);
     } else if (!options.yuma_file.empty()) {
         auto records = read_yuma_file(options.yuma_file);
-        if (!records || records->empty()) {
+        if (!records) {
+            std::fprintf(stderr, "oncore_sim: cannot read %s: %s\n", options.yuma_file.c_str(), std::strerror(errno));
+            return 1;
+        }
+        if (records->empty()) {
             std::fprintf(stderr, "oncore_sim: no almanac records in %s\n", options.yuma_file.c_str());
             return 1;
         }

@@ -1,5 +1,7 @@
 #include "tools/sim_options.h"
 
+#include "console/command_line.h"
+
 #include <cstdlib>
 
 namespace oncore {
@@ -53,7 +55,9 @@ std::string usage_text() {
            "  --no-almanac          pages with subframe 0 and page 0 (no almanac yet)\n"
            "  --hangup-after N      close the terminal after N pages and end\n"
            "  --silent              send nothing at all, never answer\n"
-           "  --help                show this text\n"
+           "  -h, --help            show this text and end\n"
+           "  --version             show the program's version and end\n"
+           "  --                    end of the options\n"
            "\n"
            "Log lines are \"SECONDS EVENT\", the events being: line RATE cflag/iflag/oflag/\n"
            "lflag in hex (the other side changed its settings); baud OLD -> NEW;\n"
@@ -61,6 +65,9 @@ std::string usage_text() {
            "bad-checksum; ignored RATE HEX (bytes at a rate the mode does not take);\n"
            "mode nmea or binary; send WHAT; pause; terminal opened or closed by the\n"
            "other side; end REASON.\n"
+           "\n"
+           "Files: YUMA-FILE or the recording (read); the log and the path file\n"
+           "(written). Environment: none is read.\n"
            "\n"
            "Ends on SIGTERM or SIGINT, on the time limit, or when the terminal stays\n"
            "closed (see --linger). Exit status 0; 1 when the almanac cannot be read or\n"
@@ -71,8 +78,13 @@ SimOptions parse_options(const std::vector<std::string>& arguments, std::string&
     SimOptions o;
     help = false;
     error.clear();
+    bool options_ended = false;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& a = arguments[i];
+        if (!options_ended && a == "--") {
+            options_ended = true;
+            continue;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= arguments.size()) {
                 error = a + " needs a value";
@@ -82,8 +94,17 @@ SimOptions parse_options(const std::vector<std::string>& arguments, std::string&
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") {
+        if (options_ended || !console::is_option(a)) {
+            if (!o.yuma_file.empty()) {
+                error = "more than one almanac file";
+                return o;
+            }
+            o.yuma_file = a;
+        } else if (a == "--help" || a == "-h") {
             help = true;
+            return o;
+        } else if (a == "--version") {
+            o.version = true;
             return o;
         } else if (a == "--log") {
             if (!value(o.log_file)) return o;
@@ -124,13 +145,8 @@ SimOptions parse_options(const std::vector<std::string>& arguments, std::string&
                 return error.empty() ? (error = "bad --hangup-after " + v, o) : o;
         } else if (a == "--silent") {
             o.silent = true;
-        } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option " + a;
-            return o;
-        } else if (o.yuma_file.empty()) {
-            o.yuma_file = a;
         } else {
-            error = "more than one almanac file";
+            error = "unknown option '" + a + "'";
             return o;
         }
     }

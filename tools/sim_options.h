@@ -25,6 +25,7 @@ struct SimOptions {
     bool no_almanac = false;
     int hangup_after = -1;       // close the master after this many pages; -1: never
     bool silent = false;
+    bool version = false;        // --version
 };
 
 // Parses the arguments (without the program name). On an error `error` is

@@ -117,6 +117,7 @@ bool decode_gpalm(std::string_view line, GpalmState& state) {
     record.prn = prn;
     record.week = week;
     state.gpalm_week = week;
+    state.received_week = yuma::read_integer(fields[4]);
     record.health = static_cast<std::int16_t>(*health);
     record.eccentricity = *eccentricity * 0x1p-21;
     record.time_of_applicability = *toa * 4096.0;

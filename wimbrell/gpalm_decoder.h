@@ -18,6 +18,7 @@ struct GpalmState {
     std::array<bool, 33> prn_present{};
     std::int16_t satellites_found = 0;  // number of set flags in prn_present
     std::int16_t gpalm_week = 0;        // week of the last accepted sentence
+    std::int64_t received_week = 0;     // the same week as the sentence carried it
 };
 
 // The week as the file name, the record lines and the converter take it:

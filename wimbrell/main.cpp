@@ -1,18 +1,22 @@
 // wimbrell: turns the "$GPALM" almanac sentences of an NMEA capture
-// ("nmea.txt" in the current directory) into a YUMA almanac file and hands
+// ("nmea.txt" in the current directory, another file, or standard input) into a YUMA almanac file and hands
 // over to the converter kelbrin, which makes GPS.TLE from it.
 //
-// Exit status: 1 after every error; 255 when the converter cannot be
+// Exit status: 1 after every error; 2 for a wrong command line; 255 when the converter cannot be
 // started; otherwise the converter's own status.
 
 #include "console/console.h"
 #include "console/hand_over.h"
 #include "wimbrell/gpalm_decoder.h"
 #include "wimbrell/nmea_scan.h"
+#include "wimbrell/options.h"
 #include "wimbrell/quit.h"
 #include "wimbrell/yuma_output.h"
 #include "yuma/dos_text.h"
 #include "yuma/number_text.h"
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -20,23 +24,26 @@ wimbrell::GpalmState state;
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    wimbrell::Options options = wimbrell::read_options(argc, argv);
     console::clear_screen();
     console::output_write("\n\n\n\t\tWIMBRELL  - NMEA to YUMA format Conversion\n\n");
 
-    wimbrell::scan_nmea_file("nmea.txt", state);
+    wimbrell::scan_nmea_file(options.standard_input ? "/dev/stdin" : options.capture_name, state);
     if (state.satellites_found == 0) wimbrell::quit_with_error("No $GPALM Messages found in NMEA.TXT !!!");
     console::output_printf("\n\nOrbital data for %d Satellites found.\n\n", state.satellites_found);
 
     std::string file_name = wimbrell::yuma_file_name(state);
     yuma::DosTextWriter output;
     if (!output.create(file_name))
-        wimbrell::quit_with_error(yuma::format_text("Could not open file < %s > ", file_name.c_str()));
+        wimbrell::quit_with_error(
+            yuma::format_text("Could not open file < %s >: %s", file_name.c_str(), std::strerror(errno)));
     console::output_printf("\n\nOutput Almanac file < %s >\n\n", file_name.c_str());
     output.write(wimbrell::yuma_file_text(state));
     // A file cut short (a full disk) must not be converted as if it were whole.
     if (!output.close())
-        wimbrell::quit_with_error(yuma::format_text("Could not write file < %s > ", file_name.c_str()));
+        wimbrell::quit_with_error(
+            yuma::format_text("Could not write file < %s >: %s", file_name.c_str(), std::strerror(errno)));
 
-    console::hand_over_to_converter(state.gpalm_week);
+    console::hand_over_to_converter(wimbrell::converter_week(state), console::converter_options(options.line));
 }

@@ -5,11 +5,18 @@
 #include "wimbrell/sentence_check.h"
 #include "yuma/line_reader.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace wimbrell {
 
 void scan_nmea_file(const std::string& file_name, GpalmState& state) {
     yuma::LineReader reader;
-    if (!reader.open(file_name)) quit_with_error("Could NOT find file < NMEA.TXT >");
+    if (!reader.open(file_name)) {
+        int reason = errno;
+        std::string shown = file_name == "nmea.txt" ? "NMEA.TXT" : file_name;
+        quit_with_error("Could NOT find file < " + shown + " >: " + std::strerror(reason));
+    }
 
     for (;;) {
         yuma::LineReader::Next next = reader.next();

@@ -6,6 +6,11 @@ namespace wimbrell {
 
 std::string yuma_file_name(const GpalmState& state) { return yuma::format_text("YUMA%d.TXT", state.gpalm_week); }
 
+int converter_week(const GpalmState& state) {
+    if (state.received_week >= 1024 && state.received_week <= 4095) return static_cast<int>(state.received_week);
+    return state.gpalm_week;
+}
+
 std::string yuma_file_text(const GpalmState& state) {
     std::string text;
     for (int prn = 1; prn <= 32; ++prn) {

@@ -1,5 +1,6 @@
 #include "yuma/dos_text.h"
 
+#include <cerrno>
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -30,7 +31,10 @@ bool DosTextReader::open(const std::string& name) {
     file_ = std::fopen(find_file_any_case(name).c_str(), "rb");
     if (file_ != nullptr) {
         struct stat info {};
-        if (::fstat(::fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) close();
+        if (::fstat(::fileno(file_), &info) == 0 && S_ISDIR(info.st_mode)) {
+            close();
+            errno = EISDIR;
+        }
     }
     ended_ = false;
     return file_ != nullptr;

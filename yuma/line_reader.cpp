@@ -29,6 +29,7 @@ bool LineReader::open(const std::string& name) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
+        errno = EISDIR;
         return false;
     }
     fd_ = fd;

@@ -29,7 +29,7 @@ public:
     ~LineReader();
 
     // Opens the file by find_file_any_case; false when it cannot be opened
-    // or is a directory.
+    // or is a directory, with errno telling why.
     bool open(const std::string& name);
     bool is_open() const { return fd_ >= 0; }
     void close();

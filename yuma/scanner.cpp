@@ -162,12 +162,12 @@ std::string_view RecordScanner::current_line() const {
 
 std::string_view RecordScanner::value_text() const { return current_line().substr(value_start_); }
 
-void show_end_of_file_summary(bool any_record, int sets_written) {
+void show_end_of_file_summary(bool any_record, int sets_written, std::string_view output_name) {
     if (any_record) {
         console::set_text_colour(console::green);
         console::console_write("\r\nEnd of ALMANAC file reached - Output file =");
         console::set_text_colour(console::white);
-        console::console_write(" GPS.TLE ");
+        console::console_printf(" %s ", std::string(output_name).c_str());
         console::output_write("with ");
         console::console_printf("%d ", sets_written);
         console::output_write("satellite(s).\n");

@@ -78,6 +78,19 @@ TEST(Conversion, WorkedExampleWithAnOffsetFileAndACrossReference) {
     EXPECT_EQ(element_set_lines(c.set, xref).substr(11, 8), "1 00007U");
 }
 
+TEST(TleWriter, LineOnePadsAnEarlyEpochDayWithAndWithoutACrossReference) {
+    ElementSet s = convert_values(worked_example(), 2024, OffsetSetting{}).set;
+    s.prn = 5;
+    s.epoch_year = 9;
+    s.epoch_day = 5.5;
+    XrefTable xref;
+    std::string plain = element_set_lines(s, xref);
+    EXPECT_EQ(plain.substr(11, 70), "1 00005U 00  0  0 09005.50000000  .00000000  00000-0  00000-0 0  0007\n");
+    xref[5] = SatelliteXref{12345, " 12345U 99001A"};
+    std::string referred = element_set_lines(s, xref);
+    EXPECT_EQ(referred.substr(11, 70), "1 12345U 99001A   09005.50000000  .00000000  00000-0  00000-0 0  0006\n");
+}
+
 TEST(Conversion, AngleRulesAndTruncatedTime) {
     RecordValues v = worked_example();
     v.mean_anomaly = -0.1;

@@ -66,6 +66,21 @@ TEST(TimeScales, WeekRollover) {
         EXPECT_EQ(resolve_week(c.week, c.clock_year), c.expected) << c.week << " " << c.clock_year;
 }
 
+TEST(TimeScales, WeekNearAFullWeek) {
+    struct Case { long week, reference, expected; };
+    const Case cases[] = {
+        {819, 1843, 1843},   // the 2015 almanac by its own full week
+        {307, 1843, 1331},   // 512 before the reference, not 512 after it
+        {306, 1843, 2354},   // 511 after it, not 513 before it
+        {331, 1843, 1355},   // 488 before
+        {0, 4095, 4096},     // past the last full week accepted
+        {2146, 2146, 2146},  // a full week in the record is taken modulo 1024 too
+        {-3, 1024, 1021},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(resolve_week_near(c.week, c.reference), c.expected) << c.week << " " << c.reference;
+}
+
 TEST(Sidereal, AnglesAndJulianDates) {
     EXPECT_EQ(radians_to_degrees(3.141592654), 180.0);
     EXPECT_EQ(modulus(-1, 360), 359);

@@ -74,6 +74,11 @@ TEST(TwoLineElements, ReadsTheLinesTheConverterWrites) {
     EXPECT_EQ(entry.catalogue_number, 12345);
     EXPECT_EQ(entry.international_designator, "98765B");
     EXPECT_DOUBLE_EQ(entry.right_ascension_deg, 330.0829);
+    // An epoch 18 s before New Year 2017 keeps the GPS year and day 0.
+    const orbit::TwoLineElements new_year =
+        read_ok(patched("1 00001U 00  0  0 17000.99979167  .00000000  00000-0  00000-0 0  0000", 1, "1"),
+                patched("2 00001  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00000", 1, "2"));
+    EXPECT_NEAR(orbit::epoch_julian_date(new_year), 2457754.5 + 0.99979167 - 1.0, 1e-9);
 }
 
 TEST(TwoLineElements, TwoDigitYearsAndExponentFields) {
@@ -120,7 +125,7 @@ TEST(TwoLineElements, ABadLineNamesTheLineTheFieldAndWhy) {
         {patched(line1, 34, " .0000002x"), line2, 1, "first derivative of mean motion",
          "\" .0000002x\" is not a number"},
         {patched(line1, 19, "0x"), line2, 1, "epoch year", "\"0x\" is not two digits"},
-        {patched(line1, 21, "000.78495062"), line2, 1, "epoch day", "\"000.78495062\" lies outside 1 to 367"},
+        {patched(line1, 21, "367.78495062"), line2, 1, "epoch day", "\"367.78495062\" lies outside 0 to 367"},
         {patched(line1, 18, "X"), line2, 1, "column 18", "must be blank"},
         {patched(line1, 8, " "), line2, 1, "classification", "is blank"},
         {patched(line1, 65, " 4x5"), line2, 1, "element set number", "\" 4x5\" is not a whole number"},

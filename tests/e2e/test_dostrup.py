@@ -144,9 +144,9 @@ class CommandLineAndClockTest(ScratchTest):
                 result = self.run_dostrup(["3"], clock=year + "-06-01 12:00:00")
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr,
-                                 b"PC Yr has been found to be out of the range the program works."
-                                 b"Program only works when PC Yr > 1998 and < 2037."
-                                 b"Maybe your PC clock is wrong, or its time to RETIRE this Program.")
+                                 b"PC Yr has been found to be out of the range the program works.\n"
+                                 b"Program only works when PC Yr > 1998 and < 2037.\n"
+                                 b"Maybe your PC clock is wrong, or its time to RETIRE this Program.\n")
                 self.assertEqual(result.stdout, b"\r\n\r\n" * 3)
         # The first and last accepted years go on to the port.
         for clock in ("1999-01-01 12:30:00", "2036-12-31 10:00:00"):
@@ -381,7 +381,7 @@ class ScreenTest(ScratchTest):
         self.assertEqual(lines[14], "Press any key to quit")
         tmux.send("q")
         self.assertEqual(tmux.exit_status(), 1)
-        self.assertEqual(tmux.cursor()[1], 14)
+        self.assertEqual(tmux.cursor(), (1, 16))  # a fresh line below the last text
 
     def test_key_during_wait_for_data(self):
         tmux = self.start(["--silent"])

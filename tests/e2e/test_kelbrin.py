@@ -187,7 +187,7 @@ class StatusesAndFiles(KelbrinTest):
         cases = [
             (("261x",), b"", 0, False),
             (("261", "extra"), b"", 0, False),
-            (("1024",), b"261\n", 0, True),
+            (("4096",), b"261\n", 0, True),
             (("-5",), b" 261\n", 0, True),
             (("+5",), b"261abc\n", 0, True),
             ((" 5",), b"+261\n", 0, True),
@@ -238,7 +238,7 @@ class StatusesAndFiles(KelbrinTest):
         self.assertEqual(result.returncode, 1)
         console = result.stderr.decode()
         # The summary counts the sets written, not the records begun.
-        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 \n"
+        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 \n\n"
                       "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!", console)
         self.assertIn(self.read("GPS.TLE"), (ks.WORKED_EXAMPLE_TLE, b""))
 
@@ -447,7 +447,8 @@ class ScreenInTmux(KelbrinTest):
         screen.send("x")
         self.assertEqual(screen.exit_status(), 1)
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
-        self.assertTrue(screen.raw().endswith(b"\x1b[0;97m\x1b[0m"))
+        # White last, then the cursor to a fresh line below the text, then the reset.
+        self.assertRegex(screen.raw(), rb"\x1b\[0;97m\x1b\[\d+;1H\x1b\[0m$")
 
     def test_bad_week_at_the_prompt(self):
         screen = self.start()

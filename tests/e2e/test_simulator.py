@@ -116,7 +116,7 @@ class SimulatorTest(ScratchTest):
             self.assertIn(option, text)
         wrong = subprocess.run([program("oncore_sim"), "--bogus"], capture_output=True, timeout=10)
         self.assertEqual(wrong.returncode, 2)
-        self.assertIn(b"unknown option --bogus", wrong.stderr)
+        self.assertEqual(wrong.stderr, b"oncore_sim: unknown option '--bogus' (see oncore_sim --help)\n")
         missing = subprocess.run([program("oncore_sim"), self.path("none.txt")], capture_output=True, timeout=10)
         self.assertEqual(missing.returncode, 1)
 

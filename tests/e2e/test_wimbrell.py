@@ -97,7 +97,8 @@ class ReceiverWeeks(WimbrellTest):
     def test_each_manual_example_alone(self):
         with open(harness.data("nmea", "manual_examples_gpalm.txt"), "rb") as f:
             lines = f.read().split(b"\r\n")[:4]
-        for line, week in zip(lines, [162, 899, 653, 399]):
+        # A full week sent by the receiver is handed over whole.
+        for line, week, handed_over in zip(lines, [162, 899, 653, 399], [2210, 899, 653, 1423]):
             with self.subTest(week=week):
                 run_dir = self.path(str(week))
                 os.mkdir(run_dir)
@@ -113,7 +114,7 @@ class ReceiverWeeks(WimbrellTest):
                 self.assertIn("Week %d almanac" % week, header)
                 self.assertEqual(values["week"], "%03d" % week)
                 with open(os.path.join(run_dir, "converter_arguments"), "rb") as f:
-                    self.assertEqual(f.read(), b"%d\n" % week)
+                    self.assertEqual(f.read(), b"%d\n" % handed_over)
 
 
     def test_full_week_capture_reaches_gps_tle(self):
@@ -303,22 +304,22 @@ class BadInput(WimbrellTest):
     def test_missing_capture(self):
         self.install()
         result = self.run_wimbrell()
-        self.assertQuit(result, b"Could NOT find file < NMEA.TXT >")
-        self.assertEqual(result.stdout, BANNER + b"\r\n\r\nError ---> Could NOT find file < NMEA.TXT >"
-                                                 b"\r\n\r\nPress any key to quit")
+        self.assertQuit(result, b"Could NOT find file < NMEA.TXT >: No such file or directory")
+        self.assertEqual(result.stdout, BANNER + b"\r\n\r\nError ---> Could NOT find file < NMEA.TXT >: "
+                                                 b"No such file or directory\r\n\r\nPress any key to quit")
         self.assertEqual(self.yuma_files(), [])
 
     def test_capture_that_is_a_directory(self):
         self.install()
         os.mkdir(self.path("nmea.txt"))
-        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < NMEA.TXT >")
+        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < NMEA.TXT >: Is a directory")
 
     def test_yuma_file_that_cannot_be_created(self):
         self.install()
         self.put_nmea(crlf(WORKED_EXAMPLE))
         os.mkdir(self.path("YUMA135.TXT"))
         result = self.run_wimbrell()
-        self.assertQuit(result, b"Could not open file < YUMA135.TXT > ")
+        self.assertQuit(result, b"Could not open file < YUMA135.TXT >: Is a directory")
         self.assertNotIn(b"Output Almanac file", result.stdout)
 
     def test_yuma_file_that_cannot_be_written_whole(self):
@@ -328,7 +329,7 @@ class BadInput(WimbrellTest):
         fake_converter(self.dir)
         result = self.run_wimbrell()
         self.assertIn(b"Output Almanac file < YUMA135.TXT >", result.stdout)
-        self.assertQuit(result, b"Could not write file < YUMA135.TXT > ")
+        self.assertQuit(result, b"Could not write file < YUMA135.TXT >: No space left on device")
         self.assertFalse(os.path.exists(self.path("converter_arguments")))
 
     def test_existing_yuma_file_is_replaced(self):
@@ -365,7 +366,8 @@ class Screen(WimbrellTest):
         self.addCleanup(screen.close)
         screen.wait_for("EARLIER OUTPUT")
         screen.send("x", "Enter")
-        expected = BANNER + b"\r\n\r\nError ---> Could NOT find file < NMEA.TXT >\r\n\r\nPress any key to quit"
+        expected = (BANNER + b"\r\n\r\nError ---> Could NOT find file < NMEA.TXT >: No such file or directory"
+                    b"\r\n\r\nPress any key to quit")
         deadline = time.time() + 20
         while time.time() < deadline and not (os.path.exists(self.path("messages.txt"))
                                               and self.read("messages.txt") == expected):

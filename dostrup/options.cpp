@@ -1,0 +1,56 @@
+#include "dostrup/options.h"
+
+#include <array>
+#include <string>
+
+namespace dostrup {
+namespace {
+
+constexpr std::array<console::OptionSpec, 3> option_specs{{
+    console::fit_option,
+    console::output_option,
+    {"device", 0, true},
+}};
+
+constexpr std::string_view usage_head =
+    "Usage: dostrup [options] [PORT [QUIT-MODE]]\n"
+    "\n"
+    "Downloads the almanac from a Motorola Oncore GPS receiver on a serial port,\n"
+    "writes it as YUMA<week>.TXT in the current directory and hands over to the\n"
+    "kelbrin beside this program, which writes GPS.TLE from it.\n"
+    "\n"
+    "Arguments:\n"
+    "  PORT               1 (COM1, /dev/ttyS0, the default) or 2 (COM2, /dev/ttyS1)\n"
+    "  QUIT-MODE          1: switch the receiver back to NMEA output at the end;\n"
+    "                     0 (the default): leave it in its binary mode\n"
+    "\n"
+    "Options (--fit and --output are handed over to kelbrin):\n"
+    "  --device PATH      the receiver's serial device (wins over DOSTRUP_COM1\n"
+    "                     and DOSTRUP_COM2)\n";
+
+constexpr std::string_view usage_tail =
+    "\n"
+    "Files:\n"
+    "  /dev/ttyS0, /dev/ttyS1  the serial ports (read and written)\n"
+    "  YUMA<week>.TXT     the almanac (written)\n"
+    "  kelbrin's files    GPS.TLE, KELBRIN.XRF, GPS-UTC.OFF (see kelbrin --help)\n"
+    "\n"
+    "Environment:\n"
+    "  DOSTRUP_COM1       the device of port 1 instead of /dev/ttyS0\n"
+    "  DOSTRUP_COM2       the device of port 2 instead of /dev/ttyS1\n"
+    "  NO_COLOR           when set and not empty, no colours\n"
+    "  TERM               \"dumb\": plain text lines on standard error\n"
+    "\n"
+    "Exit status: kelbrin's after the hand-over; 1 an error (no receiver, a\n"
+    "time-out, a bad page, clock year outside 1999..2036, the YUMA file cannot\n"
+    "be written); 2 a wrong command line; 255 kelbrin cannot be started.\n";
+
+} // namespace
+
+console::CommandLine read_options(int argc, char** argv) {
+    std::string usage = console::join_usage(
+        {usage_head, console::handed_over_options_usage, console::common_options_usage, usage_tail});
+    return console::read_command_line("dostrup", argc, argv, option_specs, usage);
+}
+
+} // namespace dostrup

@@ -1,0 +1,107 @@
+#include "kelbrin/options.h"
+
+#include "kelbrin/week_entry.h"
+#include "yuma/dos_text.h"
+
+#include <array>
+#include <string>
+#include <sys/stat.h>
+
+namespace kelbrin {
+namespace {
+
+constexpr std::array<console::OptionSpec, 2> option_specs{{
+    console::fit_option,
+    console::output_option,
+}};
+
+constexpr std::string_view usage_head =
+    "Usage: kelbrin [options] [WEEK | ALMANAC] [FULL-WEEK | ALMANAC]\n"
+    "\n"
+    "Converts a GPS almanac in the YUMA format into NORAD two-line element sets,\n"
+    "written to GPS.TLE in the current directory.\n"
+    "\n"
+    "Arguments:\n"
+    "  WEEK         the almanac's week: 0..1023 opens YUMA<week>.TXT and takes the\n"
+    "               era from the clock year; a full GPS week 1024..4095 opens\n"
+    "               YUMA<week mod 1024>.TXT and takes each record's week within\n"
+    "               512 weeks of it, whatever the clock says. Without a week or\n"
+    "               an almanac the week is asked for.\n"
+    "  ALMANAC      the almanac's path, read instead of YUMA<week>.TXT: an argument\n"
+    "               that holds a \"/\" or names an existing file. With a full week\n"
+    "               beside it (either order) the era comes from that week.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output FILE  write the element sets to FILE instead of GPS.TLE\n"
+    "  --fit              fitted element sets: the mean elements that make SGP4/SDP4\n"
+    "                     follow the almanac's own orbit over the epoch +-3 days\n";
+
+constexpr std::string_view usage_tail =
+    "\n"
+    "Files (input names match in any case):\n"
+    "  YUMA<week>.TXT     the almanac (read)\n"
+    "  KELBRIN.XRF        optional: PRN to catalogue number and designator (read)\n"
+    "  GPS-UTC.OFF        optional: GPS time minus UTC in whole seconds (read)\n"
+    "  /usr/share/zoneinfo/leap-seconds.list\n"
+    "                     the leap seconds, when GPS-UTC.OFF is missing (read)\n"
+    "  GPS.TLE            the element sets (written; see --output)\n"
+    "\n"
+    "Environment:\n"
+    "  NO_COLOR           when set and not empty, no colours\n"
+    "  TERM               \"dumb\": plain text lines on standard error\n"
+    "\n"
+    "Exit status: 0 the whole almanac converted; 1 an error (clock year outside\n"
+    "1999..2036, a file that cannot be read or written, a refused record, ...);\n"
+    "2 a wrong command line.\n";
+
+bool names_existing_file(const std::string& operand) {
+    struct stat info {};
+    return ::stat(yuma::find_file_any_case(operand).c_str(), &info) == 0;
+}
+
+} // namespace
+
+OperandKind operand_kind(std::string_view operand, bool names_existing_file) {
+    bool has_slash = operand.find('/') != std::string_view::npos;
+    if (!operand.empty() && operand[0] >= '0' && operand[0] <= '9' && !has_slash) return OperandKind::week;
+    if (has_slash || names_existing_file) return OperandKind::path;
+    return OperandKind::dropped;
+}
+
+Options options_from(const console::CommandLine& line) {
+    Options options;
+    options.fit = line.has("fit");
+    if (auto output = line.value("output")) options.output_name = *output;
+
+    std::optional<std::int64_t> week;
+    std::optional<std::string> path;
+    auto take = [&](const std::string& operand) {
+        switch (operand_kind(operand, names_existing_file(operand))) {
+        case OperandKind::week: week = week_from_argument(operand); break;
+        case OperandKind::path: path = operand; break;
+        case OperandKind::dropped: break;
+        }
+    };
+    if (!line.operands.empty()) take(line.operands[0]);
+    if (line.operands.size() > 1) {
+        const std::string& second = line.operands[1];
+        OperandKind kind = operand_kind(second, names_existing_file(second));
+        auto second_week = kind == OperandKind::week ? week_from_argument(second) : std::nullopt;
+        if (path && !week && second_week && *second_week >= lowest_full_week) week = second_week;
+        if (week && *week >= lowest_full_week && !path && kind == OperandKind::path) path = second;
+    }
+
+    options.almanac_path = path;
+    if (week) {
+        options.file_week = static_cast<int>(*week % 1024);
+        if (*week >= lowest_full_week) options.full_week = *week;
+    }
+    return options;
+}
+
+Options read_options(int argc, char** argv) {
+    std::string usage = console::join_usage({usage_head, console::common_options_usage, usage_tail});
+    return options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
+}
+
+} // namespace kelbrin

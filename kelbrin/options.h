@@ -1,0 +1,36 @@
+// The converter's command line: `kelbrin [options] [week | path] [full week | path]`.
+#pragma once
+
+#include "console/command_line.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelbrin {
+
+struct Options {
+    bool fit = false;                           // --fit: fitted element sets
+    std::string output_name = "GPS.TLE";        // -o FILE, --output FILE
+    int file_week = -1;                         // 0..1023, names YUMA<week>.TXT; -1: not given
+    std::optional<std::int64_t> full_week;      // 1024..4095: the era of every record's week
+    std::optional<std::string> almanac_path;    // the almanac, read instead of YUMA<week>.TXT
+};
+
+enum class OperandKind { week, path, dropped };
+
+// A week (or full week) when the operand begins with a digit and holds no
+// "/"; otherwise the almanac's path when it holds a "/" or names an existing
+// file; otherwise nothing.
+OperandKind operand_kind(std::string_view operand, bool names_existing_file);
+
+// The options of a command line that parse_command_line accepted. The first
+// operand gives the week or the path; a second one counts only when the two
+// are a path and a full week, in either order. Others are ignored.
+Options options_from(const console::CommandLine& line);
+
+// Reads argv; --help, --version and a wrong command line end the program.
+Options read_options(int argc, char** argv);
+
+} // namespace kelbrin

@@ -1,0 +1,84 @@
+"""The suite as a package: built without any test tool, installed into a
+prefix, run from PATH, packed as a Debian package; and its manual pages."""
+
+import os
+import re
+import shutil
+import subprocess
+import unittest
+
+import harness
+
+SOURCE_DIR = os.path.abspath(os.path.join(harness.DATA_DIR, "..", ".."))
+PAGES = ("kelbrin", "wimbrell", "dostrup", "oncore_sim")
+
+
+class ManualPages(unittest.TestCase):
+
+    def test_groff_prints_no_warning(self):
+        for name in PAGES:
+            with self.subTest(page=name):
+                result = subprocess.run(["groff", "-ww", "-man", "-Tutf8", os.path.join(SOURCE_DIR, "man", name + ".1")],
+                                        capture_output=True, timeout=60)
+                self.assertEqual((result.returncode, result.stderr.decode()), (0, ""))
+                self.assertIn(b"EXIT STATUS", re.sub(rb".\x08", b"", result.stdout))
+
+
+class InstallAndPackage(harness.ScratchTest):
+
+    def test_build_without_tests_install_run_and_pack(self):
+        build, prefix = self.path("build"), self.path("prefix")
+        # GoogleTest hidden: a configuration that looked for it would fail.
+        configure = subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
+                                    "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_BUILD_TYPE=Release"],
+                                   capture_output=True, timeout=300)
+        self.assertEqual(configure.returncode, 0, configure.stderr.decode())
+        built = subprocess.run(["cmake", "--build", build, "-j%d" % (os.cpu_count() or 1)],
+                               capture_output=True, timeout=1200)
+        self.assertEqual(built.returncode, 0, built.stderr.decode())
+        self.assertFalse([name for name in os.listdir(os.path.join(build, "bin")) if name.endswith("_tests")])
+        installed = subprocess.run(["cmake", "--install", build, "--prefix", prefix], capture_output=True,
+                                   timeout=300)
+        self.assertEqual(installed.returncode, 0, installed.stderr.decode())
+        files = sorted(os.path.relpath(os.path.join(root, name), prefix)
+                       for root, _, names in os.walk(prefix) for name in names)
+        self.assertEqual(files, sorted(
+            ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1" % name for name in PAGES] +
+            ["share/doc/gps-almanac-tle/README.md", "share/doc/gps-almanac-tle/SOURCES.md",
+             "share/doc/gps-almanac-tle/examples/YUMA147.TXT", "share/doc/gps-almanac-tle/examples/nmea.txt"]))
+
+        # The installed wimbrell from PATH on the bundled capture hands over
+        # to the installed kelbrin: the same GPS.TLE as the build tree's.
+        outputs = []
+        for name, env in [("installed", dict(os.environ, PATH=os.path.join(prefix, "bin") + ":/usr/bin:/bin")),
+                          ("built", dict(os.environ, PATH=os.path.abspath(harness.BIN_DIR) + ":/usr/bin:/bin"))]:
+            run_dir = self.path(name)
+            os.mkdir(run_dir)
+            shutil.copyfile(os.path.join(SOURCE_DIR, "samples", "nmea.txt"), os.path.join(run_dir, "nmea.txt"))
+            result = harness.run(["wimbrell"], cwd=run_dir, env=env)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            with open(os.path.join(run_dir, "GPS.TLE"), "rb") as f:
+                outputs.append(f.read())
+        self.assertEqual(outputs[0], outputs[1])
+        self.assertEqual(outputs[0].count(b"GPS PRN="), 31)
+        version = subprocess.run([os.path.join(prefix, "bin", "dostrup"), "--version"], capture_output=True)
+        self.assertEqual(version.stdout, b"dostrup (gps-almanac-tle) 1.3.0\n")
+
+        packed = subprocess.run(["cpack", "-G", "DEB"], cwd=build, capture_output=True, timeout=600)
+        self.assertEqual(packed.returncode, 0, packed.stdout.decode() + packed.stderr.decode())
+        (deb,) = [name for name in os.listdir(build) if name.endswith(".deb")]
+        self.assertEqual(deb, "gps-almanac-tle_1.3.0_amd64.deb")
+        fields = subprocess.run(["dpkg-deb", "-f", os.path.join(build, deb), "Package", "Version", "Depends"],
+                                capture_output=True, text=True).stdout
+        self.assertIn("Package: gps-almanac-tle\nVersion: 1.3.0\n", fields)
+        depends = fields.split("Depends:")[1]
+        for dependency in ("tzdata", "libc6", "libstdc++6"):
+            self.assertIn(dependency, depends)
+        contents = subprocess.run(["dpkg-deb", "-c", os.path.join(build, deb)], capture_output=True,
+                                  text=True).stdout
+        for path in ["./usr/bin/" + name for name in PAGES] + ["./usr/share/man/man1/kelbrin.1"]:
+            self.assertIn(path, contents)
+
+
+if __name__ == "__main__":
+    unittest.main()
