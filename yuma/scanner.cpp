@@ -1,7 +1,6 @@
 #include "yuma/scanner.h"
 
 #include "console/console.h"
-#include "yuma/find_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -144,16 +143,15 @@ bool RecordScanner::holds_keyword(std::string_view keyword) const { return locat
 
 std::optional<std::string> RecordScanner::find_keyword_before(std::string_view keyword,
                                                               std::string_view bound) const {
-    for (std::size_t index = current_; index < lines_.size(); ++index) {
-        std::string_view line = line_at(index);
-        if (find_text(line, bound)) return std::nullopt;
-        auto at = find_text(line, keyword);
-        if (!at) continue;
-        auto colon = line.find(':', *at);
-        if (colon == std::string_view::npos) return std::nullopt;
-        return std::string(line.substr(colon + 1));
-    }
-    return std::nullopt;
+    auto found = locate(keyword, current_);
+    if (!found) return std::nullopt;
+    // A bound on the keyword's line or before it comes first.
+    auto stop = locate(bound, current_);
+    if (stop && stop->first <= found->first) return std::nullopt;
+    std::string_view line = line_at(found->first);
+    auto colon = line.find(':', found->second);
+    if (colon == std::string_view::npos) return std::nullopt;
+    return std::string(line.substr(colon + 1));
 }
 
 std::string_view RecordScanner::current_line() const {

@@ -81,6 +81,9 @@ TEST_F(ScannerTest, KeywordsMatchWithoutRegardToCaseAndShareALine) {
     open("id: 5 ECCENTRICITY: 0.25\nWEEK: 17");
     ASSERT_TRUE(scanner_.next_record());
     EXPECT_EQ(value_of("ID:"), " 5 ECCENTRICITY: 0.25");
+    // A bound on the keyword's own line comes first.
+    EXPECT_EQ(scanner_.find_keyword_before("Eccentricity", "ID:"), std::nullopt);
+    EXPECT_EQ(scanner_.find_keyword_before("Eccentricity", "week"), " 0.25");
     EXPECT_EQ(value_of("Eccentricity:"), " 0.25");
     EXPECT_EQ(value_of("week"), " 17");
 }
