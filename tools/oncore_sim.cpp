@@ -184,8 +184,10 @@ void Simulator::schedule(std::vector<std::uint8_t> bytes, std::string note, std:
 }
 
 void Simulator::schedule_hangup() {
+    // Closing a pty's master drops what the other side has not read yet:
+    // give it a second to read the last bytes sent before the line drops.
     Outgoing o;
-    o.due = std::max(now_ns(), line_free_at_);
+    o.due = std::max(now_ns(), line_free_at_) + second;
     o.hangup = true;
     queue_.push_back(o);
 }
