@@ -8,6 +8,7 @@
 #include "yuma/number_text.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
@@ -59,7 +60,7 @@ void Converter::run(int argc, char** argv) {
 
     console::set_text_colour(console::magenta);
     for (;;) {
-        if (!find_keyword("ID:")) finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1);
+        if (!find_keyword("ID:")) finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1, true);
         if (convert_record() == RecordOutcome::converted) write_element_set(output_, element_set_, xref_table_);
     }
 }
@@ -117,21 +118,32 @@ void Converter::open_almanac() {
 void Converter::end_after_key_wait() {
     console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
     almanac_.close();
-    output_.close();
+    output_.discard();
     console::drain_keys();
     console::read_key();
     console::set_text_colour(console::white);
     std::exit(1);
 }
 
-void Converter::finish_run(int status) {
+void Converter::finish_run(int status, bool almanac_read_to_end) {
     almanac_.close();
-    if (!output_.close()) {
+    bool replace = almanac_read_to_end && output_.bytes_written() > 0;
+    bool kept = output_.is_open() && !output_.in_place();
+    if (replace && output_.close()) {
+        kept = false;
+    } else if (replace) {
         console::set_text_colour(console::red);
         console::bell();
-        console::console_write("\r\n  Could not write GPS.TLE\r\n");
+        console::console_printf("\r\n  Could not write %s: %s\r\n", output_name, std::strerror(output_.error_number()));
         status = 1;
+    } else {
+        output_.discard();
     }
+    if (kept) {
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n%s has been left as it was.\r\n", output_name);
+    }
+    if (console::output_failure() != 0) status = 1;
     console::set_text_colour(console::white);
     std::exit(status);
 }

@@ -6,6 +6,7 @@
 // started; otherwise the converter's own status.
 
 #include "console/console.h"
+#include "files/standard_descriptors.h"
 #include "console/hand_over.h"
 #include "wimbrell/gpalm_decoder.h"
 #include "wimbrell/nmea_scan.h"
@@ -14,6 +15,8 @@
 #include "yuma/dos_text.h"
 #include "yuma/number_text.h"
 
+#include <cstring>
+
 namespace {
 
 wimbrell::GpalmState state;
@@ -21,6 +24,7 @@ wimbrell::GpalmState state;
 } // namespace
 
 int main() {
+    files::open_closed_standard_descriptors();
     console::clear_screen();
     console::output_write("\n\n\n\t\tWIMBRELL  - NMEA to YUMA format Conversion\n\n");
 
@@ -34,9 +38,10 @@ int main() {
         wimbrell::quit_with_error(yuma::format_text("Could not open file < %s > ", file_name.c_str()));
     console::output_printf("\n\nOutput Almanac file < %s >\n\n", file_name.c_str());
     output.write(wimbrell::yuma_file_text(state));
-    // A file cut short (a full disk) must not be converted as if it were whole.
+    // A file cut short (a full disk) never replaces the old one nor is converted.
     if (!output.close())
-        wimbrell::quit_with_error(yuma::format_text("Could not write file < %s > ", file_name.c_str()));
+        wimbrell::quit_with_error(yuma::format_text("Could not write file < %s > : %s", file_name.c_str(),
+                                                    std::strerror(output.error_number())));
 
     console::hand_over_to_converter(state.gpalm_week);
 }

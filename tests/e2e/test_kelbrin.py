@@ -231,19 +231,22 @@ class StatusesAndFiles(KelbrinTest):
         self.put("GPS.TLE", b"earlier output\r\n")
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"No < ID: > found, assume file is not valid YUMA format..", result.stderr)
-        self.assertEqual(self.read("GPS.TLE"), b"")
+        self.assertIn(b"No < ID: > found, assume file is not valid YUMA format..\n\nGPS.TLE has been left as it was.",
+                      result.stderr)
+        self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_incomplete_last_record(self):
         cut = ks.record_for_prn(8)
         cut = cut[:cut.index("week:")]
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE + cut)
+        self.put("GPS.TLE", b"earlier output\r\n")
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
         console = result.stderr.decode()
         self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 2 \n"
-                      "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!", console)
-        self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
+                      "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!\n"
+                      "GPS.TLE has been left as it was.", console)
+        self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_missing_week_line_before_another_record_is_a_corrupted_file(self):
         first = ks.WORKED_EXAMPLE
@@ -253,7 +256,7 @@ class StatusesAndFiles(KelbrinTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"Could not find <:> with <week> in ALMANAC FILE\nPerhaps the ALMANAC File is corrupted !!",
                       result.stderr)
-        self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 1)
+        self.assertEqual(self.read("GPS.TLE"), b"")  # as step 8 left it
 
     def test_record_without_mean_anomaly_takes_the_next_ones(self):
         first = ks.WORKED_EXAMPLE
@@ -298,6 +301,7 @@ class BadInput(KelbrinTest):
         for what, text in cases.items():
             with self.subTest(what):
                 self.put("YUMA261.TXT", text)
+                self.put("GPS.TLE", b"")  # a refusing run keeps the file it found
                 result = self.run_kelbrin()
                 self.assertIn(result.returncode, (0, 1))
                 sets = self.assert_sound_tle(self.read("GPS.TLE"))

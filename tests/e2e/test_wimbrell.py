@@ -325,7 +325,7 @@ class BadInput(WimbrellTest):
         fake_converter(self.dir)
         result = self.run_wimbrell()
         self.assertIn(b"Output Almanac file < YUMA135.TXT >", result.stdout)
-        self.assertQuit(result, b"Could not write file < YUMA135.TXT > ")
+        self.assertQuit(result, b"Could not write file < YUMA135.TXT > : No space left on device")
         self.assertFalse(os.path.exists(self.path("converter_arguments")))
 
     def test_existing_yuma_file_is_replaced(self):
