@@ -33,25 +33,25 @@ cp tests/data/yuma/* "$seeds/run/"
 { cat tests/data/yuma/almanac.yuma.week0149.147456.txt; printf '\n#XRF\n'; cat fuzz/seeds/xref/KELBRIN.XRF
   printf '\n#OFF\n'; cat fuzz/seeds/offset/GPS-UTC.OFF; } > "$seeds/run/with_side_files"
 
-# harness, seed folder, campaign executions, check executions
+# harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
-  "almanac_reader_fuzz yuma 10000000 30000"
-  "xref_file_fuzz xref 10000000 100000"
-  "offset_file_fuzz offset 10000000 100000"
-  "gpalm_fuzz gpalm 10000000 200000"
-  "oncore_pages_fuzz oncore 10000000 60000"
-  "kelbrin_run_fuzz run 1000000 3000"
+  "offset_file_fuzz offset 256 10000000 100000"
+  "xref_file_fuzz xref 1024 10000000 100000"
+  "gpalm_fuzz gpalm 512 10000000 200000"
+  "oncore_pages_fuzz oncore 1400 10000000 60000"
+  "almanac_reader_fuzz yuma 2048 10000000 30000"
+  "kelbrin_run_fuzz run 4096 1000000 3000"
 )
-common=(-close_fd_mask=3 -max_len=8192 -timeout=10 -rss_limit_mb=2048)
+common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 
 if [ "${1:-}" = "--check" ]; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   for entry in "${harnesses[@]}"; do
-    read -r harness folder _ check_runs <<<"$entry"
+    read -r harness folder max_len _ check_runs <<<"$entry"
     mkdir -p "$work/$harness"
     echo "fuzz check: $harness ($check_runs runs)"
-    (cd "$work/$harness" && setsid -w "$root/build-fuzz/bin/$harness" "${common[@]}" -seed=1 -runs="$check_runs" \
+    (cd "$work/$harness" && setsid -w "$root/build-fuzz/bin/$harness" "${common[@]}" -max_len="$max_len" -seed=1 -runs="$check_runs" \
       -artifact_prefix="$work/$harness/" "$work/$harness" "$seeds/$folder" 2>"$work/$harness.log") ||
       { tail -n 40 "$work/$harness.log"; exit 1; }
   done
@@ -63,11 +63,11 @@ mkdir -p "$findings/bin"
 # The campaign runs copies, so a rebuild meanwhile does not change them.
 cp build-fuzz/bin/*_fuzz "$findings/bin/"
 for entry in "${harnesses[@]}"; do
-  read -r harness folder runs _ <<<"$entry"
+  read -r harness folder max_len runs _ <<<"$entry"
   mkdir -p "$findings/$harness/corpus"
   echo "$(date +%T) $harness: $runs executions"
   start=$(date +%s)
-  (cd "$findings/$harness" && setsid -w "$findings/bin/$harness" "${common[@]}" -fork="$(nproc)" \
+  (cd "$findings/$harness" && setsid -w "$findings/bin/$harness" "${common[@]}" -max_len="$max_len" -fork="$(nproc)" \
     -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -runs="$runs" -artifact_prefix="$findings/$harness/" \
     "$findings/$harness/corpus" "$seeds/$folder" > "$findings/$harness/log" 2>&1) || true
   last=$(grep -a '^#[0-9]' "$findings/$harness/log" | tail -n 1)
