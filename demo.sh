@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev faketime)
+packages=(cmake g++ make libgtest-dev faketime tzdata libeigen3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -22,7 +22,6 @@ cmake --build build -j"$(nproc)" --target kelbrin >/dev/null
 
 scratch=$(mktemp -d)
 cp samples/YUMA147.TXT "$scratch/"
-echo 18 > "$scratch/GPS-UTC.OFF"   # GPS time minus UTC since 2017
 cd "$scratch"
 # The week number 147 is resolved by the PC clock year; run with the clock in
 # February 2022 so that the demo gives the same result in any year.

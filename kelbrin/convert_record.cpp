@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "kelbrin/epoch_report.h"
+#include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
 #include "yuma/number_text.h"
 
@@ -46,22 +47,25 @@ Converter::RecordOutcome Converter::convert_record() {
         {"Mean Anom", &RecordValues::mean_anomaly},
     };
     for (const RealValue& real : reals) {
+        if (real.field == &RecordValues::sqrt_a)
+            values.rate_of_right_ascension = rate_value(scanner_.find_keyword_before("Rate of Right Ascen", "SQRT(A)"));
         if (!find_keyword(real.keyword)) report_missing_keyword(real.keyword, values.prn);
         values.*real.field = yuma::read_real(scanner_.value_text());
     }
     if (!find_keyword("week")) report_missing_keyword("week", values.prn);
     values.week = low_32_bits(yuma::read_integer(scanner_.value_text()));
 
-    Conversion conversion = convert_values(values, clock_year_, offset_);
+    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_);
     if (conversion.problem != ConversionProblem::none) {
         report_refused_record(conversion.problem == ConversionProblem::bad_sqrt_a, values.prn);
         return RecordOutcome::refused;
     }
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);
+        if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }
-    element_set_ = conversion.set;
+    element_set_ = fit_ ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
     return RecordOutcome::converted;
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
+#include "kelbrin/fitting.h"
+#include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/xref_file.h"
 #include "yuma/dos_text.h"
@@ -46,11 +48,14 @@ private:
     XrefTable xref_table_;
     ElementSet element_set_;
     OffsetSetting offset_;
+    LeapSecondTable leap_seconds_;
     yuma::DosTextReader almanac_;
     yuma::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool refused_any_ = false;
+    bool fit_ = false;
+    FitRun fit_run_;
 };
 
 } // namespace kelbrin

@@ -20,4 +20,12 @@ void print_epoch_report(const Conversion& c, int clock_year) {
     console::console_printf("         TLE REF = %02d%012.8f\r\n", static_cast<int>(c.set.epoch_year), c.set.epoch_day);
 }
 
+void print_offset_disagreement(const Conversion& c) {
+    if (c.gps_utc_offset == c.listed_gps_utc_offset) return;
+    console::set_text_colour(console::yellow);
+    console::console_printf("   GPS-UTC.OFF gives %+.0f secs, the leap-second list %+d secs: the file's value is used\r\n",
+                            c.gps_utc_offset, c.listed_gps_utc_offset);
+    console::set_text_colour(console::magenta);
+}
+
 } // namespace kelbrin

@@ -7,7 +7,7 @@
 namespace kelbrin {
 
 struct OffsetSetting {
-    bool from_model = true;     // true: the offset comes from default_gps_utc_offset
+    bool from_model = true;     // true: the offset comes from the leap-second table
     std::int16_t seconds = 0;   // -99..99, used when from_model is false
 };
 

@@ -36,7 +36,8 @@ bool all_finite(const ElementSet& s) {
 
 } // namespace
 
-Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset) {
+Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
+                          const LeapSecondTable& leap_seconds) {
     Conversion c;
     ElementSet& s = c.set;
     s.prn = values.prn;
@@ -65,8 +66,8 @@ Conversion convert_values(const RecordValues& values, int clock_year, const Offs
     }
     TleEpoch epoch = tle_epoch_of(c.instant);
     s.epoch_year = epoch.epoch_year;
-    c.gps_utc_offset = offset.from_model ? default_gps_utc_offset(epoch.epoch_year)
-                                         : static_cast<double>(offset.seconds);
+    c.listed_gps_utc_offset = gps_minus_utc_at(leap_seconds, c.instant);
+    c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
     s.epoch_day = utc_epoch_day(epoch.epoch_day, c.gps_utc_offset);
 
     double rotation = s.toa_seconds * earth_rotation_degrees;

@@ -4,10 +4,12 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
+#include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/time_scales.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace kelbrin {
 
@@ -22,6 +24,7 @@ struct RecordValues {
     double argument_of_perigee = 0;    // rad
     double mean_anomaly = 0;           // rad
     std::int32_t week = 0;             // as the almanac carries it
+    std::optional<double> rate_of_right_ascension;  // rad/s, when the record holds a number for it
 };
 
 enum class ConversionProblem {
@@ -34,10 +37,14 @@ struct Conversion {
     ElementSet set;
     std::int32_t week_as_read = 0;
     Instant instant = 0;        // epoch on the GPS time scale
-    double gps_utc_offset = 0;  // seconds
+    double gps_utc_offset = 0;  // seconds, as used
+    int listed_gps_utc_offset = 0;  // seconds, from the leap-second table
     ConversionProblem problem = ConversionProblem::none;
 };
 
-Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset);
+// The GPS-UTC offset is GPS-UTC.OFF's when it gave one, else the leap-second
+// table's at the record's instant.
+Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
+                          const LeapSecondTable& leap_seconds = built_in_leap_seconds());
 
 } // namespace kelbrin

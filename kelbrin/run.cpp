@@ -39,6 +39,7 @@ void show_hints() {
 } // namespace
 
 void Converter::run(int argc, char** argv) {
+    fit_ = take_fit_option(argc, argv);
     if (argc > 1) {
         if (auto week = week_from_argument(argv[1])) file_week_ = *week;
     }
@@ -51,6 +52,7 @@ void Converter::run(int argc, char** argv) {
     check_clock_year();
     read_xref_file(xref_table_);
     read_offset_file(offset_);
+    leap_seconds_ = load_leap_seconds();
     print_banner();
     check_output_writable();
     console::drain_keys();
@@ -60,7 +62,10 @@ void Converter::run(int argc, char** argv) {
 
     console::set_text_colour(console::magenta);
     for (;;) {
-        if (!find_keyword("ID:")) finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1, true);
+        if (!find_keyword("ID:")) {
+            if (fit_) fit_run_.report();
+            finish_run(scanner_.record_count() > 0 && !refused_any_ ? 0 : 1, true);
+        }
         if (convert_record() == RecordOutcome::converted) write_element_set(output_, element_set_, xref_table_);
     }
 }

@@ -88,9 +88,4 @@ std::int64_t resolve_week(std::int64_t week, int clock_year) {
     return week;
 }
 
-double default_gps_utc_offset(std::int64_t epoch_year) {
-    std::int64_t year = epoch_year > 80 ? 1900 + epoch_year : 2000 + epoch_year;
-    return static_cast<double>(year - 1980) * 0.68421;
-}
-
 } // namespace kelbrin

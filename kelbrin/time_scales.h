@@ -42,7 +42,5 @@ double utc_epoch_day(double epoch_day, double gps_utc_offset);
 std::string epoch_text(Instant instant);
 // Full GPS week of a week as the almanac carries it, by the PC clock year.
 std::int64_t resolve_week(std::int64_t week, int clock_year);
-// Linear model of GPS-UTC by year, in seconds.
-double default_gps_utc_offset(std::int64_t epoch_year);
 
 } // namespace kelbrin

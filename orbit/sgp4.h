@@ -5,10 +5,10 @@
 // then asked for TEME states at minutes since the set's epoch.
 #pragma once
 
+#include "orbit/sgp4_state.h"
 #include "orbit/two_line_elements.h"
 
 #include <array>
-#include <memory>
 
 namespace orbit {
 
@@ -20,6 +20,7 @@ enum class Sgp4Error {
     perturbed_eccentricity_out_of_range = 3,  // osculating e outside [0, 1]
     semi_latus_rectum_negative = 4,
     decayed = 6,                              // satellite below the Earth's surface
+    time_not_finite = 7,                      // asked for a NaN or infinite time (not the model's own)
 };
 
 const char* sgp4_error_text(Sgp4Error error);
@@ -44,10 +45,9 @@ public:
     Sgp4Result at(double minutes_since_epoch) const;
 
 private:
-    // Model state: filled by the constructor (the implementation decides
-    // what it holds).
-    struct State;
-    std::shared_ptr<const State> state_;
+    // Everything the model works out once per element set; a plain value,
+    // so that neither construction nor at() allocates.
+    detail::Sgp4State state_;
 };
 
 } // namespace orbit

@@ -48,4 +48,7 @@ std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_v
 // Julian date (UTC) of the element set's epoch.
 double epoch_julian_date(const TwoLineElements& elements);
 
+// Julian date of January 1, 0h UTC of a year from 1901 to 2099.
+double julian_date_of_january_1(int year);
+
 } // namespace orbit

@@ -28,6 +28,20 @@ ScanResult RecordScanner::find_keyword(std::string_view keyword) {
     return ScanResult::end_of_file;
 }
 
+std::optional<std::string> RecordScanner::find_keyword_before(std::string_view keyword, std::string_view bound) {
+    for (;;) {
+        if (find_text(current_line_, bound)) return std::nullopt;
+        if (auto at = find_text(current_line_, keyword)) {
+            std::string_view rest = std::string_view(current_line_).substr(*at);
+            auto colon = find_text(rest, ":");
+            if (!colon) return std::nullopt;
+            return std::string(rest.substr(*colon + 1));
+        }
+        if (!file_.read_line(next_line_, scanner_line_limit)) return std::nullopt;
+        current_line_.swap(next_line_);
+    }
+}
+
 std::string_view RecordScanner::value_text() const {
     return std::string_view(current_line_).substr(value_start_);
 }

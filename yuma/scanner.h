@@ -5,6 +5,7 @@
 #include "yuma/dos_text.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,13 @@ public:
     // (letters compared without regard to case). On success the scanner stays
     // on that line, so the same keyword is found there again by the next call.
     ScanResult find_keyword(std::string_view keyword);
+
+    // Searches as find_keyword, but stops on the first line that holds
+    // `bound` (which stays current, so the next find_keyword(bound) finds it
+    // there) and at the end of the file, without any report. Gives the text
+    // after the keyword's colon; nothing when the bound or the end comes
+    // first or the keyword has no colon.
+    std::optional<std::string> find_keyword_before(std::string_view keyword, std::string_view bound);
 
     const std::string& current_line() const { return current_line_; }
     std::string_view value_text() const;

@@ -31,7 +31,7 @@ OffsetSetting file_offset(int seconds) {
     return o;
 }
 
-TEST(Conversion, WorkedExampleWithTheOffsetModel) {
+TEST(Conversion, WorkedExampleWithTheLeapSecondTable) {
     Conversion c = convert_values(worked_example(), 2024, OffsetSetting{});
     const ElementSet& s = c.set;
     EXPECT_EQ(c.problem, ConversionProblem::none);
@@ -41,10 +41,11 @@ TEST(Conversion, WorkedExampleWithTheOffsetModel) {
     EXPECT_EQ(s.toa_seconds, 405504);
     EXPECT_EQ(c.instant, 1712853504);
     EXPECT_EQ(s.epoch_year, 24);
-    EXPECT_NEAR(c.gps_utc_offset, 30.10524, 1e-12);
-    EXPECT_NEAR(s.epoch_day, 102.69298490, 5e-9);
+    EXPECT_EQ(c.gps_utc_offset, 18.0);
+    EXPECT_EQ(c.listed_gps_utc_offset, 18);
+    EXPECT_NEAR(s.epoch_day, 102.69312500, 5e-9);
     EXPECT_NEAR(s.inclination, 55.07468385, 5e-9);
-    EXPECT_NEAR(s.right_ascension, 330.03231616, 5e-8);
+    EXPECT_NEAR(s.right_ascension, 330.08289243, 5e-8);
     EXPECT_NEAR(s.eccentricity_e7, 51234.56789, 1e-7);
     EXPECT_NEAR(s.argument_of_perigee, 50.22222649, 5e-9);
     EXPECT_NEAR(s.mean_anomaly, 218.59323816, 5e-9);
@@ -52,8 +53,8 @@ TEST(Conversion, WorkedExampleWithTheOffsetModel) {
 
     EXPECT_EQ(element_set_lines(s, XrefTable{}),
               "GPS PRN=07\n"
-              "1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  0006\n"
-              "2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007\n");
+              "1 00007U 00  0  0 24102.69312500  .00000000  00000-0  00000-0 0  0005\n"
+              "2 00007  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00008\n");
 }
 
 TEST(Conversion, WorkedExampleWithAnOffsetFileAndACrossReference) {
@@ -61,6 +62,10 @@ TEST(Conversion, WorkedExampleWithAnOffsetFileAndACrossReference) {
     EXPECT_NEAR(c.set.epoch_day, 102.69312500, 5e-9);
     EXPECT_NEAR(c.set.right_ascension, 330.08289243, 5e-8);
     EXPECT_EQ(c.gps_utc_offset, 18.0);
+    // A file's offset wins even where the table disagrees.
+    Conversion thirteen = convert_values(worked_example(), 2024, file_offset(13));
+    EXPECT_EQ(thirteen.gps_utc_offset, 13.0);
+    EXPECT_EQ(thirteen.listed_gps_utc_offset, 18);
     XrefTable xref;
     xref[7] = SatelliteXref{12345, " 12345U 98765B"};
     std::string lines = element_set_lines(c.set, xref);

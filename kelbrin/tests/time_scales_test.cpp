@@ -66,14 +66,6 @@ TEST(TimeScales, WeekRollover) {
         EXPECT_EQ(resolve_week(c.week, c.clock_year), c.expected) << c.week << " " << c.clock_year;
 }
 
-TEST(TimeScales, OffsetModel) {
-    EXPECT_NEAR(default_gps_utc_offset(99), 12.99999, 1e-12);
-    EXPECT_NEAR(default_gps_utc_offset(0), 13.6842, 1e-12);
-    EXPECT_NEAR(default_gps_utc_offset(24), 30.10524, 1e-12);
-    EXPECT_NEAR(default_gps_utc_offset(81), 0.68421, 1e-12);
-    EXPECT_NEAR(default_gps_utc_offset(80), 68.421, 1e-12);
-}
-
 TEST(Sidereal, AnglesAndJulianDates) {
     EXPECT_EQ(radians_to_degrees(3.141592654), 180.0);
     EXPECT_EQ(modulus(-1, 360), 359);
@@ -83,7 +75,7 @@ TEST(Sidereal, AnglesAndJulianDates) {
     EXPECT_EQ(julian_date_january0(2024), 2460309.5);
     EXPECT_NEAR(sidereal_angle(0, 1.5), 280.46061837, 5e-9);
     EXPECT_NEAR(sidereal_angle(80, 6.0), 104.74203630, 5e-9);
-    double day = utc_epoch_day(tle_epoch_of(1712853504).epoch_day, default_gps_utc_offset(24));
+    double day = utc_epoch_day(tle_epoch_of(1712853504).epoch_day, 30.10524);
     EXPECT_NEAR(sidereal_angle(24, day), 89.86061545, 5e-9);
     double radians = sidereal_time(24102.69298490);
     EXPECT_GE(radians, 0);

@@ -31,8 +31,8 @@ WORKED_EXAMPLE = (
 
 WORKED_EXAMPLE_TLE = (
     b"GPS PRN=07\r\n"
-    b"1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  0006\r\n"
-    b"2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007\r\n")
+    b"1 00007U 00  0  0 24102.69312500  .00000000  00000-0  00000-0 0  0005\r\n"
+    b"2 00007  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00008\r\n")
 
 WORKED_EXAMPLE_TLE_XRF_18 = (
     b"GPS PRN=07\r\n"
@@ -43,6 +43,32 @@ WORKED_EXAMPLE_TLE_XRF_18 = (
 CLOCK_2024 = "2024-04-12 10:00:00"
 
 SANITIZER_MARKS = (b"AddressSanitizer", b"runtime error", b"LeakSanitizer", b"UndefinedBehaviorSanitizer")
+
+# Each real almanac: file, week in its name,  full GPS week, a PC clock that
+# resolves the one to the other, and GPS-UTC of its date (the leap seconds
+# that kelbrin must find by itself).
+REAL_ALMANACS = [
+    ("maast_almyuma46.dat", 46, 1070, "2000-07-16 12:00:00", 13),
+    ("maast_almyuma47.dat", 47, 1071, "2000-07-21 12:00:00", 13),
+    ("maast_almyuma159_variant.dat", 159, 1183, "2002-09-12 12:00:00", 13),
+    ("gpstk_yuma377_week1401_2006-11.txt", 377, 1401, "2006-11-16 12:00:00", 14),
+    ("gpstk_week0819_2015-05.txt", 819, 1843, "2015-05-07 12:00:00", 16),
+    ("orekit_week0862_2016-03.alm", 862, 1886, "2016-03-03 12:00:00", 17),
+    ("orekit_week0866_20160331.alm", 866, 1890, "2016-04-01 12:00:00", 17),
+    ("maast_current_week0015.alm", 15, 2063, "2019-07-25 12:00:00", 18),
+    ("almanac.yuma.week0098.503808.txt", 98, 2146, "2021-02-27 12:00:00", 18),
+    ("halsampson_current_week0147_233472.alm", 147, 2195, "2022-02-02 12:00:00", 18),
+    ("halsampson_current_week0147_589824.alm", 147, 2195, "2022-02-05 12:00:00", 18),
+    ("almanac.yuma.week0149.147456.txt", 149, 2197, "2022-02-14 12:00:00", 18),
+    ("almanac.yuma.week0149.405504.txt", 149, 2197, "2022-02-17 12:00:00", 18),
+    ("mariamank_almanac_week0150_messy.txt", 150, 2198, "2022-02-27 12:00:00", 18),
+    # QZSS: a geosynchronous orbit, where sgp4's deep-space model alone
+    # departs from a plain almanac orbit by some 80 km.
+    ("orekit_qzss_week1015_q2019034.alm", 1015, 2039, "2019-02-06 12:00:00", 18),
+    # Its records carry the full week 1930 (the name holds 1930 mod 1024); a
+    # clock in 1999 leaves it as it is.
+    ("maast_alm_gps_ed259_variant.txt", 906, 1930, "1999-06-01 12:00:00", 18),
+]
 
 MU = 3.986005e14           # m^3/s^2, WGS-84 as the GPS user algorithm has it
 OMEGA_E = 7.2921151467e-5  # rad/s
@@ -85,11 +111,12 @@ def element_sets(tle_bytes):
 
 def read_almanac(path):
     """The records of a YUMA file, read independently of the converter:
-    a list of dicts with prn, e, toa, i0, sqrt_a, omega0, w, m0, week."""
+    a list of dicts with prn, e, toa, i0, sqrt_a, omega0, w, m0, week, and
+    omega_dot where the record has its rate line."""
     with open(path, "rb") as f:
         data = f.read()
     data = data.split(b"\x1a")[0].decode("latin-1")
-    labels = [("id", "prn"), ("eccentricity", "e"), ("time of app", "toa"), ("orbital incl", "i0"),
+    labels = [("id", "prn"), ("eccentricity", "e"), ("time of app", "toa"), ("orbital incl", "i0"), ("rate of right ascen", "omega_dot"),
               ("sqrt(a)", "sqrt_a"), ("right ascen at", "omega0"), ("argument of perig", "w"),
               ("mean anom", "m0"), ("week", "week")]
     records, current = [], None
@@ -109,14 +136,16 @@ def read_almanac(path):
     return records
 
 
-def almanac_position_teme(record, full_week, gps_utc_offset):
-    """Satellite position (km) at the time of applicability by the GPS user
-    algorithm for almanac orbits, in the TEME frame at the UTC instant; and
-    that instant as a Julian date (whole, fraction)."""
+def almanac_position_teme(record, full_week, gps_utc_offset, seconds_from_toa=0.0):
+    """Satellite position (km) by the GPS user algorithm for almanac orbits
+    at the time of applicability plus seconds_from_toa (GPS time), in the
+    TEME frame at the UTC instant; and that instant as a Julian date
+    (whole, fraction)."""
     from sgp4.propagation import gstime
     a = record["sqrt_a"] ** 2
     e = record["e"]
-    m = record["m0"]
+    tk = seconds_from_toa
+    m = record["m0"] + math.sqrt(MU / a ** 3) * tk
     ecc_anomaly = m
     for _ in range(50):
         ecc_anomaly = m + e * math.sin(ecc_anomaly)
@@ -124,7 +153,7 @@ def almanac_position_teme(record, full_week, gps_utc_offset):
     phi = nu + record["w"]
     r = a * (1 - e * math.cos(ecc_anomaly))
     toa = record["toa"]
-    node = record["omega0"] - OMEGA_E * toa
+    node = record["omega0"] + (record.get("omega_dot", 0.0) - OMEGA_E) * tk - OMEGA_E * toa
     xp, yp = r * math.cos(phi), r * math.sin(phi)
     i0 = record["i0"]
     x = xp * math.cos(node) - yp * math.cos(i0) * math.sin(node)
@@ -132,10 +161,35 @@ def almanac_position_teme(record, full_week, gps_utc_offset):
     z = yp * math.sin(i0)
 
     jd_whole = 2444244.5 + full_week * 7
-    jd_fraction = (toa - gps_utc_offset) / 86400.0
+    jd_fraction = (toa + tk - gps_utc_offset) / 86400.0
     theta = gstime(jd_whole + jd_fraction)
     teme = (x * math.cos(theta) - y * math.sin(theta), x * math.sin(theta) + y * math.cos(theta), z)
     return tuple(c / 1000.0 for c in teme), (jd_whole, jd_fraction)
+
+
+def accuracy_against_almanac(line1, line2, record, full_week, gps_utc_offset, step_minutes=20, days=3):
+    """How far an element set, propagated with sgp4, lies from the almanac's
+    own orbit at the samples every step_minutes over the toa plus and minus
+    `days`: a dict with the distance at the toa, the rms, the largest
+    distance (km), the sum of squares and the number of samples; or the
+    sgp4 error code under "error"."""
+    from sgp4.api import Satrec
+    satellite = Satrec.twoline2rv(line1, line2)
+    steps = int(days * 1440 // step_minutes)
+    at_toa, worst, sum_of_squares = None, 0.0, 0.0
+    for k in range(-steps, steps + 1):
+        expected, jd = almanac_position_teme(record, full_week, gps_utc_offset, k * step_minutes * 60.0)
+        error, position, _ = satellite.sgp4(*jd)
+        if error:
+            return {"error": error}
+        distance = math.dist(expected, position)
+        if k == 0:
+            at_toa = distance
+        worst = max(worst, distance)
+        sum_of_squares += distance * distance
+    count = 2 * steps + 1
+    return {"error": 0, "at_toa": at_toa, "rms": math.sqrt(sum_of_squares / count), "worst": worst,
+            "sum_of_squares": sum_of_squares, "count": count}
 
 
 def sgp4_position(line1, line2, jd):

@@ -13,30 +13,7 @@ import unittest
 import harness
 import kelbrin_support as ks
 
-# Each real almanac: file, week in its name,  full GPS week, a PC clock that
-# resolves the one to the other, and GPS-UTC of its date.
-REAL_ALMANACS = [
-    ("maast_almyuma46.dat", 46, 1070, "2000-07-16 12:00:00", 13),
-    ("maast_almyuma47.dat", 47, 1071, "2000-07-21 12:00:00", 13),
-    ("maast_almyuma159_variant.dat", 159, 1183, "2002-09-12 12:00:00", 13),
-    ("gpstk_yuma377_week1401_2006-11.txt", 377, 1401, "2006-11-16 12:00:00", 14),
-    ("gpstk_week0819_2015-05.txt", 819, 1843, "2015-05-07 12:00:00", 16),
-    ("orekit_week0862_2016-03.alm", 862, 1886, "2016-03-03 12:00:00", 17),
-    ("orekit_week0866_20160331.alm", 866, 1890, "2016-04-01 12:00:00", 17),
-    ("maast_current_week0015.alm", 15, 2063, "2019-07-25 12:00:00", 18),
-    ("almanac.yuma.week0098.503808.txt", 98, 2146, "2021-02-27 12:00:00", 18),
-    ("halsampson_current_week0147_233472.alm", 147, 2195, "2022-02-02 12:00:00", 18),
-    ("halsampson_current_week0147_589824.alm", 147, 2195, "2022-02-05 12:00:00", 18),
-    ("almanac.yuma.week0149.147456.txt", 149, 2197, "2022-02-14 12:00:00", 18),
-    ("almanac.yuma.week0149.405504.txt", 149, 2197, "2022-02-17 12:00:00", 18),
-    ("mariamank_almanac_week0150_messy.txt", 150, 2198, "2022-02-27 12:00:00", 18),
-    # QZSS: a geosynchronous orbit, where sgp4's deep-space model alone
-    # departs from a plain almanac orbit by some 80 km.
-    ("orekit_qzss_week1015_q2019034.alm", 1015, 2039, "2019-02-06 12:00:00", 18),
-    # Its records carry the full week 1930 (the name holds 1930 mod 1024); a
-    # clock in 1999 leaves it as it is.
-    ("maast_alm_gps_ed259_variant.txt", 906, 1930, "1999-06-01 12:00:00", 18),
-]
+REAL_ALMANACS = ks.REAL_ALMANACS
 
 
 class KelbrinTest(harness.ScratchTest):
@@ -68,8 +45,8 @@ class WorkedExample(KelbrinTest):
         self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
         console = result.stderr.decode()
         self.assertIn("    Week in file = 261, for PC yr < 2024 > translates to week 2309\n"
-                      "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+30.11 secs to UTC)\n"
-                      "         TLE REF = 24102.69298490\n", console)
+                      "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+18.00 secs to UTC)\n"
+                      "         TLE REF = 24102.69312500\n", console)
         self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 ", console)
         # Standard output holds its own texts only: title, hints, the report's
         # line starts and the summary's words.
@@ -84,6 +61,20 @@ class WorkedExample(KelbrinTest):
         self.assertEqual(result.returncode, 0)
         self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE_XRF_18)
         self.assertIn(b"(+18.00 secs to UTC)", result.stderr)
+        self.assertNotIn(b"leap-second list", result.stderr)
+
+    def test_an_offset_file_that_disagrees_with_the_leap_seconds_wins_and_is_named(self):
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE + ks.record_for_prn(8))
+        self.put("GPS-UTC.OFF", "13\n")
+        result = self.run_kelbrin()
+        self.assertEqual(result.returncode, 0)
+        console = result.stderr.decode()
+        self.assertIn("(+13.00 secs to UTC)\n         TLE REF = 24102.69318287\n"
+                      "   GPS-UTC.OFF gives +13 secs, the leap-second list +18 secs: the file's value is used\n",
+                      console)
+        self.assertEqual(console.count("leap-second list"), 1)
+        sets = ks.element_sets(self.read("GPS.TLE"))
+        self.assertEqual([line1[18:32] for _, line1, _ in sets], ["24102.69318287"] * 2)
 
     def test_record_layouts_of_both_producers_read_alike(self):
         # Lower-case keywords and LF line ends; the report comes only once.
@@ -109,7 +100,6 @@ class RealAlmanacs(KelbrinTest):
                 for old in os.listdir(self.dir):
                     os.unlink(self.path(old))
                 self.copy_in(harness.data("yuma", name), "YUMA%d.TXT" % week)
-                self.put("GPS-UTC.OFF", "%d\n" % offset)
                 result = self.run_kelbrin(args=(str(week),), clock=clock)
                 self.assertEqual(result.returncode, 0, result.stderr.decode("latin-1"))
                 records = ks.read_almanac(harness.data("yuma", name))
@@ -365,9 +355,9 @@ class ScreenInTmux(KelbrinTest):
         self.assertEqual(rows[15:22], [
             "    Week in file = 261, for PC yr < 2024 > translates to week 2309",
             "",
-            "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+30.11 secs to UTC)",
+            "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+18.00 secs to UTC)",
             "",
-            "         TLE REF = 24102.69298490",
+            "         TLE REF = 24102.69312500",
             "",
             "End of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s)."])
         coloured = screen.screen(colours=True)

@@ -1,0 +1,36 @@
+#include "orbit/almanac_track.h"
+
+#include "orbit/frames.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace orbit {
+
+double epoch_utc_seconds_since_gps_epoch(const TwoLineElements& elements) {
+    using namespace std::chrono;
+    sys_days january_1 = year{elements.epoch_year} / January / 1;
+    sys_days gps_epoch = year{1980} / January / 6;
+    double days = static_cast<double>((january_1 - gps_epoch).count());
+    return (days + elements.epoch_day - 1) * 86400.0;
+}
+
+AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const TwoLineElements& epoch_of,
+                           double half_span_minutes, double step_minutes) {
+    AlmanacTrack track;
+    double toa = time_of_applicability_gps_seconds(almanac);
+    double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
+    long steps = std::lround(std::floor(half_span_minutes / step_minutes));
+    track.points.reserve(2 * steps + 1);
+    track.toa_index = steps;
+    for (long k = -steps; k <= steps; ++k) {
+        double gps_seconds = toa + k * step_minutes * 60.0;
+        double utc_seconds = gps_seconds - gps_utc_offset_s;
+        auto ecef_m = almanac_position_ecef_m(almanac, gps_seconds);
+        auto teme_m = teme_from_ecef(ecef_m, gmst_rad(julian_date_of_gps_epoch + utc_seconds / 86400.0));
+        track.points.push_back({(utc_seconds - epoch_utc) / 60.0, {teme_m[0] / 1000, teme_m[1] / 1000, teme_m[2] / 1000}});
+    }
+    return track;
+}
+
+} // namespace orbit

@@ -1,0 +1,35 @@
+// The almanac's own orbit sampled for an element set: TEME positions at
+// times counted in minutes from the set's epoch.
+#pragma once
+
+#include "orbit/almanac_orbit.h"
+#include "orbit/two_line_elements.h"
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace orbit {
+
+struct TrackPoint {
+    double minutes_since_epoch = 0;
+    std::array<double, 3> teme_km{};
+};
+
+struct AlmanacTrack {
+    std::vector<TrackPoint> points;
+    std::size_t toa_index = 0;  // the point at the time of applicability
+};
+
+// UTC seconds since 1980-01-06 00:00:00 of the element set's epoch, counting
+// days of 86400 seconds.
+double epoch_utc_seconds_since_gps_epoch(const TwoLineElements& elements);
+
+// Samples every step_minutes over the time of applicability plus and minus
+// half_span_minutes, on the GPS scale; each is placed at its UTC instant
+// (GPS time less gps_utc_offset_s), turned into TEME by the sidereal angle of
+// that instant, and timed from the epoch of `epoch_of`.
+AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const TwoLineElements& epoch_of,
+                           double half_span_minutes = 3 * 1440, double step_minutes = 20);
+
+} // namespace orbit

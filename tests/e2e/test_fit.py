@@ -1,0 +1,91 @@
+"""kelbrin --fit: fitted element sets judged with sgp4 against the almanac's
+own orbit over its time of applicability plus and minus three days, and the
+records that keep their plain sets."""
+
+import math
+import re
+import unittest
+
+import harness
+import kelbrin_support as ks
+from test_kelbrin import KelbrinTest
+
+FIT_ALMANACS = [entry for entry in ks.REAL_ALMANACS
+                if entry[0] in ("almanac.yuma.week0098.503808.txt", "almanac.yuma.week0149.405504.txt")]
+
+SUMMARY = re.compile(r"Fitted (\d+) of (\d+) sets: rms (\d+\.\d\d) km over \+-3 days, worst PRN (\d\d) (\d+\.\d\d) km")
+
+
+class FittedSets(KelbrinTest):
+
+    def convert(self, almanac_text, entry, fit_args):
+        """GPS.TLE's sets and the console text of a run on the almanac."""
+        name, week, full_week, clock, offset = entry
+        self.put("YUMA%d.TXT" % week, almanac_text)
+        result = self.run_kelbrin(args=fit_args, clock=clock)
+        self.assertEqual(result.returncode, 0, result.stderr.decode("latin-1"))
+        return self.assert_sound_tle(self.read("GPS.TLE")), result.stderr.decode("latin-1")
+
+    def test_fitted_sets_follow_the_almanac_orbit(self):
+        # The option goes before the week for one almanac, after it for the other.
+        for entry, fit_args in zip(FIT_ALMANACS, (("--fit", "%d"), ("%d", "--fit"))):
+            name, week, full_week, clock, offset = entry
+            with self.subTest(name):
+                with open(harness.data("yuma", name), "rb") as f:
+                    text = f.read()
+                plain, _ = self.convert(text, entry, (str(week),))
+                fitted, console = self.convert(text, entry, tuple(a.replace("%d", str(week)) for a in fit_args))
+                records = ks.read_almanac(harness.data("yuma", name))
+                self.assertEqual(len(fitted), len(records))
+                sum_of_squares, count, worst = 0.0, 0, (0.0, 0)
+                for record, plain_set, fitted_set in zip(records, plain, fitted):
+                    prn = record["prn"]
+                    # Name line and line 1 as in the plain run.
+                    self.assertEqual(fitted_set[:2], plain_set[:2])
+                    line2 = fitted_set[2]
+                    for field in (line2[8:16], line2[17:25], line2[34:42], line2[43:51]):
+                        self.assertTrue(0 <= float(field) < 360, line2)
+                    got = ks.accuracy_against_almanac(*fitted_set[1:], record, full_week, offset)
+                    before = ks.accuracy_against_almanac(*plain_set[1:], record, full_week, offset)
+                    self.assertEqual(got["error"], 0, line2)
+                    self.assertLessEqual(got["at_toa"], 3.0, "PRN %02d\n%s" % (prn, line2))
+                    self.assertLessEqual(got["rms"], 3.0, "PRN %02d\n%s" % (prn, line2))
+                    self.assertLess(got["rms"], before["rms"], "PRN %02d" % prn)
+                    sum_of_squares += got["sum_of_squares"]
+                    count += got["count"]
+                    worst = max(worst, (got["rms"], prn))
+                # The summary's figures are those of the lines as written.
+                summary = SUMMARY.search(console)
+                self.assertIsNotNone(summary, console)
+                self.assertEqual(summary.group(1, 2), (str(len(records)),) * 2)
+                self.assertAlmostEqual(float(summary.group(3)), math.sqrt(sum_of_squares / count), delta=0.006)
+                self.assertEqual(int(summary.group(4)), worst[1])
+                self.assertAlmostEqual(float(summary.group(5)), worst[0], delta=0.006)
+                self.assertNotIn("keeps its plain set", console)
+
+    def test_a_record_without_a_numeric_rate_keeps_its_plain_set(self):
+        entry = FIT_ALMANACS[0]
+        name, week = entry[0], entry[1]
+        with open(harness.data("yuma", name), "rb") as f:
+            text = f.read().decode("latin-1")
+        records = text.split("\n\n")
+        # PRN 05 without its rate line, PRN 07 with words for the number.
+        records[4] = re.sub(r"Rate of Right Ascen[^\n]*\n", "", records[4])
+        records[6] = re.sub(r"(Rate of Right Ascen[^:]*:)[^\n]*", r"\1  not known", records[6])
+        self.assertIn("ID:                         05", records[4])
+        self.assertIn("ID:                         07", records[6])
+        damaged = "\n\n".join(records).encode("latin-1")
+
+        plain_original, _ = self.convert(text.encode("latin-1"), entry, (str(week),))
+        plain, _ = self.convert(damaged, entry, (str(week),))
+        self.assertEqual(plain, plain_original)
+        fitted, console = self.convert(damaged, entry, ("--fit", str(week)))
+        kept = [s[0] for s, p in zip(fitted, plain) if s == p]
+        self.assertEqual(kept, ["GPS PRN=05", "GPS PRN=07"])
+        self.assertIn("Fitted 29 of 31 sets", console)
+        self.assertEqual(re.findall(r"PRN (\d\d) keeps its plain set: ([^\r\n]*)", console),
+                         [("05", "no Rate of Right Ascen value"), ("07", "no Rate of Right Ascen value")])
+
+
+if __name__ == "__main__":
+    unittest.main()
