@@ -9,7 +9,8 @@
 // the umask.
 //
 // A target that is not a regular file (a FIFO, a device), that has more than
-// one hard link, or whose directory takes no new file, is written in place.
+// one hard link, or whose directory takes no new file, is written in place;
+// so is a fifth target while four new files are pending in the process.
 #pragma once
 
 #include <cstddef>
