@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the tests need, builds the suite twice (plain, and with
-# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test.
+# AddressSanitizer and UndefinedBehaviorSanitizer) and runs every test, then
+# replays the fuzz corpora and fuzzes each harness briefly (clang).
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake g++ make libgtest-dev libgmock-dev faketime tmux python3 python3-sgp4 strace util-linux tzdata libeigen3-dev groff-base dpkg-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev faketime tmux python3 python3-sgp4 strace util-linux tzdata libeigen3-dev groff-base dpkg-dev clang libclang-rt-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -24,3 +25,5 @@ cmake --build build -j"$jobs"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DBUILD_TESTING=ON
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 ctest --output-on-failure -j"$jobs")
+
+fuzz/run.sh --check

@@ -42,19 +42,32 @@ constexpr int max_hooks = 4;
 void (*exit_hooks[max_hooks])() = {};
 volatile sig_atomic_t hook_count = 0;
 
-void write_all(int fd, const char* data, size_t size) {
+// errno of the first failed write to standard output, 0 while none failed.
+int output_error = 0;
+
+// 0, or errno of the write that failed.
+int write_all(int fd, const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
             if (errno == EINTR) continue;
-            return;
+            return errno;
         }
         data += n;
         size -= static_cast<size_t>(n);
     }
+    return 0;
 }
 
-void write_all(int fd, std::string_view text) { write_all(fd, text.data(), text.size()); }
+int write_all(int fd, std::string_view text) { return write_all(fd, text.data(), text.size()); }
+
+// At the end of a run whose standard output failed: one line on standard error.
+void report_output_failure() {
+    if (output_error == 0) return;
+    std::string line = std::string(program_invocation_short_name) + ": could not write to standard output: " +
+                       std::strerror(output_error) + "\n";
+    write_all(STDERR_FILENO, line);
+}
 
 std::string vformat(const char* format, va_list args) {
     va_list copy;
@@ -108,10 +121,13 @@ void install_signal_handlers() {
     action.sa_handler = on_fatal_signal;
     // While one of them restores the terminal the others wait, so a second
     // signal cannot end the process half-way.
-    constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
+    constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
     sigemptyset(&action.sa_mask);
     for (int signal_number : fatal_signals) sigaddset(&action.sa_mask, signal_number);
     for (int signal_number : fatal_signals) sigaction(signal_number, &action, nullptr);
+    // A closed pipe on standard output costs no data: the write fails, the
+    // run finishes its files and the failure is reported at the end.
+    std::signal(SIGPIPE, SIG_IGN);
     if (tty >= 0) {
         struct sigaction stop {};
         stop.sa_handler = on_stop_signal;
@@ -217,6 +233,7 @@ void start() {
     settle_channels();
     install_signal_handlers();
     std::atexit(restore);
+    std::atexit(report_output_failure);
 }
 
 bool has_terminal() {
@@ -291,7 +308,8 @@ void output_write(std::string_view text) {
         if (c == '\n') out += '\r';
         out += c;
     }
-    write_all(STDOUT_FILENO, out);
+    int error = write_all(STDOUT_FILENO, out);
+    if (error != 0 && output_error == 0) output_error = error;
     if (stdout_on_terminal || plain) track_text(screen, out);
     if (plain && !out.empty()) {
         if (stdout_shares_log) log_at_line_start = out.back() == '\n';
@@ -390,5 +408,7 @@ void add_exit_hook(void (*hook)()) {
 }
 
 void restore() { restore_now(); }
+
+int output_failure() { return output_error; }
 
 } // namespace console

@@ -54,9 +54,15 @@ void clear_to_end_of_line();
 void console_write(std::string_view text);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes text to standard output, each "\n" as "\r\n".
+// Writes text to standard output, each "\n" as "\r\n". A failed write (a
+// closed pipe, a full device) does not stop the run: it is remembered, and
+// at exit one line on standard error names it.
 void output_write(std::string_view text);
 void output_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// errno of the first failed write to standard output, 0 while none failed.
+// A run that ends with one ends with status 1.
+int output_failure();
 
 // Sounds the bell on the console.
 void bell();

@@ -1,3 +1,7 @@
 #include "dostrup/run.h"
+#include "files/standard_descriptors.h"
 
-int main(int argc, char** argv) { return dostrup::run(argc, argv); }
+int main(int argc, char** argv) {
+    files::open_closed_standard_descriptors();
+    return dostrup::run(argc, argv);
+}

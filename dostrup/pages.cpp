@@ -4,7 +4,6 @@
 #include "dostrup/fatal.h"
 #include "yuma/number_text.h"
 
-#include <cerrno>
 #include <cstdint>
 
 namespace dostrup {
@@ -128,7 +127,7 @@ YumaFileResult write_yuma_file(int clock_year) {
 
     result.file_name = yuma::format_text("YUMA%d.TXT", result.almanac_week);
     if (!output_file.create(result.file_name)) {
-        result.error_number = errno;
+        result.error_number = output_file.error_number();
         return result;
     }
     result.written = true;
@@ -158,9 +157,9 @@ YumaFileResult write_yuma_file(int clock_year) {
 
     for (int i = 0; i < 32; ++i) write_yuma_record(i, result.almanac_week, toa_units);
     if (!output_file.close()) {
-        // A full disk or a failing device: the file is not complete.
+        // A full disk or a failing device: the old file stays.
         result.written = false;
-        result.error_number = errno;
+        result.error_number = output_file.error_number();
     }
     return result;
 }

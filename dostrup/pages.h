@@ -9,7 +9,7 @@
 
 namespace dostrup {
 
-// The YUMA file while it is being written; the fatal path closes it.
+// The YUMA file while it is being written; the fatal path discards it.
 extern yuma::DosTextWriter output_file;
 
 // Degrees to radians with pi stored as 3.1415926535898.

@@ -37,7 +37,7 @@ void wait_for_data() {
 void shutdown_and_exit(int status) {
     tick_unhook();
     serial_close();
-    output_file.close();
+    output_file.discard();  // a file cut short never replaces the old one
     console::move_cursor(1, 14);
     std::exit(status);
 }

@@ -22,10 +22,12 @@ public:
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
 
-    // Closes the almanac file, then GPS.TLE, leaves the colour white and ends
-    // the process with the status (1 instead of 0 when GPS.TLE could not be
-    // written out).
-    [[noreturn]] void finish_run(int status);
+    // Closes the almanac file and ends the process with the status, the
+    // colour left white. GPS.TLE is replaced only when the almanac was read to
+    // its end and at least one set was written; otherwise the old file stays
+    // as it was and a red line says so. Status 1 instead of 0 when GPS.TLE
+    // could not be written out or standard output failed.
+    [[noreturn]] void finish_run(int status, bool almanac_read_to_end = false);
 
 private:
     enum class RecordOutcome { converted, refused };

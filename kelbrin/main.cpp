@@ -1,6 +1,8 @@
+#include "files/standard_descriptors.h"
 #include "kelbrin/converter.h"
 
 int main(int argc, char** argv) {
+    files::open_closed_standard_descriptors();
     static kelbrin::Converter converter;
     converter.run(argc, argv);
 }

@@ -66,7 +66,7 @@ void Converter::run(int argc, char** argv) {
     }
     yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
     if (options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1);
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
 void Converter::check_clock_year() {
@@ -128,22 +128,32 @@ void Converter::open_almanac() {
 void Converter::end_after_key_wait() {
     console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
     almanac_.close();
-    output_.close();
+    output_.discard();
     console::drain_keys();
     console::read_key();
     console::set_text_colour(console::white);
     std::exit(1);
 }
 
-void Converter::finish_run(int status) {
+void Converter::finish_run(int status, bool almanac_read_to_end) {
     almanac_.close();
-    if (!output_.close()) {
-        int reason = errno;
+    bool replace = almanac_read_to_end && output_.bytes_written() > 0;
+    bool kept = output_.is_open() && !output_.in_place();
+    if (replace && output_.close()) {
+        kept = false;
+    } else if (replace) {
         console::set_text_colour(console::red);
         console::bell();
-        console::console_printf("\r\n  Could not write %s: %s\r\n", options_.output_name.c_str(), std::strerror(reason));
+        console::console_printf("\r\n  Could not write %s: %s\r\n", options_.output_name.c_str(), std::strerror(output_.error_number()));
         status = 1;
+    } else {
+        output_.discard();
     }
+    if (kept) {
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n%s has been left as it was.\r\n", options_.output_name.c_str());
+    }
+    if (console::output_failure() != 0) status = 1;
     console::set_text_colour(console::white);
     std::exit(status);
 }

@@ -2,6 +2,7 @@
 // testing the downloader without hardware. Single-threaded: one poll() loop
 // over the master side of the terminal.
 #include "console/command_line.h"
+#include "files/standard_descriptors.h"
 #include "tools/almanac_source.h"
 #include "tools/nmea_output.h"
 #include "tools/oncore_input.h"
@@ -394,6 +395,7 @@ std::vector<Message> apply_page_faults(std::vector<Message> pages, const SimOpti
 } // namespace oncore
 
 int main(int argc, char** argv) {
+    files::open_closed_standard_descriptors();
     using namespace oncore;
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;

@@ -7,6 +7,7 @@
 
 #include "console/console.h"
 #include "console/hand_over.h"
+#include "files/standard_descriptors.h"
 #include "wimbrell/gpalm_decoder.h"
 #include "wimbrell/nmea_scan.h"
 #include "wimbrell/options.h"
@@ -15,7 +16,6 @@
 #include "yuma/dos_text.h"
 #include "yuma/number_text.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -25,6 +25,7 @@ wimbrell::GpalmState state;
 } // namespace
 
 int main(int argc, char** argv) {
+    files::open_closed_standard_descriptors();
     wimbrell::Options options = wimbrell::read_options(argc, argv);
     console::clear_screen();
     console::output_write("\n\n\n\t\tWIMBRELL  - NMEA to YUMA format Conversion\n\n");
@@ -37,13 +38,13 @@ int main(int argc, char** argv) {
     yuma::DosTextWriter output;
     if (!output.create(file_name))
         wimbrell::quit_with_error(
-            yuma::format_text("Could not open file < %s >: %s", file_name.c_str(), std::strerror(errno)));
+            yuma::format_text("Could not open file < %s >: %s", file_name.c_str(), std::strerror(output.error_number())));
     console::output_printf("\n\nOutput Almanac file < %s >\n\n", file_name.c_str());
     output.write(wimbrell::yuma_file_text(state));
-    // A file cut short (a full disk) must not be converted as if it were whole.
+    // A file cut short (a full disk) never replaces the old one nor is converted.
     if (!output.close())
-        wimbrell::quit_with_error(
-            yuma::format_text("Could not write file < %s >: %s", file_name.c_str(), std::strerror(errno)));
+        wimbrell::quit_with_error(yuma::format_text("Could not write file < %s >: %s", file_name.c_str(),
+                                                    std::strerror(output.error_number())));
 
     console::hand_over_to_converter(wimbrell::converter_week(state), console::converter_options(options.line));
 }

@@ -1,5 +1,7 @@
 #include "yuma/dos_text.h"
 
+#include "console/console.h"
+
 #include <cerrno>
 #include <dirent.h>
 #include <strings.h>
@@ -61,38 +63,22 @@ bool DosTextReader::read_line(std::string& line, std::size_t max_chars) {
     return !line.empty();
 }
 
-DosTextWriter::~DosTextWriter() { close(); }
-
 bool DosTextWriter::create(const std::string& name) {
-    close();
-    file_ = std::fopen(name.c_str(), "wb");
-    failed_ = false;
-    return file_ != nullptr;
+    // A signal or an exit before close() removes the new file.
+    console::add_exit_hook(files::remove_temporary_files);
+    return file_.open(name);
 }
 
 void DosTextWriter::write(std::string_view text) {
-    if (file_ == nullptr) return;
-    // The text goes out in one piece, each "\n" as "\r\n".
-    std::string out;
-    out.reserve(text.size() + text.size() / 16 + 8);
-    while (!text.empty()) {
-        std::size_t line = text.find('\n');
-        if (line == std::string_view::npos) {
-            out += text;
-            break;
-        }
-        out += text.substr(0, line);
-        out += "\r\n";
-        text.remove_prefix(line + 1);
+    std::size_t start = 0;
+    for (std::size_t feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n', start)) {
+        file_.write(text.substr(start, feed - start));
+        file_.write("\r\n");
+        start = feed + 1;
     }
-    if (std::fwrite(out.data(), 1, out.size(), file_) != out.size()) failed_ = true;
+    file_.write(text.substr(start));
 }
 
-bool DosTextWriter::close() {
-    if (file_ == nullptr) return !failed_;
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    return !failed_;
-}
+bool DosTextWriter::close() { return file_.commit(); }
 
 } // namespace yuma

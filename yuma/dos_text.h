@@ -3,6 +3,8 @@
 // (0x1A) ends the file.
 #pragma once
 
+#include "files/replace_file.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -37,27 +39,40 @@ private:
     bool ended_ = false;
 };
 
+// Writes a data file that replaces its target whole (see files::ReplaceFile):
+// the old file stays as it was until close() succeeds.
 class DosTextWriter {
 public:
     DosTextWriter() = default;
     DosTextWriter(const DosTextWriter&) = delete;
     DosTextWriter& operator=(const DosTextWriter&) = delete;
-    ~DosTextWriter();
+    // A file not closed is discarded.
+    ~DosTextWriter() = default;
 
-    // Creates the file under exactly this name, replacing any file of that
-    // name. False when it cannot be created.
+    // Starts the file that will replace any file of exactly this name. False,
+    // with error_number(), when it cannot be created.
     bool create(const std::string& name);
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_.is_open(); }
+    // True when the target is written in place (not a regular file, or
+    // several hard links), so a failure cannot keep its old content.
+    bool in_place() const { return file_.in_place(); }
 
     // Writes text with each "\n" stored as "\r\n".
     void write(std::string_view text);
+    // Characters written since create(), line ends as written.
+    std::size_t bytes_written() const { return file_.bytes_written(); }
 
-    // Closes the file; false when a write or the close failed.
+    // Puts the file in place of the old one; false, with error_number(), when
+    // a write, the flush, the sync, the close or the rename failed.
     bool close();
+    // Ends writing without replacing the old file.
+    void discard() { file_.discard(); }
+
+    // errno of the first failure, 0 when none.
+    int error_number() const { return file_.error_number(); }
 
 private:
-    std::FILE* file_ = nullptr;
-    bool failed_ = false;
+    files::ReplaceFile file_;
 };
 
 } // namespace yuma

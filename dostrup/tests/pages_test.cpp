@@ -103,7 +103,7 @@ protected:
         dostrup::page_count = 0;
     }
     void TearDown() override {
-        dostrup::output_file.close();
+        dostrup::output_file.discard();
         ScratchDirectoryTest::TearDown();
     }
     static std::string crlf(const std::string& text) {
@@ -170,7 +170,8 @@ TEST_F(YumaFileTest, ActiveSatellitesHealthListAndRecords) {
     EXPECT_EQ(read("YUMA5.TXT"), crlf(expected));
 }
 
-TEST_F(YumaFileTest, ToaMismatchLeavesPartialFile) {
+TEST_F(YumaFileTest, ToaMismatchKeepsTheOldFile) {
+    put("YUMA968.TXT", "old almanac\r\n");
     put_reference(144, 200);
     put_satellite(1, 144, 0);
     put_satellite(2, 144, 0);
@@ -182,18 +183,9 @@ TEST_F(YumaFileTest, ToaMismatchLeavesPartialFile) {
     } catch (const dostrup::test::FatalError& error) {
         EXPECT_STREQ(error.what(), "PRN 4 Toa not equal to week TOA, Almanac not VALID\n");
     }
-    dostrup::output_file.close();  // as the fatal path does
-    std::string fourth = record(4, 968, 0);
-    std::size_t head = 0;
-    for (int line = 0; line < 5; ++line) head = fourth.find('\n', head) + 1;
-    std::string expected =
-        "GPS Almanac Week 200 (8bit) translates in <2019> to Week 968 (10bit) \n\n"
-        "ToA    589824 (secs)        144 (units)\n\n"
-        "Active NAVSTAR Space Vehicles = 4\n\n" +
-        record(1, 968, 0) + record(2, 968, 0) + fourth.substr(0, head);
-    std::string file = read("YUMA968.TXT");
-    EXPECT_EQ(file, crlf(expected));
-    EXPECT_EQ(file.rfind("\r\nEccentricity:"), file.size() - 48) << "ends with the Eccentricity line";
+    dostrup::output_file.discard();  // as the fatal path does
+    EXPECT_EQ(read("YUMA968.TXT"), "old almanac\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
 }
 
 TEST_F(YumaFileTest, FileThatCannotBeCreated) {

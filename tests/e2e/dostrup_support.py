@@ -128,17 +128,6 @@ class ExpectedFile:
     def content(self):
         return self.text.replace("\n", "\r\n").encode()
 
-    def partial_content(self, failing_prn):
-        """What stays on disk when the record of failing_prn stops the run:
-        the summary, the earlier records, and its first four lines."""
-        text = self.summary
-        for prn in sorted(self.records):
-            if prn == failing_prn:
-                text += "\n".join(self.records[prn].split("\n")[:5]) + "\n"
-                break
-            text += self.records[prn]
-        return text.replace("\n", "\r\n").encode()
-
 
 # ---------------------------------------------------------------------------
 # The receiver simulator.

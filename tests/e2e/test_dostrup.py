@@ -306,8 +306,8 @@ class FaultTest(ScratchTest):
                 self.assertTrue(run.stdout.endswith(fatal_text(message)), run.stdout)
                 self.assertEqual(run.settings_after, run.settings_before)
                 if name == "toa differs":
-                    expected = ds.ExpectedFile(ds.yuma_pages(toa_almanac), 2022)
-                    self.assertEqual(run.file("YUMA149.TXT"), expected.partial_content(5))
+                    self.assertEqual(sorted(os.listdir(run.dir)), ["dostrup", "kelbrin", "sim.err", "sim.log",
+                                                                   "sim.path"])  # no partial file
                 if name in ("pause", "bad checksum"):
                     self.assertGreater(run.stdout.count(b":"), 5)  # pages came before
 

@@ -227,20 +227,23 @@ class StatusesAndFiles(KelbrinTest):
         self.put("GPS.TLE", b"earlier output\r\n")
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"No < ID: > found, assume file is not valid YUMA format..", result.stderr)
-        self.assertEqual(self.read("GPS.TLE"), b"")
+        self.assertIn(b"No < ID: > found, assume file is not valid YUMA format..\n\nGPS.TLE has been left as it was.",
+                      result.stderr)
+        self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_incomplete_last_record(self):
         cut = ks.record_for_prn(8)
         cut = cut[:cut.index("week:")]
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE + cut)
+        self.put("GPS.TLE", b"earlier output\r\n")
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
         console = result.stderr.decode()
         # The summary counts the sets written, not the records begun.
         self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 \n\n"
-                      "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!", console)
-        self.assertIn(self.read("GPS.TLE"), (ks.WORKED_EXAMPLE_TLE, b""))
+                      "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!\n"
+                      "GPS.TLE has been left as it was.", console)
+        self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_missing_week_line_before_another_record_is_a_corrupted_file(self):
         first = ks.WORKED_EXAMPLE
@@ -250,7 +253,7 @@ class StatusesAndFiles(KelbrinTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"Could not find <:> with <week> in ALMANAC FILE\nPerhaps the ALMANAC File is corrupted !!",
                       result.stderr)
-        self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 1)
+        self.assertEqual(self.read("GPS.TLE"), b"")  # as step 8 left it
 
     def test_record_without_a_keyword_is_refused_alone(self):
         # Searches stay inside the record: the next satellite keeps its own

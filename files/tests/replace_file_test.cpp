@@ -1,0 +1,166 @@
+#include "files/replace_file.h"
+#include "files/standard_descriptors.h"
+#include "tests/support/scratch_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class ReplaceFileTest : public test_support::ScratchDirectoryTest {
+protected:
+    // Names in a directory, dot files included.
+    static std::set<std::string> names_in(const fs::path& directory) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(directory)) names.insert(entry.path().filename().string());
+        return names;
+    }
+    static mode_t mode_of(const std::string& name) {
+        struct stat info {};
+        EXPECT_EQ(::lstat(name.c_str(), &info), 0);
+        return info.st_mode;
+    }
+    static ino_t inode_of(const std::string& name) {
+        struct stat info {};
+        EXPECT_EQ(::stat(name.c_str(), &info), 0);
+        return info.st_ino;
+    }
+};
+
+TEST_F(ReplaceFileTest, NewFileReplacesTheOldOnlyAtCommitAndKeepsItsPermissionBits) {
+    put("GPS.TLE", "old\r\n");
+    ::chmod("GPS.TLE", 0640);
+    ino_t old_inode = inode_of("GPS.TLE");
+
+    files::ReplaceFile file;
+    ASSERT_TRUE(file.open("GPS.TLE"));
+    EXPECT_FALSE(file.in_place());
+    EXPECT_EQ(file.temporary_path().rfind("./.GPS.TLE.", 0), 0u) << file.temporary_path();
+    file.write("new ");
+    file.write(std::string(200000, 'x'));  // more than one buffer's worth
+    EXPECT_EQ(read("GPS.TLE"), "old\r\n");
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"GPS.TLE", file.temporary_path().substr(2)}));
+
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(read("GPS.TLE"), "new " + std::string(200000, 'x'));
+    EXPECT_NE(inode_of("GPS.TLE"), old_inode);
+    EXPECT_EQ(mode_of("GPS.TLE") & 07777, 0640u);
+    EXPECT_EQ(names_in("."), std::set<std::string>{"GPS.TLE"});
+}
+
+TEST_F(ReplaceFileTest, DiscardAndDestructionLeaveTheOldFileAndNoNewOne) {
+    put("GPS.TLE", "old\r\n");
+    {
+        files::ReplaceFile file;
+        ASSERT_TRUE(file.open("GPS.TLE"));
+        file.write("half");
+        file.discard();
+        EXPECT_FALSE(file.is_open());
+    }
+    {
+        files::ReplaceFile file;
+        ASSERT_TRUE(file.open("GPS.TLE"));
+        file.write("half");
+    }
+    EXPECT_EQ(read("GPS.TLE"), "old\r\n");
+    EXPECT_EQ(names_in("."), std::set<std::string>{"GPS.TLE"});
+}
+
+TEST_F(ReplaceFileTest, SignalCleanupRemovesEveryPendingNewFile) {
+    put("A.TXT", "a");
+    files::ReplaceFile a, b;
+    ASSERT_TRUE(a.open("A.TXT"));
+    ASSERT_TRUE(b.open("B.TXT"));
+    files::remove_temporary_files();
+    EXPECT_EQ(names_in("."), std::set<std::string>{"A.TXT"});
+    EXPECT_EQ(read("A.TXT"), "a");
+}
+
+TEST_F(ReplaceFileTest, NewTargetGetsTheUmaskMode) {
+    mode_t previous = ::umask(027);
+    files::ReplaceFile file;
+    ASSERT_TRUE(file.open("YUMA62.TXT"));
+    file.write("x");
+    ASSERT_TRUE(file.commit());
+    ::umask(previous);
+    EXPECT_EQ(mode_of("YUMA62.TXT") & 07777, 0640u);
+}
+
+TEST_F(ReplaceFileTest, LinkStaysALinkAndTheFileItPointsToIsReplacedBesideItself) {
+    fs::create_directory("data");
+    put("data/real.tle", "old");
+    fs::create_symlink("data/real.tle", "GPS.TLE");
+    files::ReplaceFile file;
+    ASSERT_TRUE(file.open("GPS.TLE"));
+    EXPECT_EQ(fs::path(file.temporary_path()).parent_path(), directory_ / "data");
+    file.write("new");
+    ASSERT_TRUE(file.commit());
+    EXPECT_TRUE(fs::is_symlink("GPS.TLE"));
+    EXPECT_EQ(fs::read_symlink("GPS.TLE"), "data/real.tle");
+    EXPECT_EQ(read("data/real.tle"), "new");
+    EXPECT_EQ(names_in("data"), std::set<std::string>{"real.tle"});
+}
+
+TEST_F(ReplaceFileTest, TargetWithTwoLinksIsWrittenInPlace) {
+    put("GPS.TLE", "old old old");
+    fs::create_hard_link("GPS.TLE", "copy.tle");
+    files::ReplaceFile file;
+    ASSERT_TRUE(file.open("GPS.TLE"));
+    EXPECT_TRUE(file.in_place());
+    file.write("new");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(read("copy.tle"), "new");
+    EXPECT_EQ(inode_of("GPS.TLE"), inode_of("copy.tle"));
+}
+
+TEST_F(ReplaceFileTest, WriteErrorIsReportedAndKeepsTheOldFile) {
+    // A device that is always full, reached in place through a link.
+    fs::create_symlink("/dev/full", "GPS.TLE");
+    files::ReplaceFile full;
+    ASSERT_TRUE(full.open("GPS.TLE"));
+    EXPECT_TRUE(full.in_place());
+    full.write("text");
+    EXPECT_FALSE(full.commit());
+    EXPECT_EQ(full.error_number(), ENOSPC);
+
+    // A rename that cannot happen: a directory stands in the way after open.
+    put("YUMA1.TXT", "old");
+    files::ReplaceFile blocked;
+    ASSERT_TRUE(blocked.open("YUMA1.TXT"));
+    blocked.write("new");
+    fs::remove("YUMA1.TXT");
+    fs::create_directory("YUMA1.TXT");
+    put("YUMA1.TXT/inside", "");
+    EXPECT_FALSE(blocked.commit());
+    EXPECT_NE(blocked.error_number(), 0);
+    EXPECT_EQ(names_in("."), (std::set<std::string>{"GPS.TLE", "YUMA1.TXT"}));
+}
+
+TEST_F(ReplaceFileTest, TargetThatCannotBeOpenedFailsWithTheReason) {
+    fs::create_directory("YUMA5.TXT");
+    files::ReplaceFile file;
+    EXPECT_FALSE(file.open("YUMA5.TXT"));
+    EXPECT_EQ(file.error_number(), EISDIR);
+    EXPECT_FALSE(file.commit());
+}
+
+TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
+    int saved = ::dup(1);
+    ::close(1);
+    files::open_closed_standard_descriptors();
+    struct stat on_one {}, null {};
+    ASSERT_EQ(::fstat(1, &on_one), 0);
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    EXPECT_EQ(on_one.st_rdev, null.st_rdev);
+    ::dup2(saved, 1);
+    ::close(saved);
+}
+
+} // namespace

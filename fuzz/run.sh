@@ -1,0 +1,77 @@
+#!/usr/bin/env bash
+# Fuzzing with libFuzzer (clang): builds the harnesses in build-fuzz/ and
+#
+#   fuzz/run.sh           runs the campaign: 10^7 executions for each parser
+#                         harness, 10^6 for the whole kelbrin run, on both
+#                         cores, going on after findings. What it finds
+#                         (crash-*, timeout-*, the grown corpora and a log per
+#                         harness) is kept in fuzz/findings/ (git-ignored).
+#   fuzz/run.sh --check   replays the seed corpora and runs each harness
+#                         briefly with a fixed seed and run count; fails on
+#                         the first finding. Part of run-tests.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DFUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)" --target fuzz_all >/dev/null
+
+# Seed corpora, one folder per harness, from tests/data and fuzz/seeds.
+seeds=$root/build-fuzz/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"/{yuma,gpalm,oncore,xref,offset,run}
+cp tests/data/yuma/* "$seeds/yuma/"
+cp tests/data/oncore/* "$seeds/oncore/"
+cp fuzz/seeds/xref/* "$seeds/xref/"
+cp fuzz/seeds/offset/* "$seeds/offset/"
+n=0
+while IFS= read -r line; do
+  n=$((n + 1))
+  printf '%s\n' "$line" > "$seeds/gpalm/line$n"
+done < <(cat tests/data/nmea/* | tr -d '\r' | grep -a 'GPALM' | sort -u)
+cp tests/data/yuma/* "$seeds/run/"
+{ cat tests/data/yuma/almanac.yuma.week0149.147456.txt; printf '\n#XRF\n'; cat fuzz/seeds/xref/KELBRIN.XRF
+  printf '\n#OFF\n'; cat fuzz/seeds/offset/GPS-UTC.OFF; } > "$seeds/run/with_side_files"
+
+# harness, seed folder, longest input, campaign executions, check executions
+harnesses=(
+  "offset_file_fuzz offset 256 10000000 100000"
+  "xref_file_fuzz xref 1024 10000000 100000"
+  "gpalm_fuzz gpalm 512 10000000 200000"
+  "oncore_pages_fuzz oncore 1400 10000000 60000"
+  "almanac_reader_fuzz yuma 2048 10000000 30000"
+  "kelbrin_run_fuzz run 4096 1000000 3000"
+)
+common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
+
+if [ "${1:-}" = "--check" ]; then
+  work=$(mktemp -d)
+  trap 'rm -rf "$work"' EXIT
+  for entry in "${harnesses[@]}"; do
+    read -r harness folder max_len _ check_runs <<<"$entry"
+    mkdir -p "$work/$harness"
+    echo "fuzz check: $harness ($check_runs runs)"
+    (cd "$work/$harness" && setsid -w "$root/build-fuzz/bin/$harness" "${common[@]}" -max_len="$max_len" -seed=1 -runs="$check_runs" \
+      -artifact_prefix="$work/$harness/" "$work/$harness" "$seeds/$folder" 2>"$work/$harness.log") ||
+      { tail -n 40 "$work/$harness.log"; exit 1; }
+  done
+  exit 0
+fi
+
+findings=$root/fuzz/findings
+mkdir -p "$findings/bin"
+# The campaign runs copies, so a rebuild meanwhile does not change them.
+cp build-fuzz/bin/*_fuzz "$findings/bin/"
+for entry in "${harnesses[@]}"; do
+  read -r harness folder max_len runs _ <<<"$entry"
+  mkdir -p "$findings/$harness/corpus"
+  echo "$(date +%T) $harness: $runs executions"
+  start=$(date +%s)
+  (cd "$findings/$harness" && setsid -w "$findings/bin/$harness" "${common[@]}" -max_len="$max_len" -fork="$(nproc)" \
+    -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 -runs="$runs" -artifact_prefix="$findings/$harness/" \
+    "$findings/$harness/corpus" "$seeds/$folder" > "$findings/$harness/log" 2>&1) || true
+  last=$(grep -a '^#[0-9]' "$findings/$harness/log" | tail -n 1)
+  echo "$(date +%T) $harness: $(( $(date +%s) - start )) s; $last"
+  grep -a -h 'property failed\|^SUMMARY' "$findings/$harness"/log "$findings/$harness"/*.log 2>/dev/null |
+    sed 's/0x[0-9a-f]*//g' | sort | uniq -c | sort -rn | head -n 20 || true
+done
