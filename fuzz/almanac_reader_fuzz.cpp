@@ -1,12 +1,14 @@
 // The almanac reader as the converter's record loop drives it: the record
-// scanner looks for each keyword in turn, the values are read by the number
-// reading rules and converted. Properties: each value text follows the colon
-// after its keyword in the current line, the loop ends, and an accepted
-// record has finite elements.
+// scanner moves from record to record and looks for each keyword in turn
+// within the record, the values are read and checked, and the accepted ones
+// converted. Properties: each value text follows the colon after its keyword
+// in the current line, the loop ends, and an accepted record has finite
+// elements.
 #include "fuzz/fuzz_support.h"
 #include "kelbrin/record_conversion.h"
+#include "kelbrin/record_values.h"
 #include "yuma/find_text.h"
-#include "yuma/number_text.h"
+#include "yuma/line_reader.h"
 #include "yuma/scanner.h"
 
 #include <cmath>
@@ -14,9 +16,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr const char* keywords[] = {"Eccentricity:", "Time of App", "Orbital Incl", "SQRT(A)",
-                                    "Right Ascen at", "Argument of Perig", "Mean Anom", "week"};
 
 // The keyword was found: the value follows the first colon after it.
 void check_found(const yuma::RecordScanner& scanner, std::string_view keyword) {
@@ -44,30 +43,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::write_file("YUMA62.TXT", std::string_view(reinterpret_cast<const char*>(data), size));
-    yuma::DosTextReader file;
+    yuma::LineReader file;
     if (!file.open("YUMA62.TXT")) fuzz::property_failed("almanac not opened");
     yuma::RecordScanner scanner(file);
 
-    // Every pass of the loop takes a record, and a record needs a line at
-    // least: more passes than bytes means the loop stands still.
-    for (std::size_t pass = 0;; ++pass) {
+    // Every record holds a line at least: more records than bytes means the
+    // loop stands still.
+    for (std::size_t pass = 0; scanner.next_record(); ++pass) {
         if (pass > size + 1) fuzz::property_failed("the record loop does not end");
-        if (scanner.find_keyword("ID:") != yuma::ScanResult::found) return 0;
-        check_found(scanner, "ID:");
-        scanner.begin_record();
-        kelbrin::RecordValues values;
-        values.prn = static_cast<std::int16_t>(yuma::read_integer(scanner.value_text()));
-        double* reals[] = {&values.eccentricity, &values.time_of_applicability, &values.inclination,
-                           &values.sqrt_a, &values.right_ascension_at_toa, &values.argument_of_perigee,
-                           &values.mean_anomaly};
-        for (int k = 0; k < 8; ++k) {
-            if (scanner.find_keyword(keywords[k]) != yuma::ScanResult::found) return 0;
-            check_found(scanner, keywords[k]);
-            if (k < 7) *reals[k] = yuma::read_real(scanner.value_text());
-            else values.week = static_cast<std::int32_t>(yuma::read_integer(scanner.value_text()));
+        kelbrin::RecordLines lines;
+        bool complete = true;
+        for (std::size_t k = 0; k < kelbrin::record_keywords.size() && complete; ++k) {
+            if (scanner.find_keyword(kelbrin::record_keywords[k]) != yuma::ScanResult::found) {
+                complete = false;
+                break;
+            }
+            check_found(scanner, kelbrin::record_keywords[k]);
+            lines[k].value_text = scanner.value_text();
+            lines[k].holds_nul = scanner.current_line().find('\0') != std::string_view::npos;
         }
+        if (!complete) continue;
+        kelbrin::RecordValues values;
+        if (kelbrin::read_record_values(lines, values)) continue;
         kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, kelbrin::OffsetSetting{});
         if (conversion.problem == kelbrin::ConversionProblem::none && !finite_set(conversion.set))
             fuzz::property_failed("an accepted record with a value that is not finite");
     }
+    return 0;
 }
