@@ -33,7 +33,7 @@ bool LineReader::open(const std::string& name) {
         return false;
     }
     fd_ = fd;
-    if (!buffer_) buffer_ = std::make_unique<char[]>(buffer_size);
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
     begin_ = end_ = 0;
     at_end_ = false;
     line_ = {};
