@@ -4,6 +4,7 @@
 #include "yuma/number_text.h"
 
 #include <bit>
+#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -64,11 +65,16 @@ bool split_fields(std::string_view line, std::array<std::string_view, field_coun
     return field == field_count;
 }
 
-// The week field up to its comma: decimal digits only, at least one.
-bool week_field_well_formed(std::string_view field) {
+// The week field up to its comma: decimal digits only, at least one, of a
+// number that fits in 64 bits. None for any other field.
+std::optional<std::int64_t> read_week_field(std::string_view field) {
     std::size_t digits = 0;
     while (digits < field.size() && field[digits] >= '0' && field[digits] <= '9') ++digits;
-    return digits > 0 && digits < field.size() && field[digits] == ',';
+    if (digits == 0 || digits >= field.size() || field[digits] != ',') return std::nullopt;
+    std::int64_t week = 0;
+    auto [end, error] = std::from_chars(field.data(), field.data() + digits, week);
+    if (error != std::errc{}) return std::nullopt;
+    return week;
 }
 
 } // namespace
@@ -89,10 +95,11 @@ bool decode_gpalm(std::string_view line, GpalmState& state) {
     if (!split_fields(line, fields)) return false;
 
     std::int64_t prn_read = yuma::read_integer(fields[3]);
-    if (!week_field_well_formed(fields[4])) return false;
+    std::optional<std::int64_t> received_week = read_week_field(fields[4]);
+    if (!received_week) return false;
     if (prn_read < 1 || prn_read > 32) return false;
     auto prn = static_cast<std::int16_t>(prn_read);
-    std::int16_t week = almanac_week(yuma::read_integer(fields[4]));
+    std::int16_t week = almanac_week(*received_week);
 
     auto health = read_hex(fields[5], 2);
     auto eccentricity = read_hex(fields[6], 4);
@@ -117,7 +124,7 @@ bool decode_gpalm(std::string_view line, GpalmState& state) {
     record.prn = prn;
     record.week = week;
     state.gpalm_week = week;
-    state.received_week = yuma::read_integer(fields[4]);
+    state.received_week = *received_week;
     record.health = static_cast<std::int16_t>(*health);
     record.eccentricity = *eccentricity * 0x1p-21;
     record.time_of_applicability = *toa * 4096.0;

@@ -39,10 +39,10 @@ std::optional<double> decode_angle24(std::string_view field_text);
 // The sentence is dropped when it has fewer than 15 commas, when a hex
 // field does not begin with as many hex digits as its width (digits beyond
 // the width are ignored), when the week field is not decimal digits only
-// (empty, a sign, a blank, any other character), or when the PRN is not
-// 1..32. The PRN is read by the integer reading rule (blanks, an optional
-// sign, decimal digits up to the first other character; no digits give 0),
-// so an empty PRN field reads as 0.
+// (empty, a sign, a blank, any other character) or too long for 64 bits,
+// or when the PRN is not 1..32. The PRN is read by the integer reading rule
+// (blanks, an optional sign, decimal digits up to the first other character;
+// no digits give 0), so an empty PRN field reads as 0.
 // The PRN range is checked on the number as read, before it is kept in 16
 // bits; the week is taken through almanac_week.
 // Nothing outside the line is ever read.

@@ -123,6 +123,7 @@ TEST(DecodeGpalm, DroppedSentencesChangeNothing) {
         {"week behind a blank", with_field(4, " 135")},
         {"week with a letter", with_field(4, "135x")},
         {"week without digits", with_field(4, "abc")},
+        {"week beyond 64 bits", with_field(4, "44444444444444444444444444")},
         {"health one digit", with_field(5, "0")},
         {"eccentricity short", with_field(6, "441")},
         {"toa non-hex", with_field(7, "4G")},
