@@ -58,7 +58,6 @@ Converter::RecordOutcome Converter::convert_record() {
         if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }
-    element_set_ = chosen;
     return RecordOutcome::converted;
 }
 

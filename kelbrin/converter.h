@@ -1,7 +1,6 @@
 // The converter's run and the state it owns for its whole length.
 #pragma once
 
-#include "kelbrin/element_set.h"
 #include "kelbrin/fitting.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
@@ -39,8 +38,8 @@ private:
     [[noreturn]] void end_after_key_wait();
     [[noreturn]] void end_for_output(int reason);
 
-    // The scanner's current record into element_set_ and its lines into
-    // element_lines_, unless refused; ends the run itself when the file was
+    // The scanner's current record's element lines into element_lines_,
+    // unless refused; ends the run itself when the file was
     // cut inside the record or a keyword stands without its colon.
     RecordOutcome convert_record();
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
@@ -50,7 +49,6 @@ private:
     int file_week_ = -1;
     int clock_year_ = 0;
     XrefTable xref_table_;
-    ElementSet element_set_;
     OffsetSetting offset_;
     LeapSecondTable leap_seconds_;
     std::string element_lines_;

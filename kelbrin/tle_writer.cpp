@@ -143,8 +143,4 @@ bool element_set_lines_valid(std::string_view lines) {
            element_line_valid(line1) && element_line_valid(line2);
 }
 
-void write_element_set(yuma::DosTextWriter& output, const ElementSet& set, const XrefTable& xref_table) {
-    output.write(element_set_lines(set, xref_table));
-}
-
 } // namespace kelbrin

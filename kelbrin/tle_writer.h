@@ -4,7 +4,6 @@
 
 #include "kelbrin/element_set.h"
 #include "kelbrin/xref_file.h"
-#include "yuma/dos_text.h"
 
 #include <string>
 #include <string_view>
@@ -27,7 +26,5 @@ bool element_line_valid(std::string_view line);
 
 // True when both element lines of the three lines of a satellite are valid.
 bool element_set_lines_valid(std::string_view lines);
-
-void write_element_set(yuma::DosTextWriter& output, const ElementSet& set, const XrefTable& xref_table);
 
 } // namespace kelbrin
