@@ -40,25 +40,31 @@ Converter::RecordOutcome Converter::convert_record() {
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
     values.rate_of_right_ascension = rate_value(rate_text);
 
+    ValuesOutcome outcome = element_lines_of(values);
+    if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
+    if (outcome == ValuesOutcome::bad_lines)
+        return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
+    // Only the epoch (from the week) can still fall outside what an element set holds.
+    std::size_t bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
+    return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
+                                    value_for_messages(lines[bad].value_text).c_str(), prn()));
+}
+
+Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values) {
     Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
-    if (conversion.problem != ConversionProblem::none) {
-        // Only the epoch (from the week) can still fall outside what an element set holds.
-        std::size_t bad = conversion.problem == ConversionProblem::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
-        return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
-                                        value_for_messages(lines[bad].value_text).c_str(), prn()));
-    }
+    if (conversion.problem == ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
+    if (conversion.problem != ConversionProblem::none) return ValuesOutcome::bad_epoch;
     ElementSet chosen = options_.fit ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
     element_lines_.clear();
     append_element_set_lines(element_lines_, chosen, xref_table_);
-    if (!element_set_lines_valid(element_lines_))
-        return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
+    if (!element_set_lines_valid(element_lines_)) return ValuesOutcome::bad_lines;
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);
         if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }
-    return RecordOutcome::converted;
+    return ValuesOutcome::converted;
 }
 
 // A keyword missing from a record that ends the file, with no "week" line

@@ -5,7 +5,9 @@
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
+#include "kelbrin/record_conversion.h"
 #include "kelbrin/xref_file.h"
+#include "sem/sem_reader.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
 #include "yuma/scanner.h"
@@ -42,8 +44,20 @@ private:
     // unless refused; ends the run itself when the file was
     // cut inside the record or a keyword stands without its colon.
     RecordOutcome convert_record();
+    // The checked values of a record into element_lines_: converted, fitted
+    // with --fit, written and checked; the first set converted prints the
+    // epoch report. Otherwise what refuses the record.
+    enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, bad_lines };
+    ValuesOutcome element_lines_of(const RecordValues& values);
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
     RecordOutcome refuse(const std::string& message);
+
+    // SEM almanacs (sem_run.cpp): the opened almanac read as a SEM file to
+    // its end, each record converted as a YUMA record with the same values.
+    [[noreturn]] void run_sem();
+    RecordOutcome convert_sem_record(const sem::Reader& reader);
+    RecordOutcome refuse_cut_sem_record(const sem::Reader& reader);
+    [[noreturn]] void end_for_cut_file(const std::string& message);
 
     Options options_;
     int file_week_ = -1;

@@ -1,0 +1,125 @@
+// kelbrin on a SEM almanac: the records read by the SEM reader, each one
+// converted, refused and reported as a YUMA record with the same values;
+// messages name a record by its place in the file and its PRN.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "kelbrin/record_values.h"
+#include "kelbrin/sem_values.h"
+#include "yuma/number_text.h"
+
+#include <string>
+
+namespace kelbrin {
+namespace {
+
+// "record 5 (PRN 07)", or "record 5" when its PRN line holds no number.
+std::string record_name(const sem::Reader& reader) {
+    std::string name = yuma::format_text("record %d", reader.records_begun());
+    if (auto prn = sem::whole_number(reader.lines()[0]))
+        name += yuma::format_text(" (PRN %02lld)", static_cast<long long>(*prn));
+    return name;
+}
+
+// The name and text of what record_keywords[keyword] stands for in a SEM
+// file: a field of the record, or the week or time of applicability of the
+// header.
+struct SemValue {
+    std::string_view name;
+    std::string text;
+};
+
+SemValue sem_value(const sem::Header& header, const sem::FieldTexts& texts, std::size_t keyword) {
+    auto field = [&texts](sem::Field f) {
+        return SemValue{sem::field_name(f), texts[static_cast<std::size_t>(f)]};
+    };
+    switch (keyword) {
+    case id_keyword: return field(sem::Field::prn);
+    case 1: return field(sem::Field::eccentricity);
+    case 2: return {"Time of Applicability", header.time_of_applicability_text};
+    case 3: return field(sem::Field::inclination_offset);
+    case sqrt_a_keyword: return field(sem::Field::sqrt_a);
+    case 5: return field(sem::Field::right_ascension);
+    case 6: return field(sem::Field::argument_of_perigee);
+    case 7: return field(sem::Field::mean_anomaly);
+    default: return {"Week", header.week_text};
+    }
+}
+
+} // namespace
+
+void Converter::run_sem() {
+    sem::Reader reader(almanac_);
+    if (!reader.read_header()) end_for_cut_file("\r\nThe SEM header lines cannot be read ...");
+    console::set_text_colour(console::magenta);
+    for (;;) {
+        sem::Reader::Next next = reader.next();
+        if (next == sem::Reader::Next::end) break;
+        RecordOutcome outcome =
+            next == sem::Reader::Next::record ? convert_sem_record(reader) : refuse_cut_sem_record(reader);
+        if (outcome != RecordOutcome::converted) continue;
+        output_.write(element_lines_);
+        ++sets_written_;
+    }
+    std::int64_t announced = reader.header().record_count;
+    if (reader.records_begun() < announced)
+        end_for_cut_file(yuma::format_text("\r\nThe file ends after %d of the %lld records its first line announces ...",
+                                           reader.records_begun(), static_cast<long long>(announced)));
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    if (reader.records_begun() > announced) {
+        console::set_text_colour(console::yellow);
+        console::console_printf("The file holds %d records; its first line announces %lld.\r\n",
+                                reader.records_begun(), static_cast<long long>(announced));
+    }
+    if (options_.fit) fit_run_.report();
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+}
+
+Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader) {
+    sem::FieldTexts texts = sem::split_record(reader.lines());
+    if (long line = reader.long_line_number())
+        return refuse(yuma::format_text("\r\nLine %ld is longer than %zu bytes: no element set for %s ...", line,
+                                        yuma::line_limit, record_name(reader).c_str()));
+    sem::Record record;
+    if (auto bad = parse_record(texts, record))
+        return refuse(yuma::format_text("\r\nBAD < %s > value %s for %s ...", std::string(sem::field_name(*bad)).c_str(),
+                                        value_for_messages(texts[static_cast<std::size_t>(*bad)]).c_str(),
+                                        record_name(reader).c_str()));
+
+    RecordValues values;
+    std::optional<std::size_t> bad = sem_record_values(reader.header(), record, values);
+    if (!bad) {
+        ValuesOutcome outcome = element_lines_of(values);
+        if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
+        if (outcome == ValuesOutcome::bad_lines)
+            return refuse(yuma::format_text("\r\nBAD element line for %s, no element set written ...",
+                                            record_name(reader).c_str()));
+        // Only the epoch (from the week) can still fall outside what an element set holds.
+        bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
+    }
+    SemValue value = sem_value(reader.header(), texts, *bad);
+    return refuse(yuma::format_text("\r\nBAD < %s > value %s for %s ...", std::string(value.name).c_str(),
+                                    value_for_messages(value.text).c_str(), record_name(reader).c_str()));
+}
+
+// A record cut short at the end of the file means the file was cut: the run
+// ends there. Elsewhere only that record is refused.
+Converter::RecordOutcome Converter::refuse_cut_sem_record(const sem::Reader& reader) {
+    sem::Field missing = sem::first_field_of_line(reader.line_count());
+    std::string message = yuma::format_text("\r\nNO < %s > line found for %s ...",
+                                            std::string(sem::field_name(missing)).c_str(), record_name(reader).c_str());
+    if (!reader.record_ends_file()) return refuse(message);
+    end_for_cut_file(message);
+}
+
+void Converter::end_for_cut_file(const std::string& message) {
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_write(message);
+    console::console_write("\r\n\r\nOutput data INVALID !!!");
+    console::set_text_colour(console::white);
+    finish_run(1);
+}
+
+} // namespace kelbrin
