@@ -105,9 +105,8 @@ Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader
 // A record cut short at the end of the file means the file was cut: the run
 // ends there. Elsewhere only that record is refused.
 Converter::RecordOutcome Converter::refuse_cut_sem_record(const sem::Reader& reader) {
-    sem::Field missing = sem::first_field_of_line(reader.line_count());
-    std::string message = yuma::format_text("\r\nNO < %s > line found for %s ...",
-                                            std::string(sem::field_name(missing)).c_str(), record_name(reader).c_str());
+    std::string message = yuma::format_text("\r\nOnly %zu of the %zu lines found for %s ...", reader.line_count(),
+                                            sem::record_line_count, record_name(reader).c_str());
     if (!reader.record_ends_file()) return refuse(message);
     end_for_cut_file(message);
 }

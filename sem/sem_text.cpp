@@ -136,14 +136,6 @@ bool looks_like_sem(std::string_view head) {
 
 std::string_view field_name(Field field) { return places[static_cast<std::size_t>(field)].name; }
 
-std::size_t line_of(Field field) { return places[static_cast<std::size_t>(field)].line; }
-
-Field first_field_of_line(std::size_t line) {
-    std::size_t k = 0;
-    while (k + 1 < field_count && places[k].line < line) ++k;
-    return static_cast<Field>(k);
-}
-
 FieldTexts split_record(const std::array<std::string_view, record_line_count>& lines) {
     FieldTexts texts;
     std::string_view rest;

@@ -50,11 +50,6 @@ inline constexpr std::size_t record_line_count = 8;
 // How messages name a field ("Eccentricity", "SQRT(A)", ...).
 std::string_view field_name(Field field);
 
-// The line of a record (0..7) that holds the field.
-std::size_t line_of(Field field);
-
-// The first field of a record's line 0..7.
-Field first_field_of_line(std::size_t line);
 
 // The texts of a record's fields, split from its lines by blanks. Of a line
 // of several fields, the last one's text is the rest of the line, so that a
