@@ -30,6 +30,7 @@ constexpr std::string_view usage_head =
     "  ALMANAC      the almanac's path, read instead of YUMA<week>.TXT: an argument\n"
     "               that holds a \"/\" or names an existing file. With a full week\n"
     "               beside it (either order) the era comes from that week.\n"
+    "               A SEM almanac is read as well, told by its first two lines.\n"
     "\n"
     "Options:\n"
     "  -o, --output FILE  write the element sets to FILE instead of GPS.TLE\n"
