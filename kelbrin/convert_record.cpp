@@ -6,6 +6,7 @@
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/tle_writer.h"
+#include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 
 #include <optional>
@@ -44,20 +45,33 @@ Converter::RecordOutcome Converter::convert_record() {
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::bad_lines)
         return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
+    if (outcome == ValuesOutcome::catalogue_number_too_high)
+        return refuse(yuma::format_text("\r\nCatalogue number %ld of PRN %lld is above %ld, which line 1 cannot hold: "
+                                        "no element set written ...",
+                                        catalogue_number_refused_, prn(), orbit::highest_alpha5_catalogue_number));
     // Only the epoch (from the week) can still fall outside what an element set holds.
     std::size_t bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
     return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
                                     value_for_messages(lines[bad].value_text).c_str(), prn()));
 }
 
-Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values) {
+Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values, std::optional<std::int64_t> svn) {
     Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
     if (conversion.problem == ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
     if (conversion.problem != ConversionProblem::none) return ValuesOutcome::bad_epoch;
     ElementSet chosen = options_.fit ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
+    std::optional<SatelliteIdentity> identity =
+        svn ? identity_from_svn(chosen.prn, *svn) : identity_from_table(chosen.prn, conversion.instant);
+    if (identity && identity->catalogue_number > orbit::highest_alpha5_catalogue_number) {
+        keep_for_omm(chosen, identity);
+        catalogue_number_refused_ = identity->catalogue_number;
+        return ValuesOutcome::catalogue_number_too_high;
+    }
     element_lines_.clear();
-    append_element_set_lines(element_lines_, chosen, xref_table_);
+    append_element_set_lines(element_lines_, chosen, xref_table_, identity ? &*identity : nullptr);
     if (!element_set_lines_valid(element_lines_)) return ValuesOutcome::bad_lines;
+    keep_for_omm(chosen, identity);
+    if (identity) ++sets_identified_;
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);

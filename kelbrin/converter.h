@@ -6,15 +6,21 @@
 #include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
 #include "kelbrin/record_conversion.h"
+#include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
+#include "omm/mean_elements.h"
+#include "satellites/satellite_table.h"
 #include "sem/sem_reader.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
 #include "yuma/scanner.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelbrin {
 
@@ -47,10 +53,28 @@ private:
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
     // epoch report. Otherwise what refuses the record.
-    enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, bad_lines };
-    ValuesOutcome element_lines_of(const RecordValues& values);
+    // With --identify the set carries the identity of the satellite with
+    // the SVN when one is given, else of the PRN's holder at the epoch.
+    enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, bad_lines, catalogue_number_too_high };
+    ValuesOutcome element_lines_of(const RecordValues& values, std::optional<std::int64_t> svn = std::nullopt);
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
     RecordOutcome refuse(const std::string& message);
+
+    // Who is who (--identify) and OMM output (--omm): identify_run.cpp.
+    // Reads the satellite table; a table that cannot be read or is refused
+    // gives one yellow line and the run goes on without it.
+    void load_satellite_table();
+    // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
+    // a PRN the table does not know then gives one yellow line.
+    std::optional<SatelliteIdentity> identity_from_table(int prn, Instant gps_instant);
+    // Keeps the set for the OMM file when --omm is given.
+    void keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table);
+    void open_omm_file();
+    // "Identified n of m sets ..." after the end-of-file summary.
+    void report_identified() const;
+    // Writes the OMM file after GPS.TLE has been replaced; the status
+    // becomes 1 when it cannot be written.
+    int finish_omm_file(int status);
 
     // SEM almanacs (sem_run.cpp): the opened almanac read as a SEM file to
     // its end, each record converted as a YUMA record with the same values.
@@ -58,6 +82,10 @@ private:
     RecordOutcome convert_sem_record(const sem::Reader& reader);
     RecordOutcome refuse_cut_sem_record(const sem::Reader& reader);
     [[noreturn]] void end_for_cut_file(const std::string& message);
+    // The table's identity of the satellite with the SVN, for a record whose
+    // PRN has no KELBRIN.XRF entry; an SVN the table does not know gives one
+    // yellow line.
+    std::optional<SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
 
     Options options_;
     int file_week_ = -1;
@@ -73,6 +101,11 @@ private:
     bool first_report_pending_ = true;
     bool refused_any_ = false;
     FitRun fit_run_;
+    long catalogue_number_refused_ = 0;  // of the last catalogue_number_too_high
+    std::optional<satellites::SatelliteTable> satellite_table_;
+    int sets_identified_ = 0;
+    std::vector<omm::MeanElements> omm_sets_;
+    files::ReplaceFile omm_file_;
 };
 
 } // namespace kelbrin

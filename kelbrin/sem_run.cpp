@@ -6,6 +6,7 @@
 #include "console/console.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/sem_values.h"
+#include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 
 #include <string>
@@ -66,6 +67,7 @@ void Converter::run_sem() {
         end_for_cut_file(yuma::format_text("\r\nThe file ends after %d of the %lld records its first line announces ...",
                                            reader.records_begun(), static_cast<long long>(announced)));
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    report_identified();
     if (reader.records_begun() > announced) {
         console::set_text_colour(console::yellow);
         console::console_printf("The file holds %d records; its first line announces %lld.\r\n",
@@ -89,11 +91,16 @@ Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader
     RecordValues values;
     std::optional<std::size_t> bad = sem_record_values(reader.header(), record, values);
     if (!bad) {
-        ValuesOutcome outcome = element_lines_of(values);
+        ValuesOutcome outcome = element_lines_of(values, record.svn);
         if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
         if (outcome == ValuesOutcome::bad_lines)
             return refuse(yuma::format_text("\r\nBAD element line for %s, no element set written ...",
                                             record_name(reader).c_str()));
+        if (outcome == ValuesOutcome::catalogue_number_too_high)
+            return refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+                                            "no element set written ...",
+                                            catalogue_number_refused_, record_name(reader).c_str(),
+                                            orbit::highest_alpha5_catalogue_number));
         // Only the epoch (from the week) can still fall outside what an element set holds.
         bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
     }
@@ -109,6 +116,19 @@ Converter::RecordOutcome Converter::refuse_cut_sem_record(const sem::Reader& rea
                                             sem::record_line_count, record_name(reader).c_str());
     if (!reader.record_ends_file()) return refuse(message);
     end_for_cut_file(message);
+}
+
+std::optional<SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
+    if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
+    // The table names a GPS satellite "G" and its SVN in three digits.
+    auto satellite = satellite_table_->by_svn(yuma::format_text("G%03lld", static_cast<long long>(svn)));
+    if (satellite && satellite->catalogue_number > 0)
+        return SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
+    console::set_text_colour(console::yellow);
+    console::console_printf("\r\nSVN %02lld of PRN %02d is not in the satellite table (%s): it keeps its PRN",
+                            static_cast<long long>(svn), prn, satellite_table_->release().c_str());
+    console::set_text_colour(console::magenta);
+    return std::nullopt;
 }
 
 void Converter::end_for_cut_file(const std::string& message) {

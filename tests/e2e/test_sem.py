@@ -113,6 +113,39 @@ class SemAgainstYuma(KelbrinTest):
         self.assertEqual(tle, expected)
 
 
+class SemIdentify(KelbrinTest):
+
+    def test_the_svn_names_the_satellite(self):
+        self.copy_in(YUMA_862, "yuma.alm")
+        result = self.run_kelbrin(args=("--identify", "yuma.alm", "1886"), clock=CLOCK_2016)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        by_prn_holder = self.read("GPS.TLE")
+
+        # In March 2016 every SVN of the SEM file held its record's PRN: the
+        # same catalogue numbers as the PRN's holder gives for the YUMA file.
+        def svn_of_prn_01(svn):
+            return changed_sem(lambda header, records: records[0].__setitem__(1, svn))
+        self.put("current.al3", svn_of_prn_01("63"))
+        result = self.run_kelbrin(args=("--identify", "current.al3", "1886"), clock=CLOCK_2016)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.read("GPS.TLE"), by_prn_holder)
+        self.assertIn(b"Identified 31 of 31 sets by the satellite table", result.stderr)
+        self.assertIn(b"1 37753U 11036A   16062", by_prn_holder)
+
+        # The SVN decides, not the PRN: SVN 49 (2009-014A, 34661) held PRN 01
+        # until 2011; an SVN that the table does not know keeps the PRN.
+        for svn, line1_start, console in (("49", "1 34661U 09014A   16062", "Identified 31 of 31"),
+                                          ("999", "1 00001U", "SVN 999 of PRN 01 is not in the satellite table")):
+            with self.subTest(svn):
+                self.put("current.al3", svn_of_prn_01(svn))
+                result = self.run_kelbrin(args=("--identify", "current.al3", "1886"), clock=CLOCK_2016)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(console, result.stderr.decode())
+                sets = ks.element_sets(self.read("GPS.TLE"))
+                self.assertTrue(sets[0][1].startswith(line1_start), sets[0][1])
+                self.assertEqual(sets[1:], ks.element_sets(by_prn_holder)[1:])
+
+
 class SemErrors(KelbrinTest):
 
     def run_on(self, name, text):
