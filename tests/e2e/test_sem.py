@@ -191,6 +191,8 @@ class SemErrors(KelbrinTest):
              1, 30, "BAD < PRN > value 6a for record 5 ..."),
             ("fewer records than announced", lambda header, records: records.pop(), None,
              1, None, "The file ends after 30 of the 31 records its first line announces ..."),
+            ("more records than announced", lambda header, records: header.__setitem__(0, "30  CURRENT.ALM"), None,
+             0, 31, "The file holds 31 records; its first line announces 30."),
             ("a negative week", lambda header, records: header.__setitem__(1, "-1 319488"),
              None, 1, None, "BAD < Week > value -1 for record 1 (PRN 01) ..."),
             ("a time of applicability beyond the week", lambda header, records: header.__setitem__(1, "862 604800"),
@@ -206,7 +208,8 @@ class SemErrors(KelbrinTest):
                     self.assertIn("GPS.TLE has been left as it was.", console)
                 else:
                     self.assertEqual(len(self.assert_sound_tle(tle)), sets)
-                    self.assertNotIn("GPS PRN=06", tle.decode())
+                    if sets == 30:
+                        self.assertNotIn("GPS PRN=06", tle.decode())
                 if yuma_text is not None:
                     yuma_status, yuma_console, yuma_tle = self.run_on("damaged.alm", yuma_text)
                     self.assertEqual(yuma_status, got_status, yuma_console)
