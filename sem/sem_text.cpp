@@ -27,6 +27,14 @@ std::string_view take_word(std::string_view& text) {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
+// Drops a leading plus sign, which from_chars does not take; false when
+// another sign follows it.
+bool drop_plus(std::string_view& text) {
+    if (text.empty() || text.front() != '+') return true;
+    text.remove_prefix(1);
+    return text.empty() || (text.front() != '+' && text.front() != '-');
+}
+
 std::size_t digits_from(std::string_view text, std::size_t at) {
     std::size_t end = at;
     while (end < text.size() && digit(text[end])) ++end;
@@ -69,7 +77,7 @@ constexpr std::array<FieldPlace, field_count> places{{
 
 std::optional<std::int64_t> whole_number(std::string_view text) {
     text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!drop_plus(text)) return std::nullopt;
     std::size_t sign = !text.empty() && text.front() == '-' ? 1 : 0;
     if (text.size() == sign || digits_from(text, sign) != text.size() - sign) return std::nullopt;
     std::int64_t value = 0;
@@ -80,7 +88,7 @@ std::optional<std::int64_t> whole_number(std::string_view text) {
 
 std::optional<double> real_number(std::string_view text) {
     text = trimmed(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (!drop_plus(text)) return std::nullopt;
     // The form is checked here; from_chars alone would also take "inf",
     // "nan" and hexadecimal digits.
     std::size_t at = !text.empty() && text.front() == '-' ? 1 : 0;

@@ -16,7 +16,8 @@ TEST(SemNumbers, OnlyANumberWithBlanksAroundIt) {
     const WholeCase wholes[] = {
         {"1", 1}, {" 63 ", 63}, {"\t011", 11}, {"+5", 5}, {"-3", -3},
         {"", std::nullopt}, {"-", std::nullopt}, {"01x", std::nullopt}, {"1 2", std::nullopt},
-        {"1.0", std::nullopt}, {"--1", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"1.0", std::nullopt}, {"--1", std::nullopt}, {"+-1", std::nullopt}, {"++1", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const WholeCase& c : wholes) EXPECT_EQ(sem::whole_number(c.text), c.value) << '"' << c.text << '"';
 
@@ -27,6 +28,7 @@ TEST(SemNumbers, OnlyANumberWithBlanksAroundIt) {
         {"0,0051", std::nullopt}, {"1.0x", std::nullopt}, {"1.0 2.0", std::nullopt}, {"inf", std::nullopt},
         {"nan", std::nullopt}, {"0x1p3", std::nullopt}, {"1e", std::nullopt}, {"1e+", std::nullopt},
         {".", std::nullopt}, {"", std::nullopt}, {"-.e1", std::nullopt}, {"1e999", std::nullopt},
+        {"+-1.0", std::nullopt}, {"1.0e+-3", std::nullopt},
     };
     for (const RealCase& c : reals) EXPECT_EQ(sem::real_number(c.text), c.value) << '"' << c.text << '"';
 }
