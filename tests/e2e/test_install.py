@@ -45,7 +45,8 @@ class InstallAndPackage(harness.ScratchTest):
         self.assertEqual(files, sorted(
             ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1" % name for name in PAGES] +
             ["share/doc/gps-almanac-tle/README.md", "share/doc/gps-almanac-tle/SOURCES.md",
-             "share/doc/gps-almanac-tle/examples/YUMA147.TXT", "share/doc/gps-almanac-tle/examples/nmea.txt"]))
+             "share/doc/gps-almanac-tle/examples/YUMA147.TXT", "share/doc/gps-almanac-tle/examples/nmea.txt",
+             "share/gps-almanac-tle/igs_satellite_metadata.snx"]))
 
         # The installed wimbrell from PATH on the bundled capture hands over
         # to the installed kelbrin: the same GPS.TLE as the build tree's.
@@ -61,6 +62,13 @@ class InstallAndPackage(harness.ScratchTest):
                 outputs.append(f.read())
         self.assertEqual(outputs[0], outputs[1])
         self.assertEqual(outputs[0].count(b"GPS PRN="), 31)
+        # The installed kelbrin finds the satellite table installed beside its bin/.
+        installed_env = dict(os.environ, PATH=os.path.join(prefix, "bin") + ":/usr/bin:/bin")
+        identified = harness.run(["kelbrin", "--identify", "YUMA98.TXT"], cwd=self.path("installed"), env=installed_env)
+        self.assertEqual(identified.returncode, 0, identified.stderr)
+        self.assertIn(b"Identified 31 of 31 sets", identified.stderr)
+        with open(os.path.join(self.path("installed"), "GPS.TLE"), "rb") as f:
+            self.assertIn(b"GPS PRN=01\r\n1 37753U 11036A   ", f.read())
         version = subprocess.run([os.path.join(prefix, "bin", "dostrup"), "--version"], capture_output=True)
         self.assertEqual(version.stdout, b"dostrup (gps-almanac-tle) 1.3.0\n")
 
@@ -76,7 +84,8 @@ class InstallAndPackage(harness.ScratchTest):
             self.assertIn(dependency, depends)
         contents = subprocess.run(["dpkg-deb", "-c", os.path.join(build, deb)], capture_output=True,
                                   text=True).stdout
-        for path in ["./usr/bin/" + name for name in PAGES] + ["./usr/share/man/man1/kelbrin.1"]:
+        for path in ["./usr/bin/" + name for name in PAGES] + ["./usr/share/man/man1/kelbrin.1",
+                                                               "./usr/share/gps-almanac-tle/igs_satellite_metadata.snx"]:
             self.assertIn(path, contents)
 
 
