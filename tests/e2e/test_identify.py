@@ -105,6 +105,14 @@ class Identify(KelbrinTest):
                 self.assertEqual(error, 0)
                 self.assertLess(math.dist(at_ours, at_published), 60.0, name)
 
+    def test_qzss_prns_of_an_almanac_are_the_tables_j_prns(self):
+        # PRN 193..202 are J01..J10: in February 2019 QZS-1, -2, -4 and the
+        # geostationary QZS-3 (J07).
+        sets, _ = self.convert("orekit_qzss_week1015_q2019034.alm", "2039", "--identify")
+        self.assertEqual({prn: lines[0][2:17] for prn, lines in by_prn(sets).items()},
+                         {193: "37158U 10045A  ", 194: "42738U 17028A  ", 195: "42965U 17062A  ",
+                          199: "42917U 17048A  "})
+
     def test_a_table_that_cannot_be_read_leaves_the_prns(self):
         plain, _ = self.convert(*WEEK_98)
         self.put("broken.snx", table_with(b" G063 2011-036A  37753", b" G063 2011-36A   37753"))
