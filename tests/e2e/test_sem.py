@@ -72,12 +72,13 @@ class SemAgainstYuma(KelbrinTest):
 
     def test_the_same_almanac_gives_the_same_sets(self):
         self.copy_in(SEM_862, "current.al3")
+        self.copy_in(SEM_862, "862.al3")
         self.copy_in(YUMA_862, "yuma.alm")
         # Plain sets: SEM prints 15 significant digits in semicircles and YUMA
         # 10 in radians, and the two files still give every printed digit alike.
         yuma_tle, yuma_console = self.convert("yuma.tle", ("yuma.alm", "1886"))
         for args, clock in ((("current.al3", "1886"), "2030-01-01 00:00:00"),  # the full week gives the era
-                            (("1886", "current.al3"), CLOCK_2016),
+                            (("1886", "./862.al3"), CLOCK_2016),
                             (("current.al3",), CLOCK_2016)):                 # the clock year does
             with self.subTest(args):
                 sem_tle, sem_console = self.convert("sem.tle", args, clock)
