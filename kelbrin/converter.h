@@ -52,9 +52,9 @@ private:
     RecordOutcome convert_record();
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
-    // epoch report. Otherwise what refuses the record.
-    // With --identify the set carries the identity of the satellite with
-    // the SVN when one is given, else of the PRN's holder at the epoch.
+    // epoch report. Otherwise what refuses the record. With --identify the
+    // set carries the identity of the satellite with the SVN when one is
+    // given, else of the PRN's holder at the epoch.
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, bad_lines, catalogue_number_too_high };
     ValuesOutcome element_lines_of(const RecordValues& values, std::optional<std::int64_t> svn = std::nullopt);
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
