@@ -57,8 +57,40 @@ void one_day_terms(const EpochElements& epoch, double inverse_a, Resonance& r) {
     r.del1 = scale * f311 * g310 * q31 * inverse_a;
 }
 
-// The eccentricity functions G_lmp of the half-day resonance, as
-// polynomial fits in e over two ranges.
+// The eccentricity functions G_lpq of the half-day resonance, as
+// polynomial fits c0 + c1 e + c2 e^2 + c3 e^3 over ranges of e.
+struct Cubic {
+    double c0, c1, c2, c3;
+    double at(double e, double e_sq, double e_cube) const { return c0 + c1 * e + c2 * e_sq + c3 * e_cube; }
+};
+
+struct EvenFits {
+    Cubic g211, g310, g322, g410, g422, g520;
+};
+constexpr EvenFits even_fits_to_065{{3.616, -13.2470, 16.2900, 0.0},
+                                    {-19.302, 117.3900, -228.4190, 156.5910},
+                                    {-18.9068, 109.7927, -214.6334, 146.5816},
+                                    {-41.122, 242.6940, -471.0940, 313.9530},
+                                    {-146.407, 841.8800, -1629.014, 1083.4350},
+                                    {-532.114, 3017.977, -5740.032, 3708.2760}};
+constexpr EvenFits even_fits_above_065{{-72.099, 331.819, -508.738, 266.724},
+                                       {-346.844, 1582.851, -2415.925, 1246.113},
+                                       {-342.585, 1554.908, -2366.899, 1215.972},
+                                       {-1052.797, 4758.686, -7193.992, 3651.957},
+                                       {-3581.690, 16178.110, -24462.770, 12422.520},
+                                       {-5149.66, 29936.92, -54087.36, 31324.56}};
+constexpr Cubic g520_065_to_0715{1464.74, -4664.75, 3763.64, 0.0};
+
+struct OddFits {
+    Cubic g521, g532, g533;
+};
+constexpr OddFits odd_fits_below_07{{-822.71072, 4568.6173, -8491.4146, 5337.524},
+                                    {-853.66600, 4690.2500, -8624.7700, 5341.4},
+                                    {-919.22770, 4988.6100, -9064.7700, 5542.21}};
+constexpr OddFits odd_fits_from_07{{-51752.104, 218913.95, -309468.16, 146349.42},
+                                   {-40023.880, 170470.89, -242699.48, 115605.82},
+                                   {-37995.780, 161616.52, -229838.20, 109377.94}};
+
 struct HalfDayEccentricity {
     double g201, g211, g310, g322, g410, g422, g520, g521, g532, g533;
 };
@@ -66,35 +98,20 @@ struct HalfDayEccentricity {
 HalfDayEccentricity half_day_eccentricity(double e) {
     const double e_sq = e * e;
     const double e_cube = e * e_sq;
+    const EvenFits& even = e <= 0.65 ? even_fits_to_065 : even_fits_above_065;
+    const Cubic& g520 = e <= 0.65 || e > 0.715 ? even.g520 : g520_065_to_0715;
+    const OddFits& odd = e < 0.7 ? odd_fits_below_07 : odd_fits_from_07;
     HalfDayEccentricity g;
     g.g201 = -0.306 - (e - 0.64) * 0.440;
-    if (e <= 0.65) {
-        g.g211 = 3.616 - 13.2470 * e + 16.2900 * e_sq;
-        g.g310 = -19.302 + 117.3900 * e - 228.4190 * e_sq + 156.5910 * e_cube;
-        g.g322 = -18.9068 + 109.7927 * e - 214.6334 * e_sq + 146.5816 * e_cube;
-        g.g410 = -41.122 + 242.6940 * e - 471.0940 * e_sq + 313.9530 * e_cube;
-        g.g422 = -146.407 + 841.8800 * e - 1629.014 * e_sq + 1083.4350 * e_cube;
-        g.g520 = -532.114 + 3017.977 * e - 5740.032 * e_sq + 3708.2760 * e_cube;
-    } else {
-        g.g211 = -72.099 + 331.819 * e - 508.738 * e_sq + 266.724 * e_cube;
-        g.g310 = -346.844 + 1582.851 * e - 2415.925 * e_sq + 1246.113 * e_cube;
-        g.g322 = -342.585 + 1554.908 * e - 2366.899 * e_sq + 1215.972 * e_cube;
-        g.g410 = -1052.797 + 4758.686 * e - 7193.992 * e_sq + 3651.957 * e_cube;
-        g.g422 = -3581.690 + 16178.110 * e - 24462.770 * e_sq + 12422.520 * e_cube;
-        if (e > 0.715)
-            g.g520 = -5149.66 + 29936.92 * e - 54087.36 * e_sq + 31324.56 * e_cube;
-        else
-            g.g520 = 1464.74 - 4664.75 * e + 3763.64 * e_sq;
-    }
-    if (e < 0.7) {
-        g.g533 = -919.22770 + 4988.6100 * e - 9064.7700 * e_sq + 5542.21 * e_cube;
-        g.g521 = -822.71072 + 4568.6173 * e - 8491.4146 * e_sq + 5337.524 * e_cube;
-        g.g532 = -853.66600 + 4690.2500 * e - 8624.7700 * e_sq + 5341.4 * e_cube;
-    } else {
-        g.g533 = -37995.780 + 161616.52 * e - 229838.20 * e_sq + 109377.94 * e_cube;
-        g.g521 = -51752.104 + 218913.95 * e - 309468.16 * e_sq + 146349.42 * e_cube;
-        g.g532 = -40023.880 + 170470.89 * e - 242699.48 * e_sq + 115605.82 * e_cube;
-    }
+    g.g211 = even.g211.at(e, e_sq, e_cube);
+    g.g310 = even.g310.at(e, e_sq, e_cube);
+    g.g322 = even.g322.at(e, e_sq, e_cube);
+    g.g410 = even.g410.at(e, e_sq, e_cube);
+    g.g422 = even.g422.at(e, e_sq, e_cube);
+    g.g520 = g520.at(e, e_sq, e_cube);
+    g.g521 = odd.g521.at(e, e_sq, e_cube);
+    g.g532 = odd.g532.at(e, e_sq, e_cube);
+    g.g533 = odd.g533.at(e, e_sq, e_cube);
     return g;
 }
 

@@ -16,11 +16,7 @@ namespace orbit::detail {
 struct MeanElements {
     double n = 0;  // mean motion, rad/min
     double a = 0;  // semi-major axis, Earth radii
-    double e = 0;
-    double i = 0;
-    double omega = 0;
-    double node = 0;
-    double m = 0;
+    double e = 0, i = 0, omega = 0, node = 0, m = 0;
 };
 
 // The drag's factors at a time: a = a(n) (1 - C1 t - ...)^2 scales by
@@ -43,14 +39,12 @@ DragAtTime apply_drag(const EpochElements& epoch, const DragCoefficients& drag, 
 
 // The osculating orbit in the model's quantities: radius and its rate, the
 // argument of latitude u with node and inclination, the speed across the
-// radius (r df/dt), all with the short-period terms added.
+// radius (r df/dt), all with the short-period terms added. The radius is in
+// Earth radii, the two rates in ke Earth radii per minute (the model leaves
+// the factor ke out until the velocity is scaled to km/s).
 struct Osculating {
-    double r = 0;
-    double r_dot = 0;
-    double r_f_dot = 0;
-    double u = 0;
-    double node = 0;
-    double i = 0;
+    double r = 0, r_dot = 0, r_f_dot = 0;
+    double u = 0, node = 0, i = 0;
 };
 
 // Long-period periodics, Kepler's equation and short-period periodics.
