@@ -1,9 +1,10 @@
 // The deep-space stages of SDP4 (Hujsak's lunar-solar and resonance terms,
-// Hoots and Roehrich, Spacetrack Report No. 3, 1980, section 10; with the
-// corrections of Vallado, Crawford, Hujsak and Kelso, AIAA 2006-6753), for
-// orbits of 225 minutes or more: the Sun's and Moon's secular and periodic
-// perturbations (deep_space.cpp), and the resonance of one-day and half-day
-// orbits with the Earth's tesseral harmonics (deep_space_resonance.cpp).
+// Hoots and Roehrich, Spacetrack Report No. 3, 1980, the deep-space
+// equations; with the corrections of Vallado, Crawford, Hujsak and Kelso,
+// AIAA 2006-6753), for orbits of 225 minutes or more: the Sun's and Moon's
+// secular and periodic perturbations (deep_space.cpp), and the resonance of
+// one-day and half-day orbits with the Earth's tesseral harmonics
+// (deep_space_resonance.cpp).
 #pragma once
 
 #include "orbit/sgp4_stages.h"

@@ -16,30 +16,32 @@ namespace {
 // The Earth's rotation rate, rad/min.
 constexpr double earth_rotation = 4.37526908801129966e-3;
 
-// The tesseral harmonics' strengths (Q22, Q31, Q33, and the roots of
-// degree 2 to 5 of the half-day expansion) and phases (lambda_22 ... ,
-// the longitudes of the harmonics).
-constexpr double q22 = 1.7891679e-6;
-constexpr double q31 = 2.1460748e-6;
-constexpr double q33 = 2.2123015e-7;
-constexpr double root22 = 1.7891679e-6;
-constexpr double root32 = 3.7393792e-7;
-constexpr double root44 = 7.3636953e-9;
-constexpr double root52 = 1.1428639e-7;
-constexpr double root54 = 2.1765803e-9;
-constexpr double lambda31 = 0.13130908;
-constexpr double lambda22 = 2.8843198;
-constexpr double lambda33 = 0.37448087;
-constexpr double g22 = 5.7686396;
-constexpr double g32 = 0.95240898;
-constexpr double g44 = 1.8014998;
-constexpr double g52 = 1.0508330;
-constexpr double g54 = 4.4108898;
+// The tesseral harmonics (degree l, order m) as the resonances feel them:
+// their strengths and their phases (the longitudes at which they pull),
+// for the one-day orbit (lm = 22, 31, 33) and the half-day orbit (lm = 22,
+// 32, 44, 52, 54), WGS-72 as the model fixes them.
+constexpr double one_day_q22 = 1.7891679e-6;
+constexpr double one_day_q31 = 2.1460748e-6;
+constexpr double one_day_q33 = 2.2123015e-7;
+constexpr double one_day_phase22 = 2.8843198;
+constexpr double one_day_phase31 = 0.13130908;
+constexpr double one_day_phase33 = 0.37448087;
+constexpr double half_day_q22 = 1.7891679e-6;
+constexpr double half_day_q32 = 3.7393792e-7;
+constexpr double half_day_q44 = 7.3636953e-9;
+constexpr double half_day_q52 = 1.1428639e-7;
+constexpr double half_day_q54 = 2.1765803e-9;
+constexpr double half_day_phase22 = 5.7686396;
+constexpr double half_day_phase32 = 0.95240898;
+constexpr double half_day_phase44 = 1.8014998;
+constexpr double half_day_phase52 = 1.0508330;
+constexpr double half_day_phase54 = 4.4108898;
 
 constexpr double step_minutes = 720.0;
 
-// The one-day resonance: the terms del1..del3 of the orders (2,2), (3,1)
-// and (3,3) with their eccentricity (G) and inclination (F) functions.
+// The one-day resonance: the strengths of the harmonics (2,2), (3,1) and
+// (3,3), each n^2 / a^(l-1) times its inclination function F_lmp, its
+// eccentricity function G_lpq and its Q_lm.
 void one_day_terms(const EpochElements& epoch, double inverse_a, Resonance& r) {
     const double e_sq = epoch.e0 * epoch.e0;
     const double cos_i = epoch.cos_i0;
@@ -52,9 +54,9 @@ void one_day_terms(const EpochElements& epoch, double inverse_a, Resonance& r) {
     const double one_plus_cos_i = 1.0 + cos_i;
     const double f330 = 1.875 * one_plus_cos_i * one_plus_cos_i * one_plus_cos_i;
     const double scale = 3.0 * epoch.n0 * epoch.n0 * inverse_a * inverse_a;
-    r.del2 = 2.0 * scale * f220 * g200 * q22;
-    r.del3 = 3.0 * scale * f330 * g300 * q33 * inverse_a;
-    r.del1 = scale * f311 * g310 * q31 * inverse_a;
+    r.strength22 = 2.0 * scale * f220 * g200 * one_day_q22;
+    r.strength33 = 3.0 * scale * f330 * g300 * one_day_q33 * inverse_a;
+    r.strength31 = scale * f311 * g310 * one_day_q31 * inverse_a;
 }
 
 // The eccentricity functions G_lpq of the half-day resonance, as
@@ -138,19 +140,19 @@ void half_day_terms(const EpochElements& epoch, double inverse_a, Resonance& r) 
     const double f543 = 29.53125 * sin_i * (-2.0 - 8.0 * cos_i + cos_sq * (12.0 + 8.0 * cos_i - 10.0 * cos_sq));
 
     double scale = 3.0 * (epoch.n0 * epoch.n0) * (inverse_a * inverse_a);  // degree 2
-    r.d2201 = scale * root22 * f220 * g.g201;
-    r.d2211 = scale * root22 * f221 * g.g211;
+    r.d2201 = scale * half_day_q22 * f220 * g.g201;
+    r.d2211 = scale * half_day_q22 * f221 * g.g211;
     scale = scale * inverse_a;  // degree 3
-    r.d3210 = scale * root32 * f321 * g.g310;
-    r.d3222 = scale * root32 * f322 * g.g322;
+    r.d3210 = scale * half_day_q32 * f321 * g.g310;
+    r.d3222 = scale * half_day_q32 * f322 * g.g322;
     scale = scale * inverse_a;  // degree 4
-    r.d4410 = 2.0 * scale * root44 * f441 * g.g410;
-    r.d4422 = 2.0 * scale * root44 * f442 * g.g422;
+    r.d4410 = 2.0 * scale * half_day_q44 * f441 * g.g410;
+    r.d4422 = 2.0 * scale * half_day_q44 * f442 * g.g422;
     scale = scale * inverse_a;  // degree 5
-    r.d5220 = scale * root52 * f522 * g.g520;
-    r.d5232 = scale * root52 * f523 * g.g532;
-    r.d5421 = 2.0 * scale * root54 * f542 * g.g521;
-    r.d5433 = 2.0 * scale * root54 * f543 * g.g533;
+    r.d5220 = scale * half_day_q52 * f522 * g.g520;
+    r.d5232 = scale * half_day_q52 * f523 * g.g532;
+    r.d5421 = 2.0 * scale * half_day_q54 * f542 * g.g521;
+    r.d5433 = 2.0 * scale * half_day_q54 * f543 * g.g533;
 }
 
 // The rates of the integrated pair: dn/dt, dlambda/dt and d2n/dt2 at one
@@ -163,23 +165,23 @@ ResonanceRates resonance_rates(const Resonance& r, double omega, double lambda, 
     ResonanceRates rates;
     rates.lambda_dot = n + r.lambda_dot0;
     if (r.kind == ResonanceKind::one_day) {
-        rates.n_dot = r.del1 * std::sin(lambda - lambda31) + r.del2 * std::sin(2.0 * (lambda - lambda22)) +
-                      r.del3 * std::sin(3.0 * (lambda - lambda33));
-        rates.n_ddot = r.del1 * std::cos(lambda - lambda31) + 2.0 * r.del2 * std::cos(2.0 * (lambda - lambda22)) +
-                       3.0 * r.del3 * std::cos(3.0 * (lambda - lambda33));
+        rates.n_dot = r.strength31 * std::sin(lambda - one_day_phase31) + r.strength22 * std::sin(2.0 * (lambda - one_day_phase22)) +
+                      r.strength33 * std::sin(3.0 * (lambda - one_day_phase33));
+        rates.n_ddot = r.strength31 * std::cos(lambda - one_day_phase31) + 2.0 * r.strength22 * std::cos(2.0 * (lambda - one_day_phase22)) +
+                       3.0 * r.strength33 * std::cos(3.0 * (lambda - one_day_phase33));
     } else {
         const double two_omega = omega + omega;
         const double two_lambda = lambda + lambda;
-        rates.n_dot = r.d2201 * std::sin(two_omega + lambda - g22) + r.d2211 * std::sin(lambda - g22) +
-                      r.d3210 * std::sin(omega + lambda - g32) + r.d3222 * std::sin(-omega + lambda - g32) +
-                      r.d4410 * std::sin(two_omega + two_lambda - g44) + r.d4422 * std::sin(two_lambda - g44) +
-                      r.d5220 * std::sin(omega + lambda - g52) + r.d5232 * std::sin(-omega + lambda - g52) +
-                      r.d5421 * std::sin(omega + two_lambda - g54) + r.d5433 * std::sin(-omega + two_lambda - g54);
-        rates.n_ddot = r.d2201 * std::cos(two_omega + lambda - g22) + r.d2211 * std::cos(lambda - g22) +
-                       r.d3210 * std::cos(omega + lambda - g32) + r.d3222 * std::cos(-omega + lambda - g32) +
-                       r.d5220 * std::cos(omega + lambda - g52) + r.d5232 * std::cos(-omega + lambda - g52) +
-                       2.0 * (r.d4410 * std::cos(two_omega + two_lambda - g44) + r.d4422 * std::cos(two_lambda - g44) +
-                              r.d5421 * std::cos(omega + two_lambda - g54) + r.d5433 * std::cos(-omega + two_lambda - g54));
+        rates.n_dot = r.d2201 * std::sin(two_omega + lambda - half_day_phase22) + r.d2211 * std::sin(lambda - half_day_phase22) +
+                      r.d3210 * std::sin(omega + lambda - half_day_phase32) + r.d3222 * std::sin(-omega + lambda - half_day_phase32) +
+                      r.d4410 * std::sin(two_omega + two_lambda - half_day_phase44) + r.d4422 * std::sin(two_lambda - half_day_phase44) +
+                      r.d5220 * std::sin(omega + lambda - half_day_phase52) + r.d5232 * std::sin(-omega + lambda - half_day_phase52) +
+                      r.d5421 * std::sin(omega + two_lambda - half_day_phase54) + r.d5433 * std::sin(-omega + two_lambda - half_day_phase54);
+        rates.n_ddot = r.d2201 * std::cos(two_omega + lambda - half_day_phase22) + r.d2211 * std::cos(lambda - half_day_phase22) +
+                       r.d3210 * std::cos(omega + lambda - half_day_phase32) + r.d3222 * std::cos(-omega + lambda - half_day_phase32) +
+                       r.d5220 * std::cos(omega + lambda - half_day_phase52) + r.d5232 * std::cos(-omega + lambda - half_day_phase52) +
+                       2.0 * (r.d4410 * std::cos(two_omega + two_lambda - half_day_phase44) + r.d4422 * std::cos(two_lambda - half_day_phase44) +
+                              r.d5421 * std::cos(omega + two_lambda - half_day_phase54) + r.d5433 * std::cos(-omega + two_lambda - half_day_phase54));
     }
     rates.n_ddot = rates.n_ddot * rates.lambda_dot;
     return rates;

@@ -1,6 +1,6 @@
 // Initialisation of SGP4: the original mean motion, the drag coefficients
 // and the secular rates, worked out once per element set (Hoots and
-// Roehrich, Spacetrack Report No. 3, 1980, section 6; with the corrections
+// Roehrich, Spacetrack Report No. 3, 1980, the SGP4 equations; with the corrections
 // of Vallado, Crawford, Hujsak and Kelso, AIAA 2006-6753).
 #include "orbit/frames.h"
 #include "orbit/sgp4_stages.h"

@@ -31,9 +31,7 @@ struct EccentricLongitude {
 //   L_L   = A30 sin i / (8 k2 a beta^2) e cos w (3 + 5 cos i) / (1 + cos i),
 // with A30 / k2 = -2 J3 / J2 (Earth radii). The factor 1 / (1 + cos i) is
 // held finite near i = 180 degrees.
-LongPeriod long_period_periodics(const MeanElements& mean) {
-    const double sin_i = std::sin(mean.i);
-    const double cos_i = std::cos(mean.i);
+LongPeriod long_period_periodics(const MeanElements& mean, double sin_i, double cos_i) {
     const double one_plus_cos_i = std::fabs(cos_i + 1.0) > 1.5e-12 ? 1.0 + cos_i : 1.5e-12;
     const double l_coefficient = -0.25 * wgs72::j3_over_j2 * sin_i * (3.0 + 5.0 * cos_i) / one_plus_cos_i;
     const double ayn_coefficient = -0.5 * wgs72::j3_over_j2 * sin_i;
@@ -72,7 +70,9 @@ EccentricLongitude solve_kepler(const LongPeriod& orbit) {
 // the solved Kepler equation (report eqs. for r, rdot, r fdot, u), then J2's
 // short-period terms in r, u, node, i and the two rates.
 Sgp4Error osculating_orbit(const MeanElements& mean, Osculating& osculating) {
-    const LongPeriod orbit = long_period_periodics(mean);
+    const double cos_i = std::cos(mean.i);
+    const double sin_i = std::sin(mean.i);
+    const LongPeriod orbit = long_period_periodics(mean, sin_i, cos_i);
     const EccentricLongitude kepler = solve_kepler(orbit);
 
     const double e_cos_e = orbit.axn * kepler.cos + orbit.ayn * kepler.sin;
@@ -94,8 +94,6 @@ Sgp4Error osculating_orbit(const MeanElements& mean, Osculating& osculating) {
     const double cos_2u = 1.0 - 2.0 * sin_u * sin_u;
 
     // Short-period terms of J2 = 2 k2: factors k2 / p_L and k2 / p_L^2.
-    const double cos_i = std::cos(mean.i);
-    const double sin_i = std::sin(mean.i);
     const double theta_sq = cos_i * cos_i;
     const double k2_over_p = 0.5 * wgs72::j2 / p_l;
     const double k2_over_p_sq = k2_over_p / p_l;

@@ -97,8 +97,8 @@ struct Resonance {
     ResonanceKind kind = ResonanceKind::none;
     double lambda0 = 0;      // resonance angle at epoch
     double lambda_dot0 = 0;  // its secular rate less the mean motion
-    // One-day resonance: the terms of order 2, 3 and 3.
-    double del1 = 0, del2 = 0, del3 = 0;
+    // One-day resonance: the strengths of the harmonics (2,2), (3,1), (3,3).
+    double strength22 = 0, strength31 = 0, strength33 = 0;
     // Half-day resonance: the terms D_lmpq of the tesseral harmonics.
     double d2201 = 0, d2211 = 0, d3210 = 0, d3222 = 0, d4410 = 0;
     double d4422 = 0, d5220 = 0, d5232 = 0, d5421 = 0, d5433 = 0;
