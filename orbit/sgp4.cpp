@@ -57,8 +57,10 @@ Sgp4Error mean_elements_at(const Sgp4State& state, double t, MeanElements& mean)
     if (mean.n <= 0.0)
         return Sgp4Error::mean_motion_not_positive;
 
-    mean.a = std::pow(wgs72::xke / mean.n, 2.0 / 3.0) * drag.a_factor * drag.a_factor;
-    mean.n = wgs72::xke / std::pow(mean.a, 1.5);
+    // Kepler's third law; the epoch's a0'' unless the resonance moved n.
+    const double a_of_n = mean.n == state.epoch.n0 ? state.epoch.a0 : std::pow(wgs72::xke / mean.n, 2.0 / 3.0);
+    mean.a = a_of_n * drag.a_factor * drag.a_factor;
+    mean.n = wgs72::xke / (mean.a * std::sqrt(mean.a));
     mean.e -= drag.e_loss;
     if (mean.e >= 1.0 || mean.e < -0.001)
         return Sgp4Error::mean_eccentricity_out_of_range;
