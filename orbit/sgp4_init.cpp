@@ -19,6 +19,11 @@ constexpr double minutes_per_day = 1440.0;
 constexpr double s0_km = 78.0;
 constexpr double q0_km = 120.0;
 
+double fourth_power(double x) {
+    const double x_sq = x * x;
+    return x_sq * x_sq;
+}
+
 } // namespace
 
 // Published elements carry the Brouwer-Kozai mean motion. Undo the J2
@@ -75,7 +80,7 @@ DragCoefficients drag_coefficients(const EpochElements& epoch, bool deep_space) 
     double s_km = s0_km;
     if (perigee_km < 156.0)
         s_km = perigee_km < 98.0 ? 20.0 : perigee_km - s0_km;
-    const double q0_minus_s_4 = std::pow((q0_km - s_km) / r_e, 4);
+    const double q0_minus_s_4 = fourth_power((q0_km - s_km) / r_e);
     drag.s = s_km / r_e + 1.0;
 
     const double e0 = epoch.e0;
@@ -91,7 +96,7 @@ DragCoefficients drag_coefficients(const EpochElements& epoch, bool deep_space) 
     const double eta_sq = eta * eta;
     const double e_eta = e0 * eta;
     const double one_less_eta_sq = std::fabs(1.0 - eta_sq);
-    const double q_xi_4 = q0_minus_s_4 * std::pow(xi, 4);
+    const double q_xi_4 = q0_minus_s_4 * fourth_power(xi);
     const double q_xi_4_eta = q_xi_4 / std::pow(one_less_eta_sq, 3.5);
 
     const double c2 = q_xi_4_eta * n0 *
