@@ -16,26 +16,21 @@ namespace {
 // The Earth's rotation rate, rad/min.
 constexpr double earth_rotation = 4.37526908801129966e-3;
 
-// The tesseral harmonics (degree l, order m) as the resonances feel them:
-// their strengths and their phases (the longitudes at which they pull),
-// for the one-day orbit (lm = 22, 31, 33) and the half-day orbit (lm = 22,
-// 32, 44, 52, 54), WGS-72 as the model fixes them.
-constexpr double one_day_q22 = 1.7891679e-6;
-constexpr double one_day_q31 = 2.1460748e-6;
-constexpr double one_day_q33 = 2.2123015e-7;
-constexpr double one_day_phase22 = 2.8843198;
-constexpr double one_day_phase31 = 0.13130908;
-constexpr double one_day_phase33 = 0.37448087;
-constexpr double half_day_q22 = 1.7891679e-6;
-constexpr double half_day_q32 = 3.7393792e-7;
-constexpr double half_day_q44 = 7.3636953e-9;
-constexpr double half_day_q52 = 1.1428639e-7;
-constexpr double half_day_q54 = 2.1765803e-9;
-constexpr double half_day_phase22 = 5.7686396;
-constexpr double half_day_phase32 = 0.95240898;
-constexpr double half_day_phase44 = 1.8014998;
-constexpr double half_day_phase52 = 1.0508330;
-constexpr double half_day_phase54 = 4.4108898;
+// A tesseral harmonic (degree l, order m) as a resonance feels it: its
+// strength and its phase (the longitude at which it pulls), for the
+// one-day orbit (lm = 22, 31, 33) and the half-day orbit (lm = 22, 32, 44,
+// 52, 54), WGS-72 as the model fixes them.
+struct Harmonic {
+    double q, phase;
+};
+constexpr Harmonic one_day_22{1.7891679e-6, 2.8843198};
+constexpr Harmonic one_day_31{2.1460748e-6, 0.13130908};
+constexpr Harmonic one_day_33{2.2123015e-7, 0.37448087};
+constexpr Harmonic half_day_22{1.7891679e-6, 5.7686396};
+constexpr Harmonic half_day_32{3.7393792e-7, 0.95240898};
+constexpr Harmonic half_day_44{7.3636953e-9, 1.8014998};
+constexpr Harmonic half_day_52{1.1428639e-7, 1.0508330};
+constexpr Harmonic half_day_54{2.1765803e-9, 4.4108898};
 
 constexpr double step_minutes = 720.0;
 
@@ -54,9 +49,9 @@ void one_day_terms(const EpochElements& epoch, double inverse_a, Resonance& r) {
     const double one_plus_cos_i = 1.0 + cos_i;
     const double f330 = 1.875 * one_plus_cos_i * one_plus_cos_i * one_plus_cos_i;
     const double scale = 3.0 * epoch.n0 * epoch.n0 * inverse_a * inverse_a;
-    r.strength22 = 2.0 * scale * f220 * g200 * one_day_q22;
-    r.strength33 = 3.0 * scale * f330 * g300 * one_day_q33 * inverse_a;
-    r.strength31 = scale * f311 * g310 * one_day_q31 * inverse_a;
+    r.strength22 = 2.0 * scale * f220 * g200 * one_day_22.q;
+    r.strength33 = 3.0 * scale * f330 * g300 * one_day_33.q * inverse_a;
+    r.strength31 = scale * f311 * g310 * one_day_31.q * inverse_a;
 }
 
 // The eccentricity functions G_lpq of the half-day resonance, as
@@ -66,32 +61,27 @@ struct Cubic {
     double at(double e, double e_sq, double e_cube) const { return c0 + c1 * e + c2 * e_sq + c3 * e_cube; }
 };
 
-struct EvenFits {
-    Cubic g211, g310, g322, g410, g422, g520;
+// Fits over a lower and an upper range of e: split at e = 0.65 (the lower
+// range includes it) for G211 .. G422, at 0.7 for G521 .. G533.
+struct TwoRangeFit {
+    Cubic lower, upper;
 };
-constexpr EvenFits even_fits_to_065{{3.616, -13.2470, 16.2900, 0.0},
-                                    {-19.302, 117.3900, -228.4190, 156.5910},
-                                    {-18.9068, 109.7927, -214.6334, 146.5816},
-                                    {-41.122, 242.6940, -471.0940, 313.9530},
-                                    {-146.407, 841.8800, -1629.014, 1083.4350},
-                                    {-532.114, 3017.977, -5740.032, 3708.2760}};
-constexpr EvenFits even_fits_above_065{{-72.099, 331.819, -508.738, 266.724},
-                                       {-346.844, 1582.851, -2415.925, 1246.113},
-                                       {-342.585, 1554.908, -2366.899, 1215.972},
-                                       {-1052.797, 4758.686, -7193.992, 3651.957},
-                                       {-3581.690, 16178.110, -24462.770, 12422.520},
-                                       {-5149.66, 29936.92, -54087.36, 31324.56}};
-constexpr Cubic g520_065_to_0715{1464.74, -4664.75, 3763.64, 0.0};
-
-struct OddFits {
-    Cubic g521, g532, g533;
-};
-constexpr OddFits odd_fits_below_07{{-822.71072, 4568.6173, -8491.4146, 5337.524},
-                                    {-853.66600, 4690.2500, -8624.7700, 5341.4},
-                                    {-919.22770, 4988.6100, -9064.7700, 5542.21}};
-constexpr OddFits odd_fits_from_07{{-51752.104, 218913.95, -309468.16, 146349.42},
-                                   {-40023.880, 170470.89, -242699.48, 115605.82},
-                                   {-37995.780, 161616.52, -229838.20, 109377.94}};
+constexpr TwoRangeFit g211_fit{{3.616, -13.2470, 16.2900, 0.0}, {-72.099, 331.819, -508.738, 266.724}};
+constexpr TwoRangeFit g310_fit{{-19.302, 117.3900, -228.4190, 156.5910}, {-346.844, 1582.851, -2415.925, 1246.113}};
+constexpr TwoRangeFit g322_fit{{-18.9068, 109.7927, -214.6334, 146.5816}, {-342.585, 1554.908, -2366.899, 1215.972}};
+constexpr TwoRangeFit g410_fit{{-41.122, 242.6940, -471.0940, 313.9530}, {-1052.797, 4758.686, -7193.992, 3651.957}};
+constexpr TwoRangeFit g422_fit{{-146.407, 841.8800, -1629.014, 1083.4350},
+                               {-3581.690, 16178.110, -24462.770, 12422.520}};
+constexpr TwoRangeFit g521_fit{{-822.71072, 4568.6173, -8491.4146, 5337.524},
+                               {-51752.104, 218913.95, -309468.16, 146349.42}};
+constexpr TwoRangeFit g532_fit{{-853.66600, 4690.2500, -8624.7700, 5341.4},
+                               {-40023.880, 170470.89, -242699.48, 115605.82}};
+constexpr TwoRangeFit g533_fit{{-919.22770, 4988.6100, -9064.7700, 5542.21},
+                               {-37995.780, 161616.52, -229838.20, 109377.94}};
+// G520 over three ranges: to 0.65, to 0.715, above.
+constexpr Cubic g520_to_065{-532.114, 3017.977, -5740.032, 3708.2760};
+constexpr Cubic g520_to_0715{1464.74, -4664.75, 3763.64, 0.0};
+constexpr Cubic g520_above_0715{-5149.66, 29936.92, -54087.36, 31324.56};
 
 struct HalfDayEccentricity {
     double g201, g211, g310, g322, g410, g422, g520, g521, g532, g533;
@@ -100,20 +90,25 @@ struct HalfDayEccentricity {
 HalfDayEccentricity half_day_eccentricity(double e) {
     const double e_sq = e * e;
     const double e_cube = e * e_sq;
-    const EvenFits& even = e <= 0.65 ? even_fits_to_065 : even_fits_above_065;
-    const Cubic& g520 = e <= 0.65 || e > 0.715 ? even.g520 : g520_065_to_0715;
-    const OddFits& odd = e < 0.7 ? odd_fits_below_07 : odd_fits_from_07;
+    const auto split_at_065 = [&](const TwoRangeFit& fit) {
+        return (e <= 0.65 ? fit.lower : fit.upper).at(e, e_sq, e_cube);
+    };
+    const auto split_at_07 = [&](const TwoRangeFit& fit) {
+        return (e < 0.7 ? fit.lower : fit.upper).at(e, e_sq, e_cube);
+    };
+    const Cubic& g520 = e <= 0.65 ? g520_to_065 : e <= 0.715 ? g520_to_0715 : g520_above_0715;
+
     HalfDayEccentricity g;
     g.g201 = -0.306 - (e - 0.64) * 0.440;
-    g.g211 = even.g211.at(e, e_sq, e_cube);
-    g.g310 = even.g310.at(e, e_sq, e_cube);
-    g.g322 = even.g322.at(e, e_sq, e_cube);
-    g.g410 = even.g410.at(e, e_sq, e_cube);
-    g.g422 = even.g422.at(e, e_sq, e_cube);
+    g.g211 = split_at_065(g211_fit);
+    g.g310 = split_at_065(g310_fit);
+    g.g322 = split_at_065(g322_fit);
+    g.g410 = split_at_065(g410_fit);
+    g.g422 = split_at_065(g422_fit);
     g.g520 = g520.at(e, e_sq, e_cube);
-    g.g521 = odd.g521.at(e, e_sq, e_cube);
-    g.g532 = odd.g532.at(e, e_sq, e_cube);
-    g.g533 = odd.g533.at(e, e_sq, e_cube);
+    g.g521 = split_at_07(g521_fit);
+    g.g532 = split_at_07(g532_fit);
+    g.g533 = split_at_07(g533_fit);
     return g;
 }
 
@@ -133,26 +128,27 @@ void half_day_terms(const EpochElements& epoch, double inverse_a, Resonance& r) 
     const double f441 = 35.0 * sin_sq * f220;
     const double f442 = 39.3750 * sin_sq * sin_sq;
     const double f522 = 9.84375 * sin_i *
-                        (sin_sq * (1.0 - 2.0 * cos_i - 5.0 * cos_sq) + 0.33333333 * (-2.0 + 4.0 * cos_i + 6.0 * cos_sq));
-    const double f523 =
-        sin_i * (4.92187512 * sin_sq * (-2.0 - 4.0 * cos_i + 10.0 * cos_sq) + 6.56250012 * (1.0 + 2.0 * cos_i - 3.0 * cos_sq));
+                        (sin_sq * (1.0 - 2.0 * cos_i - 5.0 * cos_sq) +
+                         0.33333333 * (-2.0 + 4.0 * cos_i + 6.0 * cos_sq));
+    const double f523 = sin_i * (4.92187512 * sin_sq * (-2.0 - 4.0 * cos_i + 10.0 * cos_sq) +
+                                 6.56250012 * (1.0 + 2.0 * cos_i - 3.0 * cos_sq));
     const double f542 = 29.53125 * sin_i * (2.0 - 8.0 * cos_i + cos_sq * (-12.0 + 8.0 * cos_i + 10.0 * cos_sq));
     const double f543 = 29.53125 * sin_i * (-2.0 - 8.0 * cos_i + cos_sq * (12.0 + 8.0 * cos_i - 10.0 * cos_sq));
 
     double scale = 3.0 * (epoch.n0 * epoch.n0) * (inverse_a * inverse_a);  // degree 2
-    r.d2201 = scale * half_day_q22 * f220 * g.g201;
-    r.d2211 = scale * half_day_q22 * f221 * g.g211;
+    r.d2201 = scale * half_day_22.q * f220 * g.g201;
+    r.d2211 = scale * half_day_22.q * f221 * g.g211;
     scale = scale * inverse_a;  // degree 3
-    r.d3210 = scale * half_day_q32 * f321 * g.g310;
-    r.d3222 = scale * half_day_q32 * f322 * g.g322;
+    r.d3210 = scale * half_day_32.q * f321 * g.g310;
+    r.d3222 = scale * half_day_32.q * f322 * g.g322;
     scale = scale * inverse_a;  // degree 4
-    r.d4410 = 2.0 * scale * half_day_q44 * f441 * g.g410;
-    r.d4422 = 2.0 * scale * half_day_q44 * f442 * g.g422;
+    r.d4410 = 2.0 * scale * half_day_44.q * f441 * g.g410;
+    r.d4422 = 2.0 * scale * half_day_44.q * f442 * g.g422;
     scale = scale * inverse_a;  // degree 5
-    r.d5220 = scale * half_day_q52 * f522 * g.g520;
-    r.d5232 = scale * half_day_q52 * f523 * g.g532;
-    r.d5421 = 2.0 * scale * half_day_q54 * f542 * g.g521;
-    r.d5433 = 2.0 * scale * half_day_q54 * f543 * g.g533;
+    r.d5220 = scale * half_day_52.q * f522 * g.g520;
+    r.d5232 = scale * half_day_52.q * f523 * g.g532;
+    r.d5421 = 2.0 * scale * half_day_54.q * f542 * g.g521;
+    r.d5433 = 2.0 * scale * half_day_54.q * f543 * g.g533;
 }
 
 // The rates of the integrated pair: dn/dt, dlambda/dt and d2n/dt2 at one
@@ -165,23 +161,38 @@ ResonanceRates resonance_rates(const Resonance& r, double omega, double lambda, 
     ResonanceRates rates;
     rates.lambda_dot = n + r.lambda_dot0;
     if (r.kind == ResonanceKind::one_day) {
-        rates.n_dot = r.strength31 * std::sin(lambda - one_day_phase31) + r.strength22 * std::sin(2.0 * (lambda - one_day_phase22)) +
-                      r.strength33 * std::sin(3.0 * (lambda - one_day_phase33));
-        rates.n_ddot = r.strength31 * std::cos(lambda - one_day_phase31) + 2.0 * r.strength22 * std::cos(2.0 * (lambda - one_day_phase22)) +
-                       3.0 * r.strength33 * std::cos(3.0 * (lambda - one_day_phase33));
+        const double angle22 = 2.0 * (lambda - one_day_22.phase);
+        const double angle31 = lambda - one_day_31.phase;
+        const double angle33 = 3.0 * (lambda - one_day_33.phase);
+        rates.n_dot = r.strength31 * std::sin(angle31) + r.strength22 * std::sin(angle22) +
+                      r.strength33 * std::sin(angle33);
+        rates.n_ddot = r.strength31 * std::cos(angle31) + 2.0 * r.strength22 * std::cos(angle22) +
+                       3.0 * r.strength33 * std::cos(angle33);
     } else {
+        // Angles of the terms: 2w + lambda (2201), lambda (2211), +-w +
+        // lambda (3210, 3222; 5220, 5232), 2w + 2 lambda (4410), 2 lambda
+        // (4422), +-w + 2 lambda (5421, 5433), less each harmonic's phase.
         const double two_omega = omega + omega;
         const double two_lambda = lambda + lambda;
-        rates.n_dot = r.d2201 * std::sin(two_omega + lambda - half_day_phase22) + r.d2211 * std::sin(lambda - half_day_phase22) +
-                      r.d3210 * std::sin(omega + lambda - half_day_phase32) + r.d3222 * std::sin(-omega + lambda - half_day_phase32) +
-                      r.d4410 * std::sin(two_omega + two_lambda - half_day_phase44) + r.d4422 * std::sin(two_lambda - half_day_phase44) +
-                      r.d5220 * std::sin(omega + lambda - half_day_phase52) + r.d5232 * std::sin(-omega + lambda - half_day_phase52) +
-                      r.d5421 * std::sin(omega + two_lambda - half_day_phase54) + r.d5433 * std::sin(-omega + two_lambda - half_day_phase54);
-        rates.n_ddot = r.d2201 * std::cos(two_omega + lambda - half_day_phase22) + r.d2211 * std::cos(lambda - half_day_phase22) +
-                       r.d3210 * std::cos(omega + lambda - half_day_phase32) + r.d3222 * std::cos(-omega + lambda - half_day_phase32) +
-                       r.d5220 * std::cos(omega + lambda - half_day_phase52) + r.d5232 * std::cos(-omega + lambda - half_day_phase52) +
-                       2.0 * (r.d4410 * std::cos(two_omega + two_lambda - half_day_phase44) + r.d4422 * std::cos(two_lambda - half_day_phase44) +
-                              r.d5421 * std::cos(omega + two_lambda - half_day_phase54) + r.d5433 * std::cos(-omega + two_lambda - half_day_phase54));
+        const double a2201 = two_omega + lambda - half_day_22.phase;
+        const double a2211 = lambda - half_day_22.phase;
+        const double a3210 = omega + lambda - half_day_32.phase;
+        const double a3222 = -omega + lambda - half_day_32.phase;
+        const double a4410 = two_omega + two_lambda - half_day_44.phase;
+        const double a4422 = two_lambda - half_day_44.phase;
+        const double a5220 = omega + lambda - half_day_52.phase;
+        const double a5232 = -omega + lambda - half_day_52.phase;
+        const double a5421 = omega + two_lambda - half_day_54.phase;
+        const double a5433 = -omega + two_lambda - half_day_54.phase;
+        rates.n_dot = r.d2201 * std::sin(a2201) + r.d2211 * std::sin(a2211) + r.d3210 * std::sin(a3210) +
+                      r.d3222 * std::sin(a3222) + r.d4410 * std::sin(a4410) + r.d4422 * std::sin(a4422) +
+                      r.d5220 * std::sin(a5220) + r.d5232 * std::sin(a5232) + r.d5421 * std::sin(a5421) +
+                      r.d5433 * std::sin(a5433);
+        // The terms of twice lambda change twice as fast.
+        rates.n_ddot = r.d2201 * std::cos(a2201) + r.d2211 * std::cos(a2211) + r.d3210 * std::cos(a3210) +
+                       r.d3222 * std::cos(a3222) + r.d5220 * std::cos(a5220) + r.d5232 * std::cos(a5232) +
+                       2.0 * (r.d4410 * std::cos(a4410) + r.d4422 * std::cos(a4422) + r.d5421 * std::cos(a5421) +
+                              r.d5433 * std::cos(a5433));
     }
     rates.n_ddot = rates.n_ddot * rates.lambda_dot;
     return rates;
@@ -210,12 +221,13 @@ Resonance resonance(const EpochElements& epoch, const SecularRates& rates, const
         one_day_terms(epoch, inverse_a, r);
         r.lambda0 = std::fmod(epoch.m0 + epoch.node0 + epoch.omega0 - theta, wgs72::two_pi);
         const double perigee_longitude_dot = rates.omega_dot + rates.node_dot;
-        r.lambda_dot0 = rates.m_dot + perigee_longitude_dot - earth_rotation + lunar_solar.m_dot + lunar_solar.omega_dot +
-                        lunar_solar.node_dot - n;
+        r.lambda_dot0 = rates.m_dot + perigee_longitude_dot - earth_rotation + lunar_solar.m_dot +
+                        lunar_solar.omega_dot + lunar_solar.node_dot - n;
     } else {
         half_day_terms(epoch, inverse_a, r);
         r.lambda0 = std::fmod(epoch.m0 + epoch.node0 + epoch.node0 - theta - theta, wgs72::two_pi);
-        r.lambda_dot0 = rates.m_dot + lunar_solar.m_dot + 2.0 * (rates.node_dot + lunar_solar.node_dot - earth_rotation) - n;
+        r.lambda_dot0 =
+            rates.m_dot + lunar_solar.m_dot + 2.0 * (rates.node_dot + lunar_solar.node_dot - earth_rotation) - n;
     }
     return r;
 }

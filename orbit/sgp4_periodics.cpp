@@ -106,7 +106,8 @@ Sgp4Error osculating_orbit(const MeanElements& mean, Osculating& osculating) {
     osculating.node = mean.node + 1.5 * k2_over_p_sq * cos_i * sin_2u;
     osculating.i = mean.i + 1.5 * k2_over_p_sq * cos_i * sin_i * cos_2u;
     osculating.r_dot = r_dot - mean.n * k2_over_p * one_less_theta_sq * sin_2u / wgs72::xke;
-    osculating.r_f_dot = r_f_dot + mean.n * k2_over_p * (one_less_theta_sq * cos_2u + 1.5 * three_theta_sq_less_1) / wgs72::xke;
+    osculating.r_f_dot =
+        r_f_dot + mean.n * k2_over_p * (one_less_theta_sq * cos_2u + 1.5 * three_theta_sq_less_1) / wgs72::xke;
     return Sgp4Error::none;
 }
 
