@@ -32,8 +32,9 @@ constexpr int max_halvings = 10;
 constexpr double rescue_widening = 32;
 constexpr int max_rescues = 2;
 // Relative decrease of the sum of squares that the arithmetic cannot tell
-// from none: the propagated positions carry about 1e-9 km of rounding and
-// of the propagator's Kepler iteration, on residuals of a kilometre.
+// from none: positions of some 40 000 km carry a rounding of 1e-11 km and
+// more per operation, which on residuals of a kilometre moves the sum of
+// squares by some 1e-10 of itself.
 constexpr double cost_noise = 1e-10;
 
 // Printed digits of an element set: 1e-8 rev/day, 1e-7 of eccentricity,
@@ -52,7 +53,7 @@ TwoLineElements elements_of(const Unknowns& v, int retrograde_factor, const TwoL
 
 // The unknowns of the orbit the model propagates: an eccentricity vector
 // shorter than the floor is the floor's, in the same direction (at e = 0
-// that of the set's argument of perigee, as the model takes it).
+// exactly along k, the perigee longitude 0 that its elements then carry).
 Unknowns as_propagated(Unknowns x) {
     double e = std::hypot(x[1], x[2]);
     if (e >= model_eccentricity_floor) return x;
@@ -102,9 +103,10 @@ struct Iterate {
 
 // The Jacobian by differences of `scale` times the difference steps:
 // forward ones (backward where the propagator refuses the elements ahead),
-// or central ones, which straddle a kink of the model (as at i = 0, where
-// the inclination the model carries changes sign) instead of taking one
-// side's slope. The refusal of both sides is returned.
+// or central ones, which straddle a kink of the model instead of taking
+// one side's slope (near i = 0 the inclination that the model's lunar-solar
+// terms move can pass through zero and is folded back). The refusal of
+// both sides is returned.
 Sgp4Error jacobian_at(const Iterate& at, int retrograde_factor, const AlmanacTrack& track, double scale,
                       bool central, Jacobian& jacobian) {
     jacobian.resize(at.r.size(), 6);
@@ -134,7 +136,11 @@ FitResult fit_mean_elements(const TwoLineElements& start, const AlmanacTrack& tr
     FitResult fit;
     fit.elements = start;
     const int f = retrograde_factor_for(start.inclination_deg);
-    Iterate best{as_propagated(vector_of(equinoctial_from(start, f))), start, {}};
+    // The start's eccentricity vector as the model propagates it: at least
+    // the floor, in the direction of the set's perigee.
+    TwoLineElements start_as_propagated = start;
+    start_as_propagated.eccentricity = std::max(start.eccentricity, model_eccentricity_floor);
+    Iterate best{vector_of(equinoctial_from(start_as_propagated, f)), start, {}};
     if ((fit.error = residuals(start, track, best.r)) != Sgp4Error::none) return fit;
 
     // The Jacobian is kept while the steps shrink fast (the problem is

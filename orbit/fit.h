@@ -14,7 +14,7 @@ enum class FitOutcome {
     converged,      // a step changed no digit that the set prints of what it defines, or the
                     // sum of squares could fall no further than the arithmetic's noise
     not_converged,  // still improving after max_fit_iterations steps (the best elements are kept)
-    refused,        // the propagator refused the start set
+    refused,        // the propagator refused the start set, or an iterate's neighbours on both sides
 };
 
 struct FitResult {

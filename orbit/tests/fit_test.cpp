@@ -166,10 +166,15 @@ TEST(Fit, ConstructedRecordsAtEveryInclinationFitFarCloserThanTheirPlainSets) {
         orbit::AlmanacElements almanac;
         double fitted_rms_km;  // held to; measured in brackets, with the plain set's
     } cases[] = {
-        // Measured 1.76 km (plain 20.4 km).
+        // Measured 1.75 km (plain 20.4 km).
         {"geostationary-like, e = 0, i = 0", record(0, 0, sqrt_a_24_hours, 57.3, 114.6, 171.9, 0), 2.0},
-        // Measured 1.10 km (plain 52.4 km).
+        // Measured 1.07 km (plain 52.4 km).
         {"retrograde equatorial, i = 180", record(0, 180, sqrt_a_12_hours, 0, 0, 0, 0), 2.0},
+        // Measured 2.97 km (plain 107 km): with the node drifting as the
+        // Earth's oblateness drives it at this height, the fit lands where
+        // the model's lunar-solar terms, which divide by sin i, are rough.
+        {"retrograde equatorial, i = 180, drifting node", record(0, 180, sqrt_a_12_hours, -103.1, 45.8, -63.0, 1.366e-8),
+         3.5},
         // Measured 8.56 km (plain 35.4 km): the model's short-period terms
         // at e = 0.3 are what the Keplerian almanac orbit lacks.
         {"eccentric, e = 0.3", record(0.3, 55, sqrt_a_12_hours, -103.1, 45.8, -63.0, -8e-9), 9.0},
