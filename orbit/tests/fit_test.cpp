@@ -114,6 +114,18 @@ TEST(Accuracy, PlainSetAgainstItsAlmanacAsAnIndependentSgp4SeesIt) {
     EXPECT_EQ(accuracy.points, 433u);
 }
 
+TEST(Fit, ThePlainSetOfAConstructedRecordIsTheOneKelbrinWrites) {
+    orbit::TwoLineElements made = as_written(plain_set_of(prn01())), written = plain_set();
+    EXPECT_EQ(made.epoch_year, written.epoch_year);
+    EXPECT_NEAR(made.epoch_day, written.epoch_day, 1e-8);
+    EXPECT_NEAR(made.inclination_deg, written.inclination_deg, 1e-9);
+    EXPECT_NEAR(made.right_ascension_deg, written.right_ascension_deg, 1e-4);
+    EXPECT_NEAR(made.eccentricity, written.eccentricity, 1e-12);
+    EXPECT_NEAR(made.argument_of_perigee_deg, written.argument_of_perigee_deg, 1e-9);
+    EXPECT_NEAR(made.mean_anomaly_deg, written.mean_anomaly_deg, 1e-9);
+    EXPECT_NEAR(made.mean_motion_rev_per_day, written.mean_motion_rev_per_day, 1e-8);
+}
+
 TEST(Fit, RealRecordConvergesFarCloserThanThePlainSet) {
     orbit::TwoLineElements plain = plain_set();
     orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, plain);
