@@ -11,8 +11,8 @@ namespace orbit {
 inline constexpr int max_fit_iterations = 30;
 
 enum class FitOutcome {
-    converged,      // a step changed no digit that the set prints of what it defines, or the
-                    // sum of squares could fall no further than the arithmetic's noise
+    converged,      // a step moved what the elements define by less than half a printed
+                    // digit, or the sum of squares fell no further than the arithmetic's noise
     not_converged,  // still improving after max_fit_iterations steps (the best elements are kept)
     refused,        // the propagator refused the start set, or an iterate's neighbours on both sides
 };
