@@ -112,6 +112,5 @@ class FittedSets(KelbrinTest):
                 self.assertLess(after["rms"], 2.0, "%s\n%s" % fitted[0][1:])
 
 
-
 if __name__ == "__main__":
     unittest.main()
