@@ -318,22 +318,25 @@ private:
         auto epoch = epoch_seconds(columns(first, epoch_from, layout().first_field - epoch_from), version_2());
         if (!epoch) return at_line(body_line, label + ": the epoch is no date");
 
+        // The fields the orbit needs: lines 1 to 4, the inclination rate
+        // and the fit interval; the clock, health and group delay fields
+        // are not looked at.
         std::array<std::array<double, 4>, orbit_lines + 1> v{};
         std::array<std::array<Field, 4>, orbit_lines + 1> state{};
+        auto needed = [](std::size_t k, std::size_t j) {
+            return (k >= 1 && k <= 4) || (k == 5 && j == 0) || (k == 7 && j == 1);
+        };
         for (std::size_t k = 1; k <= orbit_lines; ++k)
             for (std::size_t j = 0; j < 4; ++j) {
+                if (!needed(k, j)) continue;
                 std::string_view text = columns(r.lines[k], layout().orbit_field + j * field_width, field_width);
                 state[k][j] = read_field(text, v[k][j]);
+                long number = body_line + static_cast<long>(k);
                 if (state[k][j] == Field::bad)
-                    return at_line(body_line + static_cast<long>(k),
-                                   label + ": \"" + std::string(trimmed(text)) + "\" is no number");
+                    return at_line(number, label + ": \"" + std::string(trimmed(text)) + "\" is no number");
+                if (state[k][j] == Field::blank && k <= 5)
+                    return at_line(number, label + ": field " + std::to_string(j + 1) + " is blank");
             }
-        // The fields the orbit needs: lines 1 to 4 and the inclination rate.
-        for (std::size_t k = 1; k <= 5; ++k)
-            for (std::size_t j = 0; j < (k == 5 ? 1u : 4u); ++j)
-                if (state[k][j] == Field::blank)
-                    return at_line(body_line + static_cast<long>(k),
-                                   label + ": field " + std::to_string(j + 1) + " is blank");
 
         orbit::KeplerianOrbit o;
         o.constants = constants_of(system);

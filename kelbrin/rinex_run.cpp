@@ -1,0 +1,117 @@
+// The converter's run for a RINEX navigation file: fitted element sets from
+// broadcast ephemerides, dated by the file itself.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "kelbrin/banner.h"
+#include "kelbrin/rinex_sets.h"
+#include "rinex/compressed_text.h"
+#include "rinex/navigation_file.h"
+#include "yuma/dos_text.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+namespace kelbrin {
+namespace {
+
+void show_records(const rinex::NavigationFile& file, const std::string& path) {
+    std::string read, passed;
+    for (const auto& [kind, count] : file.records) {
+        bool kept = std::any_of(file.ephemerides.begin(), file.ephemerides.end(),
+                                [&kind](const rinex::Ephemeris& e) { return e.kind == kind; });
+        std::string& list = kept ? read : passed;
+        list += (list.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    }
+    console::set_text_colour(console::light_cyan);
+    console::console_printf("\r\nRINEX %.2f navigation file %s\r\n  ephemerides read: %s\r\n", file.version,
+                            path.c_str(), read.empty() ? "none" : read.c_str());
+    if (!passed.empty()) console::console_printf("  passed over: %s\r\n", passed.c_str());
+}
+
+// Per system: the sets written and the median and worst rms of their fits.
+void show_summary(const std::vector<SatelliteSet>& sets) {
+    for (char system : std::string_view("GECJ")) {
+        std::vector<const SatelliteSet*> written;
+        int satellites = 0;
+        for (const SatelliteSet& s : sets) {
+            if (s.system != system) continue;
+            ++satellites;
+            if (s.outcome == SatelliteOutcome::written) written.push_back(&s);
+        }
+        if (satellites == 0) continue;
+        console::set_text_colour(console::white);
+        if (written.empty()) {
+            console::console_printf("\r\n%s: no set of %d satellite(s)", system_label(system).c_str(), satellites);
+            continue;
+        }
+        std::sort(written.begin(), written.end(),
+                  [](const auto* a, const auto* b) { return a->accuracy.rms_km < b->accuracy.rms_km; });
+        std::size_t n = written.size();
+        double median = n % 2 ? written[n / 2]->accuracy.rms_km
+                              : (written[n / 2 - 1]->accuracy.rms_km + written[n / 2]->accuracy.rms_km) / 2;
+        console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the broadcast orbit median %.3f km, "
+                                "worst %.3f km (%s)",
+                                system_label(system).c_str(), n, satellites, median, written.back()->accuracy.rms_km,
+                                written.back()->name.c_str());
+    }
+    console::set_text_colour(console::yellow);
+    for (const SatelliteSet& s : sets)
+        if (s.outcome != SatelliteOutcome::written)
+            console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.reason.c_str());
+    console::console_write("\r\n");
+}
+
+} // namespace
+
+bool Converter::rinex_almanac() const {
+    return options_.almanac_path &&
+           rinex::looks_like_rinex_navigation(rinex::read_head(yuma::find_file_any_case(*options_.almanac_path)));
+}
+
+void Converter::run_rinex() {
+    show_malformed_xref_lines(read_xref_file(xref_table_));
+    leap_seconds_ = load_leap_seconds();
+    print_banner();
+    check_output_writable();
+    console::drain_keys();
+    if (file_week_ != -1 || options_.full_week) {
+        console::set_text_colour(console::yellow);
+        console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");
+    }
+
+    std::string path = yuma::find_file_any_case(*options_.almanac_path);
+    auto read = rinex::read_navigation_file(path);
+    if (auto* why = std::get_if<std::string>(&read)) {
+        console::bell();
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n\r\n      Could not read < %s >", why->c_str());
+        end_after_key_wait();
+    }
+    const auto& file = std::get<rinex::NavigationFile>(read);
+    show_records(file, path);
+
+    IdentityLookup identity = [this](char system, int prn, double) -> std::optional<SatelliteIdentity> {
+        if (system == 'G')
+            if (const SatelliteXref* entry = find_xref(xref_table_, prn))
+                return SatelliteIdentity{entry->catalogue_number, entry->designator_text};
+        return std::nullopt;
+    };
+    std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);
+    for (SatelliteSet& s : sets)
+        if (s.outcome == SatelliteOutcome::unknown)
+            s.reason = "no catalogue number: neither KELBRIN.XRF nor the satellite table knows it";
+
+    if (!output_.create(options_.output_name)) end_for_output(errno);
+    for (const SatelliteSet& s : sets) {
+        if (s.outcome != SatelliteOutcome::written) continue;
+        output_.write(s.lines);
+        ++sets_written_;
+    }
+    show_summary(sets);
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    finish_run(sets_written_ > 0 ? 0 : 1, true);
+}
+
+} // namespace kelbrin

@@ -1,0 +1,140 @@
+"""kelbrin on RINEX navigation files: fitted sets from broadcast ephemerides,
+read by sgp4 and checked against the broadcast orbit computed here
+independently; statuses and messages of refused files."""
+
+import gzip
+import math
+import re
+import statistics
+import unittest
+
+import harness
+import kelbrin_support as ks
+import rinex_support as rs
+from test_kelbrin import KelbrinTest
+
+WHOLE_DAY = "navsol_cbw10010.21n.gz"          # RINEX 2.11 GPS, 2021-01-01
+MIXED_HOUR = "navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz"  # RINEX 4.00, 2022-06-08 10:00
+# Any clock: the file dates its records (a clock year outside 1999..2036
+# would stop an almanac run at once).
+FAR_CLOCK = "2041-03-01 12:00:00"
+GPS_UTC = 18  # both files lie after 2017-01-01
+
+
+def xref_for_gps():
+    """KELBRIN.XRF naming PRN n catalogue number 90000 + n."""
+    return "".join("%02d %05dU 99%03dA   test\n" % (prn, 90000 + prn, prn) for prn in range(1, 33))
+
+
+def span_check(sets, ephemerides):
+    """For each GPS set: sgp4 against the broadcast orbit every 30 minutes
+    over the fit span (the ephemerides' toe +-2 h, the last 3 days at most);
+    {prn: rms km}."""
+    from sgp4.api import Satrec
+    result = {}
+    for name, line1, line2 in sets:
+        if not name.startswith("GPS "):
+            continue
+        prn = int(name.split("=")[1])
+        ephs = ephemerides[prn]
+        start = min(e["toe_gps"] for e in ephs) - 7200
+        end = max(e["toe_gps"] for e in ephs) + 7200
+        start = max(start, end - 3 * 86400)
+        satellite = Satrec.twoline2rv(line1, line2)
+        squares, count, t = 0.0, 0, start
+        while t <= end:
+            eph = rs.nearest(ephs, t)
+            if eph:
+                expected, jd = rs.teme_km(eph, t, GPS_UTC)
+                error, position, _ = satellite.sgp4(*jd)
+                assert error == 0, (name, error)
+                squares += math.dist(expected, position) ** 2
+                count += 1
+            t += 1800
+        result[prn] = math.sqrt(squares / count)
+    return result
+
+
+class RinexFiles(KelbrinTest):
+
+    def convert(self, name, *extra, clock=FAR_CLOCK):
+        self.copy_in(harness.data("rinex", name), name)
+        result = self.run_kelbrin(args=(name,) + extra, clock=clock)
+        return result, result.stdout.decode("latin-1") + result.stderr.decode("latin-1")
+
+    def test_whole_day_gps_file_gives_a_fitted_set_per_satellite(self):
+        self.put("KELBRIN.XRF", xref_for_gps())
+        result, console = self.convert(WHOLE_DAY)
+        self.assertEqual(result.returncode, 0, console)
+        tle = self.read("GPS.TLE")
+        sets = self.assert_sound_tle(tle)
+        ephemerides = rs.gps_ephemerides(harness.data("rinex", WHOLE_DAY))
+        self.assertEqual([s[0] for s in sets], ["GPS PRN=%02d" % p for p in sorted(ephemerides)])
+        for name, line1, line2 in sets:
+            prn = int(name[8:])
+            self.assertEqual(line1[2:17], "%05dU 99%03dA  " % (90000 + prn, prn))
+            # The epoch is the newest toe, in UTC.
+            newest = max(e["toe_gps"] for e in ephemerides[prn])
+            self.assertAlmostEqual((ks.tle_epoch_julian(line1) - rs.GPS_EPOCH_JD) * 86400, newest - GPS_UTC, delta=0.01)
+        rms = span_check(sets, ephemerides)
+        self.assertLessEqual(statistics.median(rms.values()), 0.3, rms)
+        self.assertLessEqual(max(rms.values()), 0.5, rms)
+        summary = re.search(r"GPS: 32 of 32 satellites fitted, rms against the broadcast orbit median "
+                            r"(\d\.\d+) km, worst (\d\.\d+) km \(GPS PRN=\d\d\)", console)
+        self.assertIsNotNone(summary, console)
+        self.assertAlmostEqual(float(summary.group(1)), statistics.median(rms.values()), delta=0.05)
+        self.assertIn("ephemerides read: GPS LNAV 187", console)
+
+        # A week beside the file changes nothing but one line.
+        result, console = self.convert(WHOLE_DAY, "2100", clock="2024-01-01 00:00:00")
+        self.assertEqual(result.returncode, 0, console)
+        self.assertIn("the week given beside it is ignored", console)
+        self.assertEqual(self.read("GPS.TLE"), tle)
+
+    def test_mixed_rinex4_hour_file(self):
+        self.put("KELBRIN.XRF", xref_for_gps())
+        result, console = self.convert(MIXED_HOUR)
+        self.assertEqual(result.returncode, 0, console)
+        self.assertIn("passed over: GLONASS FDMA 24, ION message 3, SBAS 158, STO message 3", console)
+        sets = ks.element_sets(self.read("GPS.TLE"))
+        ephemerides = rs.gps_ephemerides(harness.data("rinex", MIXED_HOUR))
+        self.assertEqual([s[0] for s in sets if s[0].startswith("GPS")],
+                         ["GPS PRN=%02d" % p for p in sorted(ephemerides)])
+        for name, line1, line2 in sets:
+            self.assertRegex(name, r"^(GPS|GAL|BDS|QZS) PRN=\d\d\d?$")
+            self.assertEqual(int(line1[-1]), ks.tle_checksum(line1))
+            self.assertEqual(int(line2[-1]), ks.tle_checksum(line2))
+        self.assertLessEqual(max(span_check(sets, ephemerides).values()), 0.5)
+        # Satellites that no table names are left out, each with its line.
+        self.assertRegex(console, r"GAL PRN=\d\d left out: no catalogue number")
+        self.assertRegex(console, r"QZS PRN=196 left out: ")
+
+    def test_refused_files_leave_the_output_as_it_was(self):
+        with gzip.open(harness.data("rinex", WHOLE_DAY), "rt") as f:
+            lines = f.read().splitlines(keepends=True)
+        cases = [
+            ("cut.21n", "".join(lines[:30]), r"line 2\d: GPS LNAV record of G\d\d is cut short: \d of 8 lines"),
+            ("comma.21n", "".join(lines[:22]) + lines[22].replace(".", ",", 1) + "".join(lines[23:40]),
+             r"line 23: GPS LNAV record of G\d\d: \"[^\"]*\" is no number"),
+        ]
+        self.put("KELBRIN.XRF", xref_for_gps())
+        for name, text, message in cases:
+            with self.subTest(name):
+                self.put("GPS.TLE", b"old content\r\n")
+                self.put(name, text)
+                result = self.run_kelbrin(args=(name,), clock=FAR_CLOCK)
+                console = result.stdout.decode("latin-1") + result.stderr.decode("latin-1")
+                self.assertEqual(result.returncode, 1, console)
+                self.assertRegex(console, message)
+                self.assertEqual(self.read("GPS.TLE"), b"old content\r\n")
+
+        # Without a catalogue number for any satellite, no set and status 1.
+        self.put("KELBRIN.XRF", "")
+        result, console = self.convert(WHOLE_DAY)
+        self.assertEqual(result.returncode, 1, console)
+        self.assertIn("GPS PRN=01 left out: no catalogue number", console)
+        self.assertEqual(self.read("GPS.TLE"), b"old content\r\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
