@@ -112,10 +112,14 @@ class RinexFiles(KelbrinTest):
     def test_refused_files_leave_the_output_as_it_was(self):
         with gzip.open(harness.data("rinex", WHOLE_DAY), "rt") as f:
             lines = f.read().splitlines(keepends=True)
+        first = next(i for i, line in enumerate(lines) if "END OF HEADER" in line) + 1  # a record's first line
         cases = [
-            ("cut.21n", "".join(lines[:30]), r"line 2\d: GPS LNAV record of G\d\d is cut short: \d of 8 lines"),
-            ("comma.21n", "".join(lines[:22]) + lines[22].replace(".", ",", 1) + "".join(lines[23:40]),
-             r"line 23: GPS LNAV record of G\d\d: \"[^\"]*\" is no number"),
+            ("cut.21n", "".join(lines[:first + 4]),
+             r"line %d: GPS LNAV record of G\d\d is cut short: 4 of 8 lines" % (first + 1)),
+            # A decimal comma in the mean anomaly.
+            ("comma.21n", "".join(lines[:first + 1]) + lines[first + 1][:60] + lines[first + 1][60:].replace(".", ",")
+             + "".join(lines[first + 2:first + 20]),
+             r"line %d: GPS LNAV record of G\d\d: \"[^\"]*,[^\"]*\" is no number" % (first + 2)),
         ]
         self.put("KELBRIN.XRF", xref_for_gps())
         for name, text, message in cases:
@@ -130,6 +134,7 @@ class RinexFiles(KelbrinTest):
 
         # Without a catalogue number for any satellite, no set and status 1.
         self.put("KELBRIN.XRF", "")
+        self.put("GPS.TLE", b"old content\r\n")
         result, console = self.convert(WHOLE_DAY)
         self.assertEqual(result.returncode, 1, console)
         self.assertIn("GPS PRN=01 left out: no catalogue number", console)
