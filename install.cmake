@@ -21,3 +21,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS tzdata)
 include(CPack)
+
+# The IGS satellite table that `kelbrin --identify` reads: installed into
+# share/gps-almanac-tle/ beside bin/, and copied to the same place in the build
+# tree, so that the programs find it relative to their own executable.
+set(satellite_table_name igs_satellite_metadata.snx)
+configure_file(data/${satellite_table_name} ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/${satellite_table_name} COPYONLY)
+install(FILES data/${satellite_table_name} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${PACKAGE_NAME})

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "kelbrin/banner.h"
+#include "kelbrin/omm_output.h"
 #include "kelbrin/rinex_sets.h"
 #include "rinex/compressed_text.h"
 #include "rinex/navigation_file.h"
@@ -72,6 +73,8 @@ bool Converter::rinex_almanac() const {
 
 void Converter::run_rinex() {
     show_malformed_xref_lines(read_xref_file(xref_table_));
+    options_.identify = true;  // the table names every system's satellites
+    load_satellite_table();
     leap_seconds_ = load_leap_seconds();
     print_banner();
     check_output_writable();
@@ -92,22 +95,32 @@ void Converter::run_rinex() {
     const auto& file = std::get<rinex::NavigationFile>(read);
     show_records(file, path);
 
-    IdentityLookup identity = [this](char system, int prn, double) -> std::optional<SatelliteIdentity> {
+    // GPS satellites by KELBRIN.XRF first, every satellite by the table.
+    IdentityLookup identity = [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
         if (system == 'G')
-            if (const SatelliteXref* entry = find_xref(xref_table_, prn))
-                return SatelliteIdentity{entry->catalogue_number, entry->designator_text};
-        return std::nullopt;
+            if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);
+        if (!satellite_table_) return std::nullopt;
+        auto holder = satellite_table_->holder_of(system, prn, gps_seconds);
+        if (!holder || holder->catalogue_number <= 0) return std::nullopt;
+        return SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
     };
     std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);
+    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
+                                         : "a satellite table (none read)";
     for (SatelliteSet& s : sets)
         if (s.outcome == SatelliteOutcome::unknown)
-            s.reason = "no catalogue number: neither KELBRIN.XRF nor the satellite table knows it";
+            s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
+    open_omm_file();
     for (const SatelliteSet& s : sets) {
         if (s.outcome != SatelliteOutcome::written) continue;
         output_.write(s.lines);
         ++sets_written_;
+        if (options_.omm_name) {
+            omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+            omm_sets_.back().object_name = s.name;
+        }
     }
     show_summary(sets);
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);

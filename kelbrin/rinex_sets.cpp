@@ -19,11 +19,8 @@ int system_order(char system) { return std::string_view("GECJ").find(system); }
 
 // The set's three lines through the writer, with its name line and its
 // identity in line 1 and line 2.
-std::string set_lines(const std::string& name, ElementSet set, const SatelliteIdentity& identity) {
-    XrefTable table{};
-    table[1] = {identity.catalogue_number, identity.designator_text};
-    set.prn = 1;
-    std::string lines = element_set_lines(set, table);
+std::string set_lines(const std::string& name, const ElementSet& set, const SatelliteIdentity& identity) {
+    std::string lines = element_set_lines(set, XrefTable{}, &identity);
     return name + lines.substr(lines.find('\n'));
 }
 
@@ -58,6 +55,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
 
     // The start: the osculating orbit at the epoch, as the writer writes it.
     ElementSet start_set;
+    start_set.prn = static_cast<std::int16_t>(s.prn);
     start_set.epoch_year = epoch.epoch_year;
     start_set.epoch_day = epoch.epoch_day;
     auto [position, velocity] = teme_state(newest.orbit, epoch_gps, offset);
@@ -81,7 +79,8 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         s.reason = yuma::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
         return;
     }
-    std::string lines = set_lines(s.name, with_elements(start_set, fit.elements), identity);
+    ElementSet fitted = with_elements(start_set, fit.elements);
+    std::string lines = set_lines(s.name, fitted, identity);
     auto written = read_back(lines);
     if (written) s.accuracy = orbit::measure_accuracy(*written, track);
     if (!written || s.accuracy.error != orbit::Sgp4Error::none) {
@@ -90,6 +89,8 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         return;
     }
     s.lines = std::move(lines);
+    s.set = fitted;
+    s.identity = identity;
 }
 
 } // namespace

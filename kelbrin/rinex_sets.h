@@ -4,15 +4,22 @@
 // with the epoch at its newest reference time.
 #pragma once
 
+#include "kelbrin/element_set.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/satellite_identity.h"
 #include "orbit/accuracy.h"
 #include "rinex/navigation_file.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace kelbrin {
+
+// The satellite that held a system's PRN (RINEX letter and number as the
+// file gives them) at a GPS time (seconds since 1980-01-06), when known.
+using IdentityLookup = std::function<std::optional<SatelliteIdentity>(char system, int prn, double gps_seconds)>;
 
 inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
 inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
@@ -32,6 +39,8 @@ struct SatelliteSet {
     std::string name;           // "GPS PRN=05"
     SatelliteOutcome outcome = SatelliteOutcome::written;
     std::string lines;          // the three lines, when written
+    ElementSet set;             // their values, when written
+    SatelliteIdentity identity; // their catalogue number and designator, when written
     orbit::Accuracy accuracy;   // of the written set against the broadcast orbit
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;

@@ -1,26 +1,43 @@
-// Who a satellite of a navigation file is: the catalogue number and
-// international designator that line 1 of its element set carries.
+// Who a record's satellite is: the catalogue number and international
+// designator that its element set carries. A KELBRIN.XRF entry gives them;
+// with --identify the satellite table gives them for the PRNs without one;
+// otherwise the PRN stands in as catalogue number.
 #pragma once
 
-#include <cstdint>
-#include <functional>
+#include "kelbrin/time_scales.h"
+#include "kelbrin/xref_file.h"
+#include "satellites/satellite_table.h"
+
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kelbrin {
 
 struct SatelliteIdentity {
-    std::int32_t catalogue_number = 0;
-    std::string designator_text;  // columns 2-15 of line 1: " 37753U 11036A "
+    long catalogue_number = 0;
+    std::string cospar_id;        // "2011-036A"; empty when unknown
+    char classification = 'U';
 };
 
-// The satellite that held a system's PRN (RINEX letter and number) at a GPS
-// time, when known.
-using IdentityLookup = std::function<std::optional<SatelliteIdentity>(char system, int prn, double gps_seconds)>;
+// The satellite that held the almanac PRN at the instant (GPS scale), when
+// the table knows it and gives its catalogue number.
+std::optional<SatelliteIdentity> table_identity(const satellites::SatelliteTable& table, int almanac_prn,
+                                                Instant gps_instant);
 
-// Columns 2-15 of line 1 for a catalogue number and a COSPAR ID such as
-// "2011-036A"; nothing when they do not fit the five digits and the
-// one-letter piece of the line.
-std::optional<std::string> designator_text(std::int32_t catalogue_number, const std::string& cospar_id);
+// The identity that a KELBRIN.XRF entry writes into line 1.
+SatelliteIdentity xref_identity(const SatelliteXref& entry);
+
+// Columns 10-17 of line 1 for a COSPAR ID: "2011-036A" is "11036A  ".
+std::string tle_designator(std::string_view cospar_id);
+
+// The COSPAR ID of line 1's designator "98765B": "1998-765B" (launch years
+// 57..99 are 19xx, the others 20xx); empty when it is not of that form.
+std::string cospar_id_of_designator(std::string_view designator);
+
+// The file of the satellite table that stands beside the running program:
+// <prefix>/share/gps-almanac-tle/igs_satellite_metadata.snx for a program in
+// <prefix>/bin; empty when the program's own path cannot be found.
+std::string installed_satellite_table_path();
 
 } // namespace kelbrin

@@ -28,8 +28,7 @@ struct NameEveryone {
     kelbrin::IdentityLookup lookup() {
         return [this](char system, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
             asked.insert(std::string(1, system) + std::to_string(prn));
-            int number = 80000 + rinex::element_set_prn(system, prn);
-            return kelbrin::SatelliteIdentity{number, *kelbrin::designator_text(number, "2011-036A")};
+            return kelbrin::SatelliteIdentity{80000 + rinex::element_set_prn(system, prn), "2011-036A", 'U'};
         };
     }
 };
@@ -85,23 +84,17 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
     kelbrin::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<kelbrin::SatelliteIdentity> {
         if (prn != 7) return std::nullopt;
         asked_time = gps_seconds;
-        return kelbrin::SatelliteIdentity{32260, *kelbrin::designator_text(32260, "2008-012A")};
+        return kelbrin::SatelliteIdentity{132260, "2008-012A", 'U'};
     };
     auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), only_prn_7);
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_span);
     EXPECT_EQ(sets[0].reason, "its ephemerides cover 1.0 h, less than 2 h");
     EXPECT_EQ(sets[1].name, "GPS PRN=07");
+    EXPECT_EQ(sets[1].lines.substr(11, 18), "1 D2260U 08012A   ");  // Alpha-5 past 99999: D is 13
     EXPECT_DOUBLE_EQ(sets[1].span_hours, 72.0);
     EXPECT_DOUBLE_EQ(asked_time, sets[1].newest_reference_gps_seconds);
     EXPECT_EQ(sets[2].outcome, kelbrin::SatelliteOutcome::unknown);
-}
-
-TEST(RinexSets, DesignatorTextFromACosparId) {
-    EXPECT_EQ(kelbrin::designator_text(37753, "2011-036A"), " 37753U 11036A");
-    EXPECT_EQ(kelbrin::designator_text(123456, "2026-100A"), std::nullopt);  // six digits
-    EXPECT_EQ(kelbrin::designator_text(37753, "2011-036AB"), std::nullopt);  // a two-letter piece
-    EXPECT_EQ(kelbrin::designator_text(37753, "2011/036A"), std::nullopt);
 }
 
 } // namespace

@@ -69,6 +69,7 @@ class RinexFiles(KelbrinTest):
         tle = self.read("GPS.TLE")
         sets = self.assert_sound_tle(tle)
         ephemerides = rs.gps_ephemerides(harness.data("rinex", WHOLE_DAY))
+        self.assertEqual(len(sets), 32)
         self.assertEqual([s[0] for s in sets], ["GPS PRN=%02d" % p for p in sorted(ephemerides)])
         for name, line1, line2 in sets:
             prn = int(name[8:])
@@ -85,6 +86,14 @@ class RinexFiles(KelbrinTest):
         self.assertAlmostEqual(float(summary.group(1)), statistics.median(rms.values()), delta=0.05)
         self.assertIn("ephemerides read: GPS LNAV 187", console)
 
+        # Without KELBRIN.XRF the satellite table names them: PRN 01 was
+        # SVN 63 (2011-036A) in 2021.
+        self.put("KELBRIN.XRF", "")
+        result, console = self.convert(WHOLE_DAY)
+        self.assertEqual(result.returncode, 0, console)
+        self.assertEqual(self.assert_sound_tle(self.read("GPS.TLE"))[0][1][:18], "1 37753U 11036A   ")
+        self.put("KELBRIN.XRF", xref_for_gps())
+
         # A week beside the file changes nothing but one line.
         result, console = self.convert(WHOLE_DAY, "2100", clock="2024-01-01 00:00:00")
         self.assertEqual(result.returncode, 0, console)
@@ -92,22 +101,46 @@ class RinexFiles(KelbrinTest):
         self.assertEqual(self.read("GPS.TLE"), tle)
 
     def test_mixed_rinex4_hour_file(self):
-        self.put("KELBRIN.XRF", xref_for_gps())
+        # The installed satellite table names every system's satellites.
         result, console = self.convert(MIXED_HOUR)
         self.assertEqual(result.returncode, 0, console)
         self.assertIn("passed over: GLONASS FDMA 24, ION message 3, SBAS 158, STO message 3", console)
+        for system, count in (("GPS", 21), ("GAL", 18), ("BDS", 23), ("QZS", 1)):
+            self.assertIn("%s: %d of %d satellites fitted" % (system, count, count), console)
         sets = ks.element_sets(self.read("GPS.TLE"))
+        self.assertEqual(len(sets), 63)
         ephemerides = rs.gps_ephemerides(harness.data("rinex", MIXED_HOUR))
         self.assertEqual([s[0] for s in sets if s[0].startswith("GPS")],
                          ["GPS PRN=%02d" % p for p in sorted(ephemerides)])
+        from sgp4.api import Satrec
+        names = {}
         for name, line1, line2 in sets:
             self.assertRegex(name, r"^(GPS|GAL|BDS|QZS) PRN=\d\d\d?$")
             self.assertEqual(int(line1[-1]), ks.tle_checksum(line1))
             self.assertEqual(int(line2[-1]), ks.tle_checksum(line2))
+            names[name] = line1[2:17]
+            # sgp4 reads every set and propagates it a day either way; the
+            # satellite stays 20 000 to 43 000 km from the Earth's centre
+            # (MEO from 26 000 km, Galileo E14 and E18 on their eccentric
+            # orbits down to 23 500 km, IGSO and GEO at 42 000 km).
+            satellite = Satrec.twoline2rv(line1, line2)
+            for minutes in (-1440, 0, 1440):
+                error, position, _ = satellite.sgp4_tsince(minutes)
+                self.assertEqual(error, 0, name)
+                self.assertTrue(20000 < math.hypot(*position) < 43000, (name, position))
+        # Catalogue numbers and designators of the day (2022-06-08).
+        self.assertEqual(names["GPS PRN=02"], "28474U 04045A  ")   # GPS IIR-13
+        self.assertEqual(names["QZS PRN=196"], "49336U 21096A  ")  # QZS-1R, J04
         self.assertLessEqual(max(span_check(sets, ephemerides).values()), 0.5)
-        # Satellites that no table names are left out, each with its line.
-        self.assertRegex(console, r"GAL PRN=\d\d left out: no catalogue number")
-        self.assertRegex(console, r"QZS PRN=196 left out: ")
+
+        # Without the table only KELBRIN.XRF names satellites: GPS alone.
+        self.put("KELBRIN.XRF", xref_for_gps())
+        result, console = self.convert(MIXED_HOUR, "--satellites", "missing.snx")
+        self.assertEqual(result.returncode, 0, console)
+        self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 21)
+        self.assertRegex(console, r"GAL PRN=\d\d left out: no catalogue number: neither KELBRIN.XRF nor a satellite "
+                                  r"table \(none read\) knows it")
+        self.assertIn("QZS PRN=196 left out: ", console)
 
     def test_refused_files_leave_the_output_as_it_was(self):
         with gzip.open(harness.data("rinex", WHOLE_DAY), "rt") as f:
@@ -135,7 +168,7 @@ class RinexFiles(KelbrinTest):
         # Without a catalogue number for any satellite, no set and status 1.
         self.put("KELBRIN.XRF", "")
         self.put("GPS.TLE", b"old content\r\n")
-        result, console = self.convert(WHOLE_DAY)
+        result, console = self.convert(WHOLE_DAY, "--satellites", "missing.snx")
         self.assertEqual(result.returncode, 1, console)
         self.assertIn("GPS PRN=01 left out: no catalogue number", console)
         self.assertEqual(self.read("GPS.TLE"), b"old content\r\n")
