@@ -120,14 +120,14 @@ class RinexFiles(KelbrinTest):
             self.assertEqual(int(line2[-1]), ks.tle_checksum(line2))
             names[name] = line1[2:17]
             # sgp4 reads every set and propagates it a day either way; the
-            # satellite stays 20 000 to 43 000 km from the Earth's centre
+            # satellite stays 20 000 to 46 000 km from the Earth's centre
             # (MEO from 26 000 km, Galileo E14 and E18 on their eccentric
-            # orbits down to 23 500 km, IGSO and GEO at 42 000 km).
+            # orbits down to 23 500 km, GEO at 42 000 km, QZSS up to 45 300 km).
             satellite = Satrec.twoline2rv(line1, line2)
             for minutes in (-1440, 0, 1440):
                 error, position, _ = satellite.sgp4_tsince(minutes)
                 self.assertEqual(error, 0, name)
-                self.assertTrue(20000 < math.hypot(*position) < 43000, (name, position))
+                self.assertTrue(20000 < math.hypot(*position) < 46000, (name, position))
         # Catalogue numbers and designators of the day (2022-06-08).
         self.assertEqual(names["GPS PRN=02"], "28474U 04045A  ")   # GPS IIR-13
         self.assertEqual(names["QZS PRN=196"], "49336U 21096A  ")  # QZS-1R, J04
