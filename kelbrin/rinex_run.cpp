@@ -11,7 +11,8 @@
 #include "yuma/dos_text.h"
 
 #include <algorithm>
-#include <map>
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kelbrin {
@@ -66,9 +67,14 @@ void show_summary(const std::vector<SatelliteSet>& sets) {
 
 } // namespace
 
+// Only a regular file is looked into: the head of a FIFO or a device read
+// here would be lost to the almanac reader.
 bool Converter::rinex_almanac() const {
-    return options_.almanac_path &&
-           rinex::looks_like_rinex_navigation(rinex::read_head(yuma::find_file_any_case(*options_.almanac_path)));
+    if (!options_.almanac_path) return false;
+    std::string path = yuma::find_file_any_case(*options_.almanac_path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return rinex::looks_like_rinex_navigation(rinex::read_head(path));
 }
 
 void Converter::run_rinex() {

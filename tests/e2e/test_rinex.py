@@ -3,6 +3,7 @@ read by sgp4 and checked against the broadcast orbit computed here
 independently; statuses and messages of refused files."""
 
 import gzip
+import json
 import math
 import re
 import statistics
@@ -132,6 +133,15 @@ class RinexFiles(KelbrinTest):
         self.assertEqual(names["GPS PRN=02"], "28474U 04045A  ")   # GPS IIR-13
         self.assertEqual(names["QZS PRN=196"], "49336U 21096A  ")  # QZS-1R, J04
         self.assertLessEqual(max(span_check(sets, ephemerides).values()), 0.5)
+
+        # -o names the output; --omm writes the same sets as OMM too.
+        tle = self.read("GPS.TLE")
+        result, console = self.convert(MIXED_HOUR, "-o", "gnss.tle", "--omm", "gnss.json")
+        self.assertEqual(result.returncode, 0, console)
+        self.assertEqual(self.read("gnss.tle"), tle)
+        omm = json.loads(self.read("gnss.json"))
+        self.assertEqual([m["OBJECT_NAME"] for m in omm], [s[0] for s in sets])
+        self.assertEqual(omm[-1]["NORAD_CAT_ID"], 49336)
 
         # Without the table only KELBRIN.XRF names satellites: GPS alone.
         self.put("KELBRIN.XRF", xref_for_gps())
