@@ -1,5 +1,5 @@
 // The RINEX navigation reader on any text: it either refuses the text with a
-// reason that names a line, or gives ephemerides whose orbits can be: a
+// reason that names a line (or says that it is empty), or gives ephemerides whose orbits can be: a
 // positive finite semi-major axis, an eccentricity in [0, 1), a reference
 // time within its week and a fit interval of positive length, each counted
 // among the records of its kind.
@@ -20,7 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     auto file = rinex::parse_navigation(std::get<rinex::TextLines>(lines).lines);
     if (auto* why = std::get_if<std::string>(&file)) {
-        if (why->rfind("line ", 0) != 0) fuzz::property_failed("a refusal without its line: " + *why);
+        if (why->rfind("line ", 0) != 0 && *why != "the file is empty")
+            fuzz::property_failed("a refusal without its line: " + *why);
         return 0;
     }
     const auto& navigation = std::get<rinex::NavigationFile>(file);

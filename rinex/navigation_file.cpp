@@ -250,8 +250,11 @@ private:
         switch (system) {
         case 'G': return "GPS LNAV";
         case 'J': return "QZSS LNAV";
-        case 'E':  // data sources: bit 1 is F/NAV E5a, the others I/NAV
-            return data_sources && (static_cast<long>(*data_sources) & 2) ? "Galileo F/NAV" : "Galileo I/NAV";
+        case 'E': {  // data sources, a 10-bit field: bit 1 is F/NAV E5a, the others I/NAV
+            bool f_nav = data_sources && *data_sources >= 0 && *data_sources < 1024 &&
+                         (static_cast<int>(*data_sources) & 2);
+            return f_nav ? "Galileo F/NAV" : "Galileo I/NAV";
+        }
         case 'C': return beidou_geostationary(prn) ? "BeiDou D2" : "BeiDou D1";
         case 'R': return "GLONASS FDMA";
         case 'S': return "SBAS";
