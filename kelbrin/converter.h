@@ -47,6 +47,7 @@ private:
     // (kelbrin/rinex_run.cpp).
     bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
+    void load_rinex_satellite_table();
 
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was

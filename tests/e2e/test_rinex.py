@@ -148,6 +148,8 @@ class RinexFiles(KelbrinTest):
         result, console = self.convert(MIXED_HOUR, "--satellites", "missing.snx")
         self.assertEqual(result.returncode, 0, console)
         self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 21)
+        self.assertIn("Satellite table not read: missing.snx: No such file or directory; only KELBRIN.XRF names "
+                      "satellites", console)
         self.assertRegex(console, r"GAL PRN=\d\d left out: no catalogue number: neither KELBRIN.XRF nor a satellite "
                                   r"table \(none read\) knows it")
         self.assertIn("QZS PRN=196 left out: ", console)
