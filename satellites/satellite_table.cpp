@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view identifier_block = "SATELLITE/IDENTIFIER";
 constexpr std::string_view prn_block = "SATELLITE/PRN";
+constexpr int ctrl_z = 0x1A;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
@@ -269,17 +270,20 @@ std::variant<SatelliteTable, TableError> read_satellite_table(std::istream& in) 
     std::string line;
     long number = 0;
     bool too_long = false;
+    bool started = false;  // a byte of the next line has been read
     bool ok = true;
     for (int c = source ? source->sbumpc() : EOF; ok; c = source->sbumpc()) {
-        if (c == EOF && line.empty() && !too_long) break;
+        if (c == ctrl_z) c = EOF;  // ends a DOS text file, as for every reader of the suite
+        if (c == EOF && !started) break;
         if (c == EOF || c == '\n') {
             ++number;
             ok = too_long ? builder.take_long_line(number) : builder.take_line(line, number);
             line.clear();
-            too_long = false;
+            too_long = started = false;
             if (c == EOF) break;
             continue;
         }
+        started = true;
         if (c == '\r' || too_long) continue;
         if (line.size() == yuma::line_limit) {
             too_long = true;

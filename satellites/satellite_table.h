@@ -62,7 +62,7 @@ public:
     const std::string& release() const { return release_; }
 
     std::size_t satellite_count() const { return satellites_.size(); }
-    std::size_t assignment_count() const { return assignments_.size(); }
+    const std::vector<PrnAssignment>& assignments() const { return assignments_; }
 
 private:
     friend class TableBuilder;
@@ -72,6 +72,9 @@ private:
     std::string release_;
 };
 
+// Reads the table's lines as every reader of the suite does: carriage
+// returns dropped, a Ctrl-Z ends the text, a line longer than
+// yuma::line_limit is passed over (and refuses the table inside its blocks).
 std::variant<SatelliteTable, TableError> read_satellite_table(std::istream& in);
 // The same from a file; a file that cannot be opened or read gives line 0
 // and the system's reason.

@@ -56,7 +56,7 @@ TEST(SatelliteTable, ReadsTheBlocksByTheirColumns) {
     EXPECT_EQ(g063->block, "GPS-IIF");
     EXPECT_FALSE(table.by_svn("G001"));
     // The plane block holds a line of the same form: it is passed over.
-    EXPECT_EQ(table.assignment_count(), 2u);
+    EXPECT_EQ(table.assignments().size(), 2u);
 }
 
 TEST(SatelliteTable, RefusesAMalformedLineWithItsNumberAndWhy) {
@@ -161,7 +161,7 @@ const SatelliteTable* BundledTable::table_ = nullptr;
 TEST_F(BundledTable, KnowsItsRelease) {
     EXPECT_EQ(table_->release(), "release 2404 of 2026-02-04");
     EXPECT_GT(table_->satellite_count(), 290u);
-    EXPECT_GT(table_->assignment_count(), 370u);
+    EXPECT_GT(table_->assignments().size(), 370u);
 }
 
 // PRN 01 has been SVN 63 (until 2024:103), nobody, SVN 49 (2024:113 to

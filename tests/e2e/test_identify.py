@@ -17,6 +17,7 @@ from sgp4.api import Satrec, jday
 
 import harness
 import kelbrin_support as ks
+from test_dostrup import MOTO_1, Outcome
 from test_kelbrin import KelbrinTest
 
 TABLE = os.path.join(os.path.dirname(__file__), "..", "..", "data", "igs_satellite_metadata.snx")
@@ -104,6 +105,14 @@ class Identify(KelbrinTest):
                 error, at_published, _ = nearest.sgp4(ours.jdsatepoch, ours.jdsatepochF)
                 self.assertEqual(error, 0)
                 self.assertLess(math.dist(at_ours, at_published), 60.0, name)
+
+    def test_qzss_prns_of_an_almanac_are_the_tables_j_prns(self):
+        # PRN 193..202 are J01..J10: in February 2019 QZS-1, -2, -4 and the
+        # geostationary QZS-3 (J07).
+        sets, _ = self.convert("orekit_qzss_week1015_q2019034.alm", "2039", "--identify")
+        self.assertEqual({prn: lines[0][2:17] for prn, lines in by_prn(sets).items()},
+                         {193: "37158U 10045A  ", 194: "42738U 17028A  ", 195: "42965U 17062A  ",
+                          199: "42917U 17048A  "})
 
     def test_a_table_that_cannot_be_read_leaves_the_prns(self):
         plain, _ = self.convert(*WEEK_98)
@@ -285,6 +294,16 @@ class HandOver(harness.ScratchTest):
         self.assertEqual([m["NORAD_CAT_ID"] for m in json.loads(self.read("gps.json"))],
                          [int(line1[2:7]) for _, line1, _ in sets])
         self.assertIn("Identified 31 of 31 sets", console)
+
+    def test_dostrup_hands_the_options_over(self):
+        run = Outcome(self.path("run"), ["--replay", MOTO_1],
+                      args=("--identify", "--satellites", os.path.abspath(TABLE), "--omm", "gps.csv"))
+        self.assertEqual(run.status, 0)
+        sets = ks.element_sets(run.file("GPS.TLE"))
+        self.assertEqual(len(sets), 32)
+        self.assertEqual(by_prn(sets)[1][0][:18], "1 37753U 11036A   ")  # February 2022
+        rows = list(csv.DictReader(io.StringIO(run.file("gps.csv").decode())))
+        self.assertEqual([int(row["NORAD_CAT_ID"]) for row in rows], [int(line1[2:7]) for _, line1, _ in sets])
 
     def test_programs_in_the_build_tree_find_its_table(self):
         self.copy_in(harness.data("yuma", WEEK_98[0]), "alm.txt")
