@@ -186,5 +186,26 @@ class RinexFiles(KelbrinTest):
         self.assertEqual(self.read("GPS.TLE"), b"old content\r\n")
 
 
+class RinexScreenInTmux(KelbrinTest):
+    """The RINEX run on an 80x25 terminal: the summary and the satellites
+    left out, in their colours."""
+
+    def test_summary_and_a_satellite_left_out(self):
+        self.copy_in(harness.data("rinex", WHOLE_DAY), WHOLE_DAY)
+        self.put("KELBRIN.XRF", xref_for_gps().split("\n", 1)[1])  # no entry for PRN 01
+        screen = ks.Screen(self.dir, [WHOLE_DAY, "--satellites", "missing.snx"], clock=FAR_CLOCK)
+        self.addCleanup(screen.close)
+        screen.wait_for("satellite(s).")
+        self.assertEqual(screen.exit_status(), 0)
+        text = " ".join(line.strip() for line in screen.lines())
+        self.assertIn("GPS: 31 of 32 satellites fitted, rms against the broadcast orbit median", text)
+        self.assertIn("GPS.TLE with 31 satellite(s).", text)
+        coloured = screen.screen(colours=True)
+        self.assertIn("\x1b[93mGPS PRN=01 left out: no catalogue number", coloured)   # yellow
+        self.assertRegex(coloured, r"\x1b\[93m[^\x1b]*Satellite table not read")
+        self.assertFalse(screen.bell_rang())
+        self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 31)
+
+
 if __name__ == "__main__":
     unittest.main()
