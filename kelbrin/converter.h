@@ -43,6 +43,12 @@ private:
     [[noreturn]] void end_after_key_wait();
     [[noreturn]] void end_for_output(int reason);
 
+    // A RINEX navigation file given as the almanac: its own run
+    // (kelbrin/rinex_run.cpp).
+    bool rinex_almanac() const;
+    [[noreturn]] void run_rinex();
+    void load_rinex_satellite_table();
+
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was
     // cut inside the record or a keyword stands without its colon.

@@ -46,6 +46,7 @@ void Converter::run(int argc, char** argv) {
         std::exit(1);
     }
     show_title();
+    if (rinex_almanac()) run_rinex();
     clock_year_ = console::read_clock_year();
     check_clock_year();
     show_malformed_xref_lines(read_xref_file(xref_table_));
