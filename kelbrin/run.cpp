@@ -138,7 +138,7 @@ void Converter::end_after_key_wait() {
 void Converter::finish_run(int status, bool almanac_read_to_end) {
     almanac_.close();
     bool replace = almanac_read_to_end && output_.bytes_written() > 0;
-    bool kept = output_.is_open() && !output_.in_place();
+    bool kept = output_.is_open();
     if (replace && output_.close()) {
         kept = false;
     } else if (replace) {
