@@ -241,6 +241,9 @@ CASES = [
          {"YUMA149.TXT": OLD_YUMA}, clock=CLOCK_2022, receiver=["toa.txt"]),
     Case("dostrup: fatal error keeps the old YUMA file", "dostrup", ["1"], {"YUMA149.TXT": OLD_YUMA}, 1,
          {"YUMA149.TXT": OLD_YUMA}, clock=CLOCK_2022, receiver=["--bad-checksum", "7", YUMA_149]),
+    Case("dostrup: read error on the port", "dostrup", ["1"], {"YUMA149.TXT": OLD_YUMA}, 1,
+         {"YUMA149.TXT": OLD_YUMA}, clock=CLOCK_2022, receiver=[YUMA_149], failing_read=(None, 600),
+         output=b"failed: Input/output error"),
     Case("dostrup: standard descriptors closed", "dostrup", ["1"], {"YUMA149.TXT": OLD_YUMA}, 255,
          {"YUMA149.TXT": YUMA_149_CONTENT}, clock=CLOCK_2022, receiver=[YUMA_149], closed=(0, 1, 2)),
     Case("simulator with standard descriptors closed", "dostrup", ["1"], {}, 255,
@@ -330,9 +333,6 @@ class FilesLeftBehind(harness.ScratchTest):
         if case.no_free_inode:
             self.use_up_inodes()
         env = dict(os.environ)
-        if case.failing_read is not None:
-            env.update(LD_PRELOAD=FAILING_READ_LIB, FAILING_READ_FILE=case.failing_read[0],
-                       FAILING_READ_AFTER=str(case.failing_read[1]))
         receiver = None
         if case.receiver is not None:
             toa_file = os.path.join(self.case_dir, "toa.txt")
@@ -342,6 +342,9 @@ class FilesLeftBehind(harness.ScratchTest):
                                 case.receiver_closed)
             self.addCleanup(receiver.stop)
             env = receiver.env()
+        if case.failing_read is not None:  # no file name: the receiver's port
+            env.update(LD_PRELOAD=FAILING_READ_LIB, FAILING_READ_AFTER=str(case.failing_read[1]),
+                       FAILING_READ_FILE=case.failing_read[0] or os.path.basename(receiver.path))
 
         stdout = subprocess.PIPE
         if case.stdout == "closed pipe":
