@@ -21,8 +21,9 @@ volatile sig_atomic_t pending = 0;
 } // namespace
 
 int make_placeholder(const std::string& path) {
-    struct stat entry {};
-    bool dangling_link = ::lstat(path.c_str(), &entry) == 0;
+    struct stat entry {}, target {};
+    bool dangling_link =
+        ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode) && ::stat(path.c_str(), &target) != 0;
     int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (dangling_link ? 0 : O_EXCL);
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return errno;

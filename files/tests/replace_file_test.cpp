@@ -1,3 +1,4 @@
+#include "files/placeholder.h"
 #include "files/replace_file.h"
 #include "files/standard_descriptors.h"
 #include "tests/support/scratch_directory.h"
@@ -210,6 +211,31 @@ TEST_F(ReplaceFileTest, TargetThatCannotBeOpenedFailsWithTheReason) {
     EXPECT_FALSE(file.open("YUMA5.TXT"));
     EXPECT_EQ(file.error_number(), EISDIR);
     EXPECT_FALSE(file.commit());
+}
+
+// The start-up file goes again only while it is still the empty file made.
+TEST_F(ReplaceFileTest, PlaceholderIsRemovedOnlyWhileEmptyAndNotKept) {
+    struct PlaceholderCase {
+        const char* name;
+        void (*after_making)();
+        bool removed;
+    };
+    const PlaceholderCase cases[] = {
+        {"left empty", [] {}, true},
+        {"kept by the run", [] { files::keep_placeholder(); }, false},
+        {"filled meanwhile", [] { put("GPS.TLE", "sets"); }, false},
+        {"replaced by another file", [] { put("other", ""); fs::rename("other", "GPS.TLE"); }, false},
+    };
+    for (const PlaceholderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("GPS.TLE");
+        ASSERT_EQ(files::make_placeholder("GPS.TLE"), 0);
+        EXPECT_EQ(read("GPS.TLE"), "");
+        c.after_making();
+        files::remove_placeholder();
+        EXPECT_EQ(fs::exists("GPS.TLE"), !c.removed);
+    }
+    EXPECT_EQ(files::make_placeholder("GPS.TLE"), EEXIST);
 }
 
 TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
