@@ -163,9 +163,10 @@ class StatusesAndFiles(KelbrinTest):
         self.assertIn(b"      Could not open < YUMA62.TXT >", result.stderr)
         self.assertIn(b"Press any key to return to operating system...", result.stderr)
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
+        # The GPS.TLE that the start-up check makes goes again with the failed run.
         os.unlink(self.path("GPS.TLE"))
         self.assertEqual(self.run_kelbrin(args=("62",)).returncode, 1)
-        self.assertEqual(self.read("GPS.TLE"), b"")
+        self.assertFalse(os.path.lexists(self.path("GPS.TLE")))
 
     def test_output_that_cannot_be_written(self):
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
@@ -253,7 +254,7 @@ class StatusesAndFiles(KelbrinTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"Could not find <:> with <week> in ALMANAC FILE\nPerhaps the ALMANAC File is corrupted !!",
                       result.stderr)
-        self.assertEqual(self.read("GPS.TLE"), b"")  # as step 8 left it
+        self.assertFalse(os.path.lexists(self.path("GPS.TLE")))  # the file start-up made is gone
 
     def test_record_without_a_keyword_is_refused_alone(self):
         # Searches stay inside the record: the next satellite keeps its own
@@ -389,7 +390,9 @@ class BadInput(KelbrinTest):
                 self.put("YUMA261.TXT", content)
                 result = self.run_kelbrin()
                 self.assertIn(result.returncode, (0, 1))
-                self.assert_sound_tle(self.read("GPS.TLE"))
+                # A failed run that wrote nothing leaves no GPS.TLE of its own.
+                if result.returncode == 0 or os.path.exists(self.path("GPS.TLE")):
+                    self.assert_sound_tle(self.read("GPS.TLE"))
 
 
 class ScreenInTmux(KelbrinTest):
