@@ -135,12 +135,14 @@ void on_continue(int) {
 constexpr int ending_signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
                                   SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,  SIGABRT, SIGPWR,  SIGSTKFLT};
 
-void catch_ending_signal(int signal_number, const struct sigaction& action) {
+// Only a signal left at its default action is taken over: one ignored from
+// the start (nohup, a background job of a script) ends nothing, and one that
+// the host already handles (a test harness's timer) keeps its handler.
+void take_over_default(int signal_number, const struct sigaction& action) {
     struct sigaction found {};
-    // One ignored from the start (nohup, a background job of a script)
-    // stays ignored: it ends nothing.
-    if (sigaction(signal_number, nullptr, &found) == 0 && found.sa_handler == SIG_IGN) return;
-    sigaction(signal_number, &action, nullptr);
+    if (sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+        found.sa_handler == SIG_DFL)
+        sigaction(signal_number, &action, nullptr);
 }
 
 void install_signal_handlers() {
@@ -149,15 +151,17 @@ void install_signal_handlers() {
     // While one of them cleans up the others wait, so a second signal cannot
     // end the process half-way.
     sigfillset(&action.sa_mask);
-    for (int signal_number : ending_signals) catch_ending_signal(signal_number, action);
+    for (int signal_number : ending_signals) take_over_default(signal_number, action);
     for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
-        catch_ending_signal(signal_number, action);
+        take_over_default(signal_number, action);
     // A closed pipe on standard output costs no data: the write fails, the
     // run finishes its files and the failure is reported at the end.
     std::signal(SIGPIPE, SIG_IGN);
     // Beyond the file size limit a write fails with EFBIG and is reported as
     // a write error, the old file kept, rather than ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    take_over_default(SIGXFSZ, ignore);
     if (tty >= 0) {
         struct sigaction stop {};
         stop.sa_handler = on_stop_signal;
