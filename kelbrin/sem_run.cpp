@@ -51,10 +51,18 @@ SemValue sem_value(const sem::Header& header, const sem::FieldTexts& texts, std:
 
 void Converter::run_sem() {
     sem::Reader reader(almanac_);
-    if (!reader.read_header()) end_for_cut_file("\r\nThe SEM header lines cannot be read ...");
+    // A failed read ends the lines as the file's end would: it is caught
+    // before the record it cut is converted.
+    auto catch_read_error = [this] {
+        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_number());
+    };
+    bool header_read = reader.read_header();
+    catch_read_error();
+    if (!header_read) end_for_cut_file("\r\nThe SEM header lines cannot be read ...");
     console::set_text_colour(console::magenta);
     for (;;) {
         sem::Reader::Next next = reader.next();
+        catch_read_error();
         if (next == sem::Reader::Next::end) break;
         RecordOutcome outcome =
             next == sem::Reader::Next::record ? convert_sem_record(reader) : refuse_cut_sem_record(reader);
