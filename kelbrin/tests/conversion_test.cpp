@@ -126,6 +126,65 @@ TEST(Conversion, RecordsWithoutAFiniteElementAreRefused) {
     EXPECT_EQ(convert_values(far, 2030, OffsetSetting{}).set.epoch_year, 40);
 }
 
+// Columns 19-32 of line 1: year and day of the epoch.
+std::string line1_epoch(const ElementSet& s) { return element_set_lines(s, XrefTable{}).substr(11 + 18, 14); }
+
+// GPS 2017-01-01 00:00:00 is 2016-12-31 23:59:43 UTC: the 18th leap second
+// counts only from GPS 00:00:18 on, by the system's list as by the built-in
+// table. Week 906 is full week 1930, which starts that day.
+TEST(Conversion, EpochsAtALeapSecondFromTheListAndTheBuiltInTable) {
+    LeapSecondTable listed = load_leap_seconds();
+    ASSERT_GE(listed.size(), 18u);
+    struct Case { double toa; double offset; const char* epoch; };
+    const Case cases[] = {
+        {0, 17, "16366.99980324"},
+        {16, 17, "16366.99998843"},
+        {17, 17, "17001.00000000"},
+        {18, 18, "17001.00000000"},
+        {3600, 18, "17001.04145833"},
+    };
+    for (const LeapSecondTable* table : {&built_in_leap_seconds(), static_cast<const LeapSecondTable*>(&listed)}) {
+        for (const Case& c : cases) {
+            RecordValues v = worked_example();
+            v.week = 906;
+            v.time_of_applicability = c.toa;
+            Conversion conversion = convert_values(v, 2017, OffsetSetting{}, *table);
+            EXPECT_EQ(conversion.gps_utc_offset, c.offset) << "toa " << c.toa;
+            EXPECT_EQ(line1_epoch(conversion.set), c.epoch) << "toa " << c.toa;
+        }
+    }
+}
+
+// A UTC epoch before January 1 00:00:00 is in the old year, one after
+// December 31 24:00:00 in the new one; the node's sidereal angle is that of
+// the same instant, so a set moved across New Year by one second of offset
+// turns by the Earth's rotation in that second only.
+TEST(Conversion, EpochsAcrossNewYearStayInTheirUtcYear) {
+    struct Case { int week; double toa; int offset; int clock_year; const char* epoch; };
+    const Case cases[] = {
+        {195, 0, 18, 2023, "22365.99979167"},       // GPS 2023-01-01 00:00:00
+        {195, 18, 18, 2023, "23001.00000000"},
+        {194, 604790, -20, 2023, "23001.00011574"}, // GPS 2022-12-31 23:59:50
+        {194, 604790, 0, 2023, "22365.99988426"},
+        {697, 172800, 16, 2013, "12366.99981482"},  // GPS 2013-01-01 00:00:00, after a leap year
+    };
+    for (const Case& c : cases) {
+        RecordValues v = worked_example();
+        v.week = c.week;
+        v.time_of_applicability = c.toa;
+        Conversion conversion = convert_values(v, c.clock_year, file_offset(c.offset));
+        ASSERT_EQ(conversion.problem, ConversionProblem::none);
+        EXPECT_EQ(line1_epoch(conversion.set), c.epoch) << c.week << " " << c.toa << " " << c.offset;
+    }
+    RecordValues v = worked_example();
+    v.week = 195;
+    v.time_of_applicability = 0;
+    Conversion before = convert_values(v, 2023, file_offset(1));
+    Conversion after = convert_values(v, 2023, file_offset(-1));
+    double turned = std::remainder(after.set.right_ascension - before.set.right_ascension, 360.0);
+    EXPECT_NEAR(turned, 2 * 360.9856 / 86400, 2e-6);  // two seconds of sidereal rotation
+}
+
 TEST(TleWriter, ChecksumRule) {
     std::string line = "1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  000";
     append_tle_checksum(line);
