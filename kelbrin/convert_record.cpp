@@ -5,6 +5,7 @@
 #include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
+#include "kelbrin/sgp4_check.h"
 #include "kelbrin/tle_writer.h"
 #include "yuma/number_text.h"
 
@@ -47,11 +48,20 @@ Converter::RecordOutcome Converter::convert_record() {
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
                                         value_for_messages(lines[bad].value_text).c_str(), prn()));
     }
-    ElementSet chosen = options_.fit ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
     element_lines_.clear();
-    append_element_set_lines(element_lines_, chosen, xref_table_);
-    if (!element_set_lines_valid(element_lines_))
-        return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
+    append_element_set_lines(element_lines_, conversion.set, xref_table_);
+    if (!element_lines_sound(prn())) return RecordOutcome::refused;
+    if (options_.fit) {
+        const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
+        if (choice.reason == PlainReason::plain_refused)
+            return refuse(yuma::format_text("\r\nBAD element set for PRN %lld: SGP4/SDP4 refuses it (%s) ...", prn(),
+                                            orbit::sgp4_error_text(choice.error)));
+        if (choice.reason == PlainReason::none) {
+            element_lines_.clear();
+            append_element_set_lines(element_lines_, choice.set, xref_table_);
+            if (!element_lines_sound(prn())) return RecordOutcome::refused;
+        }
+    }
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);
@@ -59,6 +69,23 @@ Converter::RecordOutcome Converter::convert_record() {
         first_report_pending_ = false;
     }
     return RecordOutcome::converted;
+}
+
+// element_lines_ as the writer wrote them must fit the element line layout
+// and be accepted by SGP4/SDP4 around their epoch; else the record is
+// refused with the reason.
+bool Converter::element_lines_sound(long long prn) {
+    if (auto fault = element_set_lines_fault(element_lines_)) {
+        refuse(yuma::format_text("\r\nBAD element line for PRN %lld (%s), no element set written ...", prn,
+                                 fault->c_str()));
+        return false;
+    }
+    if (auto refusal = sgp4_refusal(element_lines_)) {
+        refuse(yuma::format_text("\r\nBAD element set for PRN %lld: SGP4/SDP4 refuses it (%s) ...", prn,
+                                 refusal->c_str()));
+        return false;
+    }
+    return true;
 }
 
 // A keyword missing from a record that ends the file, with no "week" line

@@ -52,9 +52,11 @@ std::string plain_reason_text(const SetChoice& choice);
 // The fits of one run and the console lines that sum them up.
 class FitRun {
 public:
-    ElementSet fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
+    // The choice for one record; a record whose plain set SGP4/SDP4 refuses
+    // (plain_refused) is refused as a whole by the caller.
+    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
     // "Fitted n of m sets: ..." and one line for each record that kept its
-    // plain set.
+    // plain set or was refused.
     void report() const;
 
 private:

@@ -29,7 +29,8 @@ using XrefTable = std::array<SatelliteXref, 40>;
 // leaves the PRN without an entry, as a catalogue number of 0 does (a later
 // line replaces an earlier one either way). Returns the numbers of the lines
 // of another form. Lines that do not start with such a PRN, and a missing
-// file, are passed over silently.
+// file, are passed over silently; a file that is not a regular file is
+// passed over with a yellow line naming it.
 std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF");
 
 // Columns 3-16 as line 1 of an element set takes them: a blank, five
