@@ -71,7 +71,7 @@ bool fits_form(std::string_view line, const ColumnTable& table) {
 
 // The fields of each line by their first column (1-based, as element set
 // layouts count them); a blank between two fields belongs to the field
-// before it, into which a value too wide for its field runs.
+// before it, since a value too wide for its field runs on into it.
 struct FieldStart { std::size_t column; const char* name; };
 constexpr FieldStart line1_fields[] = {
     {1, "line number"},  {3, "catalogue number"}, {8, "classification"}, {10, "international designator"},
@@ -82,7 +82,7 @@ constexpr FieldStart line1_fields[] = {
 constexpr FieldStart line2_fields[] = {
     {1, "line number"}, {3, "catalogue number"}, {9, "inclination"}, {18, "right ascension"},
     {27, "eccentricity"}, {35, "argument of perigee"}, {44, "mean anomaly"}, {53, "mean motion"},
-    {64, "revolution number"}, {69, "checksum"},
+    {65, "revolution number"}, {69, "checksum"},
 };
 
 template <std::size_t n>
@@ -100,9 +100,10 @@ std::optional<std::string> fault_in(std::string_view line, const ColumnTable& ta
     if (fits_form(line, table)) return std::nullopt;
     std::size_t compared = std::min(line.size(), table.size());
     for (std::size_t i = 0; i < compared; ++i)
-        if (!table[i][static_cast<unsigned char>(line[i])]) return field_at(fields, i + 1);
+        if (!table[i][static_cast<unsigned char>(line[i])])
+            return yuma::format_text("%s (column %zu)", field_at(fields, i + 1), i + 1);
     if (line.size() != table.size() + 1) return yuma::format_text("length (%zu columns, not 69)", line.size());
-    return field_at(fields, table.size() + 1);
+    return std::string(field_at(fields, table.size() + 1));
 }
 
 void append_degrees(std::string& out, double degrees) {

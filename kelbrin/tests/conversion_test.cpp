@@ -204,26 +204,36 @@ TEST(TleWriter, EveryLineWrittenIsCheckedAgainstTheFormat) {
     EXPECT_TRUE(element_set_lines_valid(lines));
 
     // A value wider than its field, a negative PRN, a designator out of
-    // form: the line is not what the format holds and is caught.
-    struct Case { const char* what; void (*change)(ElementSet&, XrefTable&); };
+    // form: the line is not what the format holds and is caught, naming the
+    // field of the first column that breaks the form.
+    struct Case { const char* what; void (*change)(ElementSet&, XrefTable&); const char* fault; };
     const Case cases[] = {
-        {"wide angle", [](ElementSet& e, XrefTable&) { e.inclination = 1000.0; }},
-        {"negative angle", [](ElementSet& e, XrefTable&) { e.mean_anomaly = -1.0; }},
-        {"huge inclination", [](ElementSet& e, XrefTable&) { e.inclination = 1e40; }},
-        {"negative PRN", [](ElementSet& e, XrefTable&) { e.prn = -3; }},
-        {"PRN of six digits", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{123456, " 12345U 98765B"}; }},
-        {"eccentricity of 1", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = 9999999.5; }},
-        {"mean motion of 100", [](ElementSet& e, XrefTable&) { e.mean_motion = 100.0; }},
-        {"epoch year of 3 digits", [](ElementSet& e, XrefTable&) { e.epoch_year = 100; }},
-        {"designator short", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 12345U 98"}; }},
-        {"designator with a letter", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 1234xU 98765B"}; }},
+        {"wide angle", [](ElementSet& e, XrefTable&) { e.inclination = 1000.0; }, "line 2, inclination (column 12)"},
+        {"negative angle", [](ElementSet& e, XrefTable&) { e.mean_anomaly = -1.0; }, "line 2, mean anomaly (column 45)"},
+        {"huge inclination", [](ElementSet& e, XrefTable&) { e.inclination = 1e40; }, "line 2, inclination (column 12)"},
+        {"negative PRN", [](ElementSet& e, XrefTable&) { e.prn = -3; }, "line 1, catalogue number (column 3)"},
+        {"PRN of six digits", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{123456, " 12345U 98765B"}; },
+         "line 2, catalogue number (column 8)"},
+        {"eccentricity of 1", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = 9999999.5; },
+         "line 2, eccentricity (column 34)"},
+        {"negative zero eccentricity", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = -0.0; },
+         "line 2, eccentricity (column 27)"},
+        {"mean motion of 100", [](ElementSet& e, XrefTable&) { e.mean_motion = 100.0; }, "line 2, mean motion (column 55)"},
+        {"epoch year of 3 digits", [](ElementSet& e, XrefTable&) { e.epoch_year = 100; }, "line 1, epoch day (column 24)"},
+        {"designator short", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 12345U 98"}; },
+         "line 1, international designator (column 18)"},
+        {"designator with a letter", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 1234xU 98765B"}; },
+         "line 1, catalogue number (column 7)"},
     };
     for (const Case& k : cases) {
         ElementSet e = c.set;
         XrefTable x;
         k.change(e, x);
-        EXPECT_FALSE(element_set_lines_valid(element_set_lines(e, x))) << k.what;
+        std::string written = element_set_lines(e, x);
+        EXPECT_FALSE(element_set_lines_valid(written)) << k.what;
+        EXPECT_EQ(element_set_lines_fault(written).value_or("none"), k.fault) << k.what;
     }
+    EXPECT_EQ(element_set_lines_fault(lines), std::nullopt);
     // A wrong checksum is caught too.
     std::string line2 = "2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007";
     EXPECT_TRUE(element_line_valid(line2));
