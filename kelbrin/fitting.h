@@ -24,7 +24,7 @@ enum class PlainReason {
     none,                 // the fitted set is written
     no_rate,              // no number for the rate of right ascension
     lines_unreadable,     // the plain set's written lines do not read back
-    plain_refused,        // the propagator refuses the plain set
+    plain_refused,        // the propagator refuses the plain set: the record is refused
     not_converged,
     fitted_refused,       // the propagator refuses the fitted set
     no_better,            // the fitted set is no closer than the plain one
