@@ -24,7 +24,8 @@ std::string converter_path();
 [[noreturn]] void hand_over_to_converter(int week, const std::vector<std::string>& options);
 
 // The options of a producer's command line that go on to the converter:
-// --fit, and --output FILE as -o FILE.
+// --fit, --output FILE as -o FILE, --identify, --satellites FILE and
+// --omm FILE.
 std::vector<std::string> converter_options(const CommandLine& line);
 
 } // namespace console

@@ -6,10 +6,13 @@
 namespace dostrup {
 namespace {
 
-constexpr std::array<console::OptionSpec, 3> option_specs{{
+constexpr std::array<console::OptionSpec, 6> option_specs{{
     console::fit_option,
     console::output_option,
     {"device", 0, true},
+    console::identify_option,
+    console::satellites_option,
+    console::omm_option,
 }};
 
 constexpr std::string_view usage_head =
@@ -49,7 +52,8 @@ constexpr std::string_view usage_tail =
 
 console::CommandLine read_options(int argc, char** argv) {
     std::string usage = console::join_usage(
-        {usage_head, console::handed_over_options_usage, console::common_options_usage, usage_tail});
+        {usage_head, console::handed_over_options_usage, console::handed_over_identity_usage,
+         console::common_options_usage, usage_tail});
     return console::read_command_line("dostrup", argc, argv, option_specs, usage);
 }
 

@@ -7,6 +7,7 @@
 #include "kelbrin/record_values.h"
 #include "kelbrin/sgp4_check.h"
 #include "kelbrin/tle_writer.h"
+#include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 
 #include <optional>
@@ -48,8 +49,14 @@ Converter::RecordOutcome Converter::convert_record() {
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
                                         value_for_messages(lines[bad].value_text).c_str(), prn()));
     }
+    std::optional<SatelliteIdentity> identity = identity_from_table(conversion.set.prn, conversion.instant);
+    // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
+    // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
+    bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
+    const SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
+    ElementSet chosen = conversion.set;
     element_lines_.clear();
-    append_element_set_lines(element_lines_, conversion.set, xref_table_);
+    append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
     if (!element_lines_sound(prn())) return RecordOutcome::refused;
     if (options_.fit) {
         const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
@@ -57,11 +64,18 @@ Converter::RecordOutcome Converter::convert_record() {
             return refuse(yuma::format_text("\r\nBAD element set for PRN %lld: SGP4/SDP4 refuses it (%s) ...", prn(),
                                             orbit::sgp4_error_text(choice.error)));
         if (choice.reason == PlainReason::none) {
+            chosen = choice.set;
             element_lines_.clear();
-            append_element_set_lines(element_lines_, choice.set, xref_table_);
+            append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
             if (!element_lines_sound(prn())) return RecordOutcome::refused;
         }
     }
+    keep_for_omm(chosen, identity);
+    if (!catalogue_fits)
+        return refuse(yuma::format_text("\r\nCatalogue number %ld of PRN %lld is above %ld, which line 1 cannot hold: "
+                                        "no element set written ...",
+                                        identity->catalogue_number, prn(), orbit::highest_alpha5_catalogue_number));
+    if (identity) ++sets_identified_;
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_);
