@@ -9,13 +9,17 @@
 #include <cstring>
 
 namespace wimbrell {
+namespace {
+
+std::string shown_name(const std::string& file_name) { return file_name == "nmea.txt" ? "NMEA.TXT" : file_name; }
+
+} // namespace
 
 void scan_nmea_file(const std::string& file_name, GpalmState& state) {
     yuma::LineReader reader;
     if (!reader.open(file_name)) {
         int reason = errno;
-        std::string shown = file_name == "nmea.txt" ? "NMEA.TXT" : file_name;
-        quit_with_error("Could NOT find file < " + shown + " >: " + std::strerror(reason));
+        quit_with_error("Could NOT find file < " + shown_name(file_name) + " >: " + std::strerror(reason));
     }
 
     for (;;) {
@@ -34,6 +38,9 @@ void scan_nmea_file(const std::string& file_name, GpalmState& state) {
             break;
         }
     }
+    // A failed read is no end of the capture: the sentences after it are missing.
+    if (int reason = reader.error_number())
+        quit_with_error("Could not read file < " + shown_name(file_name) + " >: " + std::strerror(reason));
     reader.close();
 }
 
