@@ -65,9 +65,13 @@ private:
     // epoch report. Otherwise what refuses the record. With --identify the
     // set carries the identity of the satellite with the SVN when one is
     // given, else of the PRN's holder at the epoch.
-    enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, bad_lines, catalogue_number_too_high };
-    ValuesOutcome element_lines_of(const RecordValues& values, std::optional<std::int64_t> svn = std::nullopt);
+    // refused: the reason has been shown, naming the record as record_name
+    // ("PRN 7", "record 5 (PRN 06)").
+    enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
+    ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
+                                   std::optional<std::int64_t> svn = std::nullopt);
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
+    bool element_lines_sound(const std::string& record_name);
     RecordOutcome refuse(const std::string& message);
 
     // Who is who (--identify) and OMM output (--omm): identify_run.cpp.
@@ -112,7 +116,6 @@ private:
     bool first_report_pending_ = true;
     bool refused_any_ = false;
     FitRun fit_run_;
-    long catalogue_number_refused_ = 0;  // of the last catalogue_number_too_high
     std::optional<satellites::SatelliteTable> satellite_table_;
     int sets_identified_ = 0;
     std::vector<omm::MeanElements> omm_sets_;

@@ -44,17 +44,17 @@ std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordVa
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (lines[k].holds_nul) return k;
 
-    auto prn = yuma::parse_integer(lines[id_keyword].value_text);
+    auto prn = yuma::parse_integer_value(lines[id_keyword].value_text);
     if (!prn || !prn_valid(*prn)) return id_keyword;
     values.prn = static_cast<std::int16_t>(*prn);
 
     for (const RealValue& real : reals) {
-        auto value = yuma::parse_real(lines[real.keyword].value_text);
+        auto value = yuma::parse_real_value(lines[real.keyword].value_text);
         if (!value || !real.valid(*value)) return real.keyword;
-        values.*real.field = *value;
+        values.*real.field = *value + 0.0;  // a negative zero is zero
     }
 
-    auto week = yuma::parse_integer(lines[week_keyword].value_text);
+    auto week = yuma::parse_integer_value(lines[week_keyword].value_text);
     if (!week || !week_valid(*week)) return week_keyword;
     values.week = static_cast<std::int32_t>(*week);
     return std::nullopt;
@@ -63,8 +63,10 @@ std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordVa
 std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t week, RecordValues& values) {
     if (!prn_valid(prn)) return id_keyword;
     values.prn = static_cast<std::int16_t>(prn);
-    for (const RealValue& real : reals)
+    for (const RealValue& real : reals) {
         if (!real.valid(values.*real.field)) return real.keyword;
+        values.*real.field += 0.0;  // a negative zero is zero
+    }
     if (!week_valid(week)) return week_keyword;
     values.week = static_cast<std::int32_t>(week);
     return std::nullopt;

@@ -6,7 +6,6 @@
 #include "console/console.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/sem_values.h"
-#include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 
 #include <string>
@@ -99,16 +98,9 @@ Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader
     RecordValues values;
     std::optional<std::size_t> bad = sem_record_values(reader.header(), record, values);
     if (!bad) {
-        ValuesOutcome outcome = element_lines_of(values, record.svn);
+        ValuesOutcome outcome = element_lines_of(values, record_name(reader), record.svn);
         if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
-        if (outcome == ValuesOutcome::bad_lines)
-            return refuse(yuma::format_text("\r\nBAD element line for %s, no element set written ...",
-                                            record_name(reader).c_str()));
-        if (outcome == ValuesOutcome::catalogue_number_too_high)
-            return refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
-                                            "no element set written ...",
-                                            catalogue_number_refused_, record_name(reader).c_str(),
-                                            orbit::highest_alpha5_catalogue_number));
+        if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
         // Only the epoch (from the week) can still fall outside what an element set holds.
         bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
     }
