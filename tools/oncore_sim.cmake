@@ -1,6 +1,7 @@
 # The receiver simulator: a Motorola Oncore on a pseudo-terminal.
 add_library(oncore_sim_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/almanac_source.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/almanac_shift.cpp
   ${CMAKE_CURRENT_LIST_DIR}/oncore_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/oncore_input.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nmea_output.cpp

@@ -10,12 +10,11 @@
 
 namespace wimbrell {
 
-void scan_nmea_file(const std::string& file_name, GpalmState& state) {
+void scan_nmea_file(const std::string& file_name, const std::string& shown_name, GpalmState& state) {
     yuma::LineReader reader;
     if (!reader.open(file_name)) {
         int reason = errno;
-        std::string shown = file_name == "nmea.txt" ? "NMEA.TXT" : file_name;
-        quit_with_error("Could NOT find file < " + shown + " >: " + std::strerror(reason));
+        quit_with_error("Could NOT find file < " + shown_name + " >: " + std::strerror(reason));
     }
 
     for (;;) {
@@ -28,7 +27,7 @@ void scan_nmea_file(const std::string& file_name, GpalmState& state) {
             decode_gpalm(nmea_line, state);
             break;
         case SentenceCheck::bad_checksum:
-            console::output_printf("\nLine %ld has a BAD CRC - line not used", reader.line_number());
+            console::failure_printf("\nLine %ld has a BAD CRC - line not used", reader.line_number());
             break;
         case SentenceCheck::skipped:
             break;
