@@ -393,6 +393,7 @@ bool key_waiting() {
 
 int read_key() {
     if (!has_terminal() || !keys_from_terminal) return -1;
+    end_log_line();  // the prompt is seen before the wait
     pollfd p{tty, POLLIN, 0};
     for (;;) {
         int ready = ::poll(&p, 1, -1);
@@ -431,6 +432,7 @@ void drain_keys() {
 
 bool read_line(std::string& line) {
     start();
+    end_log_line();  // the question is seen before the answer is read
     line.clear();
     bool typed_on_terminal = tty >= 0 && have_saved_mode && isatty(STDIN_FILENO);
     if (typed_on_terminal) {

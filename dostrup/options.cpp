@@ -50,7 +50,6 @@ constexpr std::string_view usage_tail =
 } // namespace
 
 std::optional<std::string> read_port_and_quit_mode(const std::vector<std::string>& operands, Options& options) {
-    if (operands.size() > 2) return "two arguments at most, the port and the quit mode";
     if (operands.size() > 0) {
         std::int64_t value = yuma::read_integer(operands[0]);
         if (value < 1 || value > 2) return "Comport nos out of bounds, must be 1 or 2";

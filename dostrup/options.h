@@ -16,8 +16,8 @@ struct Options {
 };
 
 // The port and the quit mode from the operands, read by the integer rule
-// ("x" reads as 0). The complaint about a value out of bounds or an operand
-// too many; nothing when the operands are right.
+// ("x" reads as 0); further operands are ignored. The complaint about a
+// value out of bounds; nothing when the operands are right.
 std::optional<std::string> read_port_and_quit_mode(const std::vector<std::string>& operands, Options& options);
 
 // Reads argv; --help, --version and a wrong command line (an unknown option,

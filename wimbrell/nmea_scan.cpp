@@ -27,7 +27,7 @@ void scan_nmea_file(const std::string& file_name, const std::string& shown_name,
             decode_gpalm(nmea_line, state);
             break;
         case SentenceCheck::bad_checksum:
-            console::failure_printf("\nLine %ld has a BAD CRC - line not used", reader.line_number());
+            console::output_printf("\nLine %ld has a BAD CRC - line not used", reader.line_number());
             break;
         case SentenceCheck::skipped:
             break;

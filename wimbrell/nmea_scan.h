@@ -9,8 +9,8 @@
 namespace wimbrell {
 
 // Reads the capture file_name (looked up by exact name, then without regard
-// to case) to its end. A "$GPALM" line whose checksum differs is reported as
-// a failure text with its line number (counted by line feeds); all other
+// to case) to its end. A "$GPALM" line whose checksum differs is reported on
+// standard output with its line number (counted by line feeds); all other
 // lines not decoded, and lines longer than yuma::line_limit, are passed over
 // silently. When the file cannot be opened, ends the program
 // through quit_with_error, naming the capture as shown_name.

@@ -304,15 +304,16 @@ class LogAndScreen(CommandLineTest):
                 self.assertNotIn("Error", out)
 
     def test_redirected_wimbrell_and_kelbrin_after_it(self):
-        # A capture with one damaged sentence: the bad line on standard error,
-        # wimbrell's report and kelbrin's whole summary on standard output.
+        # A capture with one damaged sentence, passed over: nothing failed, so
+        # every line, kelbrin's whole summary too, is on standard output.
         with open(CAPTURE_2021, "rb") as f:
             capture = f.read().replace(b"$GPALM,31,1,", b"$GPALM,31,9,", 1)
         self.put("nmea.txt", capture)
         self.install_programs("wimbrell", "kelbrin")
         status, out, err = self.redirected([self.path("wimbrell")], clock="2021-02-27 12:00:00")
         self.assertEqual(status, 0, err)
-        self.assertRegex(err, r"^Line \d+ has a BAD CRC - line not used\n$")
+        self.assertEqual(err, "")
+        self.assertRegex(out, r"\nLine \d+ has a BAD CRC - line not used\n")
         self.assertIn("Orbital data for 30 Satellites found.\n", out)
         self.assertIn("Output Almanac file < YUMA98.TXT >\n", out)
         self.assertTrue(out.endswith("End of ALMANAC file reached - Output file = GPS.TLE with 30 satellite(s).\n"), out)
