@@ -1,6 +1,6 @@
 #include "console/console.h"
 
-#include "console/log_lines.h"
+#include "console/log_line.h"
 #include "console/screen_track.h"
 
 #include <cerrno>

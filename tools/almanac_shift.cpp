@@ -1,5 +1,6 @@
 #include "tools/almanac_shift.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -29,8 +30,9 @@ GpsWeekTime gps_week_time(std::int64_t unix_seconds, int gps_minus_utc) {
 }
 
 double toa_for(double seconds_of_week) {
-    double units = std::floor(seconds_of_week / toa_unit_seconds);
-    return std::min(units, std::floor(seconds_per_week / toa_unit_seconds) - 1) * toa_unit_seconds;
+    double last_unit = std::floor((seconds_per_week - 1) / toa_unit_seconds);
+    double units = std::clamp(std::floor(seconds_of_week / toa_unit_seconds), 0.0, last_unit);
+    return units * toa_unit_seconds;
 }
 
 std::vector<yuma::AlmanacRecord> moved_almanac(const std::vector<yuma::AlmanacRecord>& records,

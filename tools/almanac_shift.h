@@ -29,8 +29,7 @@ std::vector<yuma::AlmanacRecord> moved_almanac(const std::vector<yuma::AlmanacRe
                                                std::int64_t full_week, double toa_seconds);
 
 // The toa the receiver would carry at this time of week: the time of week
-// rounded down to the almanac's 4096-second unit, at most 147 units (the
-// last whole unit of a week).
+// rounded down to the almanac's 4096-second unit (0..147 units).
 double toa_for(double seconds_of_week);
 
 } // namespace oncore

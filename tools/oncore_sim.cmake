@@ -17,6 +17,7 @@ if(NOT BUILD_TESTING)
   return()
 endif()
 add_executable(oncore_sim_tests ${CMAKE_CURRENT_LIST_DIR}/tests/oncore_pages_test.cpp
-                                ${CMAKE_CURRENT_LIST_DIR}/tests/oncore_input_test.cpp)
+                                ${CMAKE_CURRENT_LIST_DIR}/tests/oncore_input_test.cpp
+                                ${CMAKE_CURRENT_LIST_DIR}/tests/almanac_shift_test.cpp)
 target_link_libraries(oncore_sim_tests PRIVATE oncore_sim_lib GTest::gtest_main)
 gtest_discover_tests(oncore_sim_tests)
