@@ -43,6 +43,9 @@ constexpr std::string_view usage_tail =
     "  NO_COLOR           when set and not empty, no colours\n"
     "  TERM               \"dumb\": plain text lines on standard error\n"
     "\n"
+    "With standard output not a terminal the texts are whole lines, failures on\n"
+    "standard error; keys are read only from a terminal on standard input.\n"
+    "\n"
     "Exit status: kelbrin's after the hand-over; 1 an error (no receiver, a\n"
     "time-out, a bad page, clock year outside 1999..2036, the YUMA file cannot\n"
     "be written); 2 a wrong command line; 255 kelbrin cannot be started.\n";
