@@ -2,9 +2,12 @@
 # Builds the four programs (no test tools needed) and shows them at work in
 # scratch folders: kelbrin on the bundled almanac samples/YUMA147.TXT (a US
 # Coast Guard YUMA almanac of GPS week 2195, February 2022), then wimbrell on
-# the bundled NMEA capture samples/nmea.txt.
+# the bundled NMEA capture samples/nmea.txt. One line says each stage; the
+# scratch folders are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+stage() { printf '== %s\n' "$*"; }
 
 packages=(cmake g++ make tzdata libeigen3-dev)
 missing=()
@@ -12,28 +15,35 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
+  stage "installing ${missing[*]}"
   sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+stage "configuring the build in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+stage "building kelbrin, wimbrell, dostrup and oncore_sim (about a minute the first time)"
 cmake --build build -j"$(nproc)" --target kelbrin wimbrell dostrup oncore_sim >/dev/null
 bin=$PWD/build/bin
 
 scratch=$(mktemp -d)
+capture=$(mktemp -d)
+trap 'rm -rf "$scratch" "$capture"' EXIT
+stage "kelbrin 2195 on samples/YUMA147.TXT, in a scratch folder"
 cp samples/YUMA147.TXT "$scratch/"
 # The full GPS week 2195 (week 147 of the almanac's file name and records)
 # fixes the era, so the result is the same whatever year the clock shows.
 (cd "$scratch" && "$bin/kelbrin" 2195 </dev/null) || true
 echo
-echo "== $scratch/GPS.TLE =="
+stage "the GPS.TLE it wrote"
 cat "$scratch/GPS.TLE"
 
-capture=$(mktemp -d)
+stage "wimbrell on samples/nmea.txt, in a scratch folder"
 cp samples/nmea.txt "$capture/"
 (cd "$capture" && "$bin/wimbrell" </dev/null) || true
 echo
-echo "== $capture/GPS.TLE (from nmea.txt through $(cd "$capture" && ls YUMA*.TXT)) =="
+stage "the GPS.TLE it wrote (from nmea.txt through $(cd "$capture" && ls YUMA*.TXT))"
 cat "$capture/GPS.TLE"
+stage "done; the scratch folders are removed"

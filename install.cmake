@@ -1,19 +1,61 @@
 # Installation and the Debian package: the four programs, their manual pages,
-# the README and the list of the data sources.
+# the README, the licence and the list of the data sources.
 include(GNUInstallDirs)
 
 install(TARGETS kelbrin wimbrell dostrup oncore_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES man/kelbrin.1 man/wimbrell.1 man/dostrup.1 man/oncore_sim.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Manual pages and the changelog are installed compressed, as Debian keeps
+# them: gzip -9n, so that the bytes do not depend on the build's time or name.
+set(manual_pages kelbrin wimbrell dostrup oncore_sim)
+set(compressed_files)
+foreach(page ${manual_pages})
+  set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
+  set(compressed ${CMAKE_BINARY_DIR}/man/${page}.1.gz)
+  add_custom_command(OUTPUT ${compressed}
+                     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+                     COMMAND gzip -9n -c ${source} > ${compressed}
+                     DEPENDS ${source} VERBATIM)
+  list(APPEND compressed_files ${compressed})
+endforeach()
+set(changelog_source ${PROJECT_SOURCE_DIR}/packaging/changelog)
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+                   COMMAND gzip -9n -c ${changelog_source} > ${changelog}
+                   DEPENDS ${changelog_source} VERBATIM)
+add_custom_target(compressed_documents ALL DEPENDS ${compressed_files} ${changelog})
+
+# The changelog's newest entry names the version that the programs show.
+file(STRINGS ${changelog_source} changelog_head LIMIT_COUNT 1)
+if(NOT changelog_head MATCHES "^${PACKAGE_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "packaging/changelog: its first entry is not version ${PROJECT_VERSION}: ${changelog_head}")
+endif()
+
+foreach(page ${manual_pages})
+  install(FILES ${CMAKE_BINARY_DIR}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endforeach()
 set(package_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
-install(FILES README.md tests/data/SOURCES.md DESTINATION ${package_doc_dir})
+install(FILES README.md tests/data/SOURCES.md packaging/copyright ${changelog} DESTINATION ${package_doc_dir})
 install(FILES samples/YUMA147.TXT samples/nmea.txt DESTINATION ${package_doc_dir}/examples)
 
+# The maintainer named in the package; a distributor sets its own address.
+set(PACKAGE_MAINTAINER "gps-almanac-tle developers <gps-almanac-tle@example.org>"
+    CACHE STRING "Maintainer of the Debian package: name <address>")
 set(CPACK_PACKAGE_NAME ${PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "gps-almanac-tle developers <gps-almanac-tle@localhost>")
+set(CPACK_PACKAGE_CONTACT ${PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "GPS almanacs (YUMA, NMEA $GPALM, Motorola Oncore) to NORAD two-line element sets")
+# The extended description, one paragraph in lines of at most 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Three console programs turn GPS almanac data into NORAD two-line element"
+  "sets, so that ordinary satellite-tracking software can predict where the GPS"
+  "satellites are: kelbrin converts a YUMA almanac file, wimbrell decodes the"
+  "$GPALM sentences of an NMEA capture, and dostrup downloads the almanac from a"
+  "Motorola Oncore receiver on a serial port. kelbrin can fit each element set"
+  "to the almanac's own orbit, and oncore_sim plays a receiver on a"
+  "pseudo-terminal for tests without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The C and C++ run-time libraries are found by dpkg-shlibdeps; the

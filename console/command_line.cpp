@@ -18,7 +18,12 @@ std::string complaint(std::string_view program, std::string_view text) {
     return line;
 }
 
-std::string quoted(std::string_view option) { return "'" + std::string(option) + "'"; }
+std::string quoted(std::string_view option) {
+    std::string text(1, '\'');
+    text += option;
+    text += '\'';
+    return text;
+}
 
 } // namespace
 

@@ -93,7 +93,10 @@ bool ReplaceFile::open(const std::string& target) {
     if (fd_ >= 0) {
         if (exists) {
             // chown first: it may clear set-user-ID bits that chmod sets again.
-            if (::fchown(fd_, info.st_uid, info.st_gid) != 0) (void)::fchown(fd_, static_cast<uid_t>(-1), info.st_gid);
+            // Where the owner cannot be given away, the group may still be.
+            if (::fchown(fd_, info.st_uid, info.st_gid) != 0 && ::fchown(fd_, static_cast<uid_t>(-1), info.st_gid) != 0) {
+                // Neither: the new file stays this process's own.
+            }
             ::fchmod(fd_, info.st_mode & 07777);
         } else {
             ::fchmod(fd_, new_file_mode());

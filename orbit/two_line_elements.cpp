@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::size_t line_length = 69;
 
+// A column's text as a message shows it: between double quotes.
+std::string in_quotes(std::string_view text) {
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 // A field of the published format: its name and its columns (1-based,
 // inclusive).
 struct Field {
@@ -138,7 +146,7 @@ public:
         }
         const std::optional<double> value = valid && digits > 0 ? to_double(text) : std::nullopt;
         if (!value) {
-            fail(f.name, "\"" + std::string(column(f)) + "\" is not a number");
+            fail(f.name, in_quotes(column(f)) + " is not a number");
             return 0;
         }
         return *value;
@@ -153,7 +161,7 @@ public:
         long value = 0;
         const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
         if (text.empty() || ec != std::errc() || end != text.data() + text.size()) {
-            fail(f.name, "\"" + std::string(column(f)) + "\" is not a whole number");
+            fail(f.name, in_quotes(column(f)) + " is not a whole number");
             return 0;
         }
         return value;
@@ -177,7 +185,7 @@ public:
         }
         const std::optional<double> value = has_digit ? to_double(text) : std::nullopt;
         if (!value) {
-            fail(f.name, "\"" + std::string(column(f)) + "\" is not a digit string");
+            fail(f.name, in_quotes(column(f)) + " is not a digit string");
             return 0;
         }
         return *value;
@@ -192,7 +200,7 @@ public:
         for (std::size_t i = 1; i < 6 && valid; ++i)
             valid = is_digit(text[i]);
         if (!valid) {
-            fail(f.name, "\"" + std::string(text) + "\" is not an exponent field like \" 12345-4\"");
+            fail(f.name, in_quotes(text) + " is not an exponent field like \" 12345-4\"");
             return 0;
         }
         std::string number;
@@ -233,14 +241,14 @@ std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_v
             e.international_designator.pop_back();
         const std::string_view year = one.column(epoch_year);
         if (!is_digit(year[0]) || !is_digit(year[1]))
-            one.fail(epoch_year.name, "\"" + std::string(year) + "\" is not two digits");
+            one.fail(epoch_year.name, in_quotes(year) + " is not two digits");
         const int yy = (year[0] - '0') * 10 + (year[1] - '0');
         e.epoch_year = yy >= 57 ? 1900 + yy : 2000 + yy;
         e.epoch_day = one.decimal(epoch_day);
         // A UTC epoch moments before New Year keeps the GPS year and a day
         // below 1 in the converter's own lines: day 0 is read too.
         if (!one.error && !(e.epoch_day >= 0.0 && e.epoch_day < 367.0))
-            one.fail(epoch_day.name, "\"" + std::string(one.column(epoch_day)) + "\" lies outside 0 to 367");
+            one.fail(epoch_day.name, in_quotes(one.column(epoch_day)) + " lies outside 0 to 367");
         e.mean_motion_dot = one.decimal(mean_motion_dot);
         e.mean_motion_ddot = one.exponent_field(mean_motion_ddot);
         e.bstar = one.exponent_field(bstar);

@@ -222,10 +222,10 @@ TEST(ReceivePageBudget, ABudgetThatBytesInFlowDoNotRenew) {
         std::atomic<bool> stop{false};
         std::atomic<int> sent{0};
         std::thread receiver([&] {
-            if (!c.start.empty()) (void)::write(master, c.start.data(), c.start.size());
+            if (!c.start.empty() && ::write(master, c.start.data(), c.start.size()) < 0) return;
             for (int i = 0; i < c.stream && !stop; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(c.gap_ms));
-                (void)::write(master, "x", 1);
+                if (::write(master, "x", 1) != 1) return;
                 ++sent;
             }
         });

@@ -29,8 +29,9 @@ class InstallAndPackage(harness.ScratchTest):
     def test_build_without_tests_install_run_and_pack(self):
         build, prefix = self.path("build"), self.path("prefix")
         # GoogleTest hidden: a configuration that looked for it would fail.
+        # No build type named: a Release build.
         configure = subprocess.run(["cmake", "-S", SOURCE_DIR, "-B", build, "-DBUILD_TESTING=OFF",
-                                    "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON", "-DCMAKE_BUILD_TYPE=Release"],
+                                    "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"],
                                    capture_output=True, timeout=300)
         self.assertEqual(configure.returncode, 0, configure.stderr.decode())
         built = subprocess.run(["cmake", "--build", build, "-j%d" % (os.cpu_count() or 1)],
@@ -43,9 +44,14 @@ class InstallAndPackage(harness.ScratchTest):
         files = sorted(os.path.relpath(os.path.join(root, name), prefix)
                        for root, _, names in os.walk(prefix) for name in names)
         self.assertEqual(files, sorted(
-            ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1" % name for name in PAGES] +
-            ["share/doc/gps-almanac-tle/README.md", "share/doc/gps-almanac-tle/SOURCES.md",
-             "share/doc/gps-almanac-tle/examples/YUMA147.TXT", "share/doc/gps-almanac-tle/examples/nmea.txt"]))
+            ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1.gz" % name for name in PAGES] +
+            ["share/doc/gps-almanac-tle/" + name for name in
+             ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt")]))
+        # Compressed as Debian wants them: gzip -9n, no name and no time in the header.
+        for name in PAGES:
+            with open(os.path.join(prefix, "share/man/man1/%s.1.gz" % name), "rb") as f:
+                header = f.read(10)
+            self.assertEqual((header[:4], header[4:8], header[8]), (b"\x1f\x8b\x08\x00", b"\0\0\0\0", 2), name)
 
         # The installed wimbrell from PATH on the bundled capture hands over
         # to the installed kelbrin: the same GPS.TLE as the build tree's.
@@ -76,8 +82,30 @@ class InstallAndPackage(harness.ScratchTest):
             self.assertIn(dependency, depends)
         contents = subprocess.run(["dpkg-deb", "-c", os.path.join(build, deb)], capture_output=True,
                                   text=True).stdout
-        for path in ["./usr/bin/" + name for name in PAGES] + ["./usr/share/man/man1/kelbrin.1"]:
+        for path in ["./usr/bin/" + name for name in PAGES] + ["./usr/share/man/man1/kelbrin.1.gz"]:
             self.assertIn(path, contents)
+        description = subprocess.run(["dpkg-deb", "-f", os.path.join(build, deb), "Description", "Maintainer"],
+                                     capture_output=True, text=True).stdout
+        self.assertGreaterEqual(len(description.splitlines()), 4, description)
+        self.assertNotIn("localhost", description)
+
+        # The packed programs carry no symbols or debug information.
+        unpacked = self.path("unpacked")
+        subprocess.run(["dpkg-deb", "-x", os.path.join(build, deb), unpacked], check=True)
+        for name in PAGES:
+            sections = subprocess.run(["readelf", "-S", "-W", os.path.join(unpacked, "usr/bin", name)],
+                                      capture_output=True, text=True, check=True).stdout
+            self.assertNotIn(".symtab", sections, name)
+            self.assertNotIn(".debug_", sections, name)
+        with open(os.path.join(unpacked, "usr/share/doc/gps-almanac-tle/copyright")) as f:
+            self.assertTrue(f.readline().startswith("Format: https://www.debian.org/doc/packaging-manuals/"
+                                                    "copyright-format/1.0/"))
+
+        # lintian finds no error in the package.
+        lintian = subprocess.run(["lintian", "--tag-display-limit", "0", os.path.join(build, deb)],
+                                 capture_output=True, text=True, timeout=600)
+        tags = [line for line in lintian.stdout.splitlines() if line.startswith("E:")]
+        self.assertEqual(tags, [], lintian.stdout + lintian.stderr)
 
 
 if __name__ == "__main__":
