@@ -38,6 +38,13 @@ set(package_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
 install(FILES README.md tests/data/SOURCES.md packaging/copyright ${changelog} DESTINATION ${package_doc_dir})
 install(FILES samples/YUMA147.TXT samples/nmea.txt DESTINATION ${package_doc_dir}/examples)
 
+# The IGS satellite table that `kelbrin --identify` reads: installed into
+# share/gps-almanac-tle/ beside bin/, and copied to the same place in the build
+# tree, so that the programs find it relative to their own executable.
+set(satellite_table_name igs_satellite_metadata.snx)
+configure_file(data/${satellite_table_name} ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/${satellite_table_name} COPYONLY)
+install(FILES data/${satellite_table_name} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${PACKAGE_NAME})
+
 # The maintainer named in the package; a distributor sets its own address.
 set(PACKAGE_MAINTAINER "gps-almanac-tle developers <gps-almanac-tle@example.org>"
     CACHE STRING "Maintainer of the Debian package: name <address>")

@@ -23,6 +23,12 @@ struct OptionSpec {
 inline constexpr OptionSpec fit_option{"fit", 0, false};
 inline constexpr OptionSpec output_option{"output", 'o', true};
 
+// Who is who and OMM output: the converter takes them and the producers hand
+// them over too (--satellites and --omm with their file).
+inline constexpr OptionSpec identify_option{"identify", 0, false};
+inline constexpr OptionSpec satellites_option{"satellites", 0, true};
+inline constexpr OptionSpec omm_option{"omm", 0, true};
+
 // Usage lines of the options every program knows.
 inline constexpr std::string_view common_options_usage =
     "  -h, --help         show this text and end\n"
@@ -33,6 +39,13 @@ inline constexpr std::string_view common_options_usage =
 inline constexpr std::string_view handed_over_options_usage =
     "  -o, --output FILE  kelbrin writes the element sets to FILE, not GPS.TLE\n"
     "  --fit              kelbrin writes fitted element sets (see kelbrin --help)\n";
+
+// Usage lines of --identify, --satellites and --omm, for the producers.
+inline constexpr std::string_view handed_over_identity_usage =
+    "  --identify         kelbrin gives each set its satellite's catalogue number\n"
+    "                     (see kelbrin --help)\n"
+    "  --satellites FILE  kelbrin reads that satellite table for --identify\n"
+    "  --omm FILE         kelbrin also writes the sets to FILE as OMM\n";
 
 // The usage text put together from its parts.
 std::string join_usage(std::initializer_list<std::string_view> parts);

@@ -64,6 +64,13 @@ std::vector<std::string> converter_options(const CommandLine& line) {
         options.push_back("-o");
         options.push_back(*output_name);
     }
+    if (line.has("identify")) options.push_back("--identify");
+    for (std::string_view name : {"satellites", "omm"}) {
+        if (auto file = line.value(name)) {
+            options.push_back("--" + std::string(name));
+            options.push_back(*file);
+        }
+    }
     return options;
 }
 

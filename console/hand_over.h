@@ -29,7 +29,8 @@ std::string converter_path();
 bool take_hand_over_mark();
 
 // The options of a producer's command line that go on to the converter:
-// --fit, and --output FILE as -o FILE.
+// --fit, --output FILE as -o FILE, --identify, --satellites FILE and
+// --omm FILE.
 std::vector<std::string> converter_options(const CommandLine& line);
 
 } // namespace console

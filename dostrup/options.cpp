@@ -8,10 +8,13 @@
 namespace dostrup {
 namespace {
 
-constexpr std::array<console::OptionSpec, 3> option_specs{{
+constexpr std::array<console::OptionSpec, 6> option_specs{{
     console::fit_option,
     console::output_option,
     {"device", 0, true},
+    console::identify_option,
+    console::satellites_option,
+    console::omm_option,
 }};
 
 constexpr std::string_view usage_head =
@@ -68,7 +71,8 @@ std::optional<std::string> read_port_and_quit_mode(const std::vector<std::string
 
 Options read_options(int argc, char** argv) {
     std::string usage = console::join_usage(
-        {usage_head, console::handed_over_options_usage, console::common_options_usage, usage_tail});
+        {usage_head, console::handed_over_options_usage, console::handed_over_identity_usage,
+         console::common_options_usage, usage_tail});
     Options options;
     options.line = console::read_command_line("dostrup", argc, argv, option_specs, usage);
     if (auto complaint = read_port_and_quit_mode(options.line.operands, options))

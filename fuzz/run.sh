@@ -19,11 +19,12 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzz_all >/dev/null
 # Seed corpora, one folder per harness, from tests/data and fuzz/seeds.
 seeds=$root/build-fuzz/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{yuma,gpalm,oncore,xref,offset,run}
+mkdir -p "$seeds"/{yuma,gpalm,oncore,xref,offset,run,satellites}
 cp tests/data/yuma/* "$seeds/yuma/"
 cp tests/data/oncore/* "$seeds/oncore/"
 cp fuzz/seeds/xref/* "$seeds/xref/"
 cp fuzz/seeds/offset/* "$seeds/offset/"
+cp fuzz/seeds/satellites/* "$seeds/satellites/"
 n=0
 while IFS= read -r line; do
   n=$((n + 1))
@@ -41,6 +42,7 @@ harnesses=(
   "oncore_pages_fuzz oncore 1400 10000000 60000"
   "almanac_reader_fuzz yuma 2048 10000000 30000"
   "kelbrin_run_fuzz run 4096 1000000 3000"
+  "satellite_table_fuzz satellites 8192 10000000 30000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 

@@ -6,6 +6,7 @@
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/tle_writer.h"
+#include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 
 #include <optional>
@@ -55,10 +56,19 @@ Converter::RecordOutcome Converter::convert_record() {
                                         value_for_messages(lines[bad].value_text).c_str(), prn()));
     }
     ElementSet chosen = options_.fit ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
+    std::optional<SatelliteIdentity> identity = identity_from_table(chosen.prn, conversion.instant);
+    if (identity && identity->catalogue_number > orbit::highest_alpha5_catalogue_number) {
+        keep_for_omm(chosen, identity);
+        return refuse(yuma::format_text("\r\nCatalogue number %ld of PRN %lld is above %ld, which line 1 cannot hold: "
+                                        "no element set written ...",
+                                        identity->catalogue_number, prn(), orbit::highest_alpha5_catalogue_number));
+    }
     element_lines_.clear();
-    append_element_set_lines(element_lines_, chosen, xref_table_);
+    append_element_set_lines(element_lines_, chosen, xref_table_, identity ? &*identity : nullptr);
     if (!element_set_lines_valid(element_lines_))
         return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
+    keep_for_omm(chosen, identity);
+    if (identity) ++sets_identified_;
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_, options_.full_week);

@@ -5,14 +5,19 @@
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
+#include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
+#include "omm/mean_elements.h"
+#include "satellites/satellite_table.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
 #include "yuma/scanner.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelbrin {
 
@@ -45,6 +50,22 @@ private:
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
     RecordOutcome refuse(const std::string& message);
 
+    // Who is who (--identify) and OMM output (--omm): identify_run.cpp.
+    // Reads the satellite table; a table that cannot be read or is refused
+    // gives one yellow line and the run goes on without it.
+    void load_satellite_table();
+    // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
+    // a PRN the table does not know then gives one yellow line.
+    std::optional<SatelliteIdentity> identity_from_table(int prn, Instant gps_instant);
+    // Keeps the set for the OMM file when --omm is given.
+    void keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table);
+    void open_omm_file();
+    // "Identified n of m sets ..." after the end-of-file summary.
+    void report_identified() const;
+    // Writes the OMM file after GPS.TLE has been replaced; the status
+    // becomes 1 when it cannot be written.
+    int finish_omm_file(int status);
+
     Options options_;
     int file_week_ = -1;
     int clock_year_ = 0;
@@ -60,6 +81,10 @@ private:
     bool qzss_reported_ = false;
     bool refused_any_ = false;
     FitRun fit_run_;
+    std::optional<satellites::SatelliteTable> satellite_table_;
+    int sets_identified_ = 0;
+    std::vector<omm::MeanElements> omm_sets_;
+    files::ReplaceFile omm_file_;
 };
 
 } // namespace kelbrin

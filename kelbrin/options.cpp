@@ -10,9 +10,12 @@
 namespace kelbrin {
 namespace {
 
-constexpr std::array<console::OptionSpec, 2> option_specs{{
+constexpr std::array<console::OptionSpec, 5> option_specs{{
     console::fit_option,
     console::output_option,
+    console::identify_option,
+    console::satellites_option,
+    console::omm_option,
 }};
 
 constexpr std::string_view usage_head =
@@ -36,6 +39,15 @@ constexpr std::string_view usage_head =
     "  --fit              fitted element sets: the mean elements that make SGP4/SDP4\n"
     "                     follow the almanac's own orbit over the epoch +-3 days\n";
 
+constexpr std::string_view identity_usage =
+    "  --identify         a set whose PRN has no KELBRIN.XRF entry gets the catalogue\n"
+    "                     number and designator of the satellite that held the PRN\n"
+    "                     at its epoch, from the IGS satellite table\n"
+    "  --satellites FILE  read that satellite table (a newer release) instead of the\n"
+    "                     installed one; implies --identify\n"
+    "  --omm FILE         also write the sets to FILE as OMM: .xml, .csv, .json by\n"
+    "                     the extension, any other name the KVN text form\n";
+
 constexpr std::string_view usage_tail =
     "\n"
     "Files (input names match in any case):\n"
@@ -45,6 +57,9 @@ constexpr std::string_view usage_tail =
     "  /usr/share/zoneinfo/leap-seconds.list\n"
     "                     the leap seconds, when GPS-UTC.OFF is missing (read)\n"
     "  GPS.TLE            the element sets (written; see --output)\n"
+    "  ../share/gps-almanac-tle/igs_satellite_metadata.snx\n"
+    "                     beside this program's directory: the IGS satellite table\n"
+    "                     for --identify (read)\n"
     "\n"
     "Environment:\n"
     "  NO_COLOR           when set and not empty, no colours\n"
@@ -62,6 +77,14 @@ bool names_existing_file(const std::string& operand) {
     return ::stat(yuma::find_file_any_case(operand).c_str(), &info) == 0;
 }
 
+// The same name, or two names of one existing file.
+bool same_file(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat first {}, second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 } // namespace
 
 OperandKind operand_kind(std::string_view operand, bool names_existing_file) {
@@ -74,6 +97,9 @@ OperandKind operand_kind(std::string_view operand, bool names_existing_file) {
 Options options_from(const console::CommandLine& line) {
     Options options;
     options.fit = line.has("fit");
+    options.satellites_path = line.value("satellites");
+    options.identify = line.has("identify") || options.satellites_path.has_value();
+    options.omm_name = line.value("omm");
     if (auto output = line.value("output")) options.output_name = *output;
 
     std::optional<std::int64_t> week;
@@ -103,8 +129,13 @@ Options options_from(const console::CommandLine& line) {
 }
 
 Options read_options(int argc, char** argv) {
-    std::string usage = console::join_usage({usage_head, console::common_options_usage, usage_tail});
-    return options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
+    std::string usage = console::join_usage({usage_head, identity_usage, console::common_options_usage, usage_tail});
+    Options options = options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
+    // The OMM file replaces its target after GPS.TLE: never the sets or the almanac themselves.
+    if (options.omm_name && (same_file(*options.omm_name, options.output_name) ||
+                             (options.almanac_path && same_file(*options.omm_name, *options.almanac_path))))
+        console::refuse_command_line("kelbrin", "--omm names the file of the element sets or of the almanac");
+    return options;
 }
 
 } // namespace kelbrin

@@ -16,6 +16,10 @@ struct Options {
     int file_week = -1;                         // 0..1023, names YUMA<week>.TXT; -1: not given
     std::optional<std::int64_t> full_week;      // 1024..4095: the era of every record's week
     std::optional<std::string> almanac_path;    // the almanac, read instead of YUMA<week>.TXT
+    // Who is who and OMM output.
+    bool identify = false;                      // --identify (also implied by --satellites)
+    std::optional<std::string> satellites_path; // --satellites FILE: the satellite table to read
+    std::optional<std::string> omm_name;        // --omm FILE: the sets as OMM too
 };
 
 enum class OperandKind { week, path, dropped };

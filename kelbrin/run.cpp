@@ -52,6 +52,7 @@ void Converter::run(int argc, char** argv) {
     clock_year_ = console::read_clock_year();
     check_clock_year();
     show_malformed_xref_lines(read_xref_file(xref_table_));
+    load_satellite_table();
     read_offset_file(offset_);
     leap_seconds_ = load_leap_seconds();
     print_banner();
@@ -67,6 +68,7 @@ void Converter::run(int argc, char** argv) {
         ++sets_written_;
     }
     yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
+    report_identified();
     if (options_.fit) fit_run_.report();
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
@@ -119,6 +121,7 @@ void Converter::open_almanac() {
     std::string name = options_.almanac_path ? *options_.almanac_path : yuma::format_text("YUMA%d.TXT", file_week_);
     if (almanac_.open(name)) {
         if (!output_.create(options_.output_name)) end_for_output(errno);
+        open_omm_file();
         return;
     }
     int reason = errno;
@@ -144,6 +147,7 @@ void Converter::finish_run(int status, bool almanac_read_to_end) {
     bool kept = output_.is_open() && !output_.in_place();
     if (replace && output_.close()) {
         kept = false;
+        status = finish_omm_file(status);
     } else if (replace) {
         console::set_text_colour(console::red);
         console::bell();
@@ -152,6 +156,7 @@ void Converter::finish_run(int status, bool almanac_read_to_end) {
     } else {
         output_.discard();
     }
+    omm_file_.discard();
     if (kept) {
         console::set_text_colour(console::red);
         console::console_printf("\r\n%s has been left as it was.\r\n", options_.output_name.c_str());

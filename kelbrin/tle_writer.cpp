@@ -1,5 +1,6 @@
 #include "kelbrin/tle_writer.h"
 
+#include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 
 #include <algorithm>
@@ -23,12 +24,13 @@ int checksum_of(std::string_view line) {
     return static_cast<int>(sum % 10);
 }
 
-// Column by column: 'n' a digit, 'b' a digit or a blank (the left part of a
+// Column by column: 'n' a digit, 'a' a digit or an Alpha-5 letter (the lead
+// of a catalogue number), 'b' a digit or a blank (the left part of a
 // right-aligned number), 'c' the classification U, C or S, 'x' a digit, a
 // letter or a blank (the international designator), 'k' the checksum digit;
 // every other character stands for itself.
-constexpr std::string_view line1_form = "1 nnnnnc xxxxxxxx nnnnn.nnnnnnnn  .00000000  00000-0  00000-0 0  000k";
-constexpr std::string_view line2_form = "2 nnnnn bbn.nnnn bbn.nnnn nnnnnnn bbn.nnnn bbn.nnnn bn.nnnnnnnn 0000k";
+constexpr std::string_view line1_form = "1 annnnc xxxxxxxx nnnnn.nnnnnnnn  .00000000  00000-0  00000-0 0  000k";
+constexpr std::string_view line2_form = "2 annnn bbn.nnnn bbn.nnnn nnnnnnn bbn.nnnn bbn.nnnn bn.nnnnnnnn 0000k";
 static_assert(line1_form.size() == 69 && line2_form.size() == 69);
 
 // For each column but the last, the bytes the form accepts there.
@@ -43,6 +45,10 @@ constexpr ColumnTable table_of(std::string_view form) {
         };
         switch (form[i]) {
         case 'n': allow_range('0', '9'); break;
+        case 'a':
+            allow_range('0', '9');
+            for (char c : orbit::alpha5_letters) ok[static_cast<unsigned char>(c)] = true;
+            break;
         case 'b': allow_range('0', '9'); ok[' '] = true; break;
         case 'c': ok['U'] = ok['C'] = ok['S'] = true; break;
         case 'x': allow_range('0', '9'); allow_range('A', 'Z'); allow_range('a', 'z'); ok[' '] = true; break;
@@ -68,6 +74,12 @@ bool fits_form(std::string_view line, const ColumnTable& table) {
     return all && line.back() == static_cast<char>('0' + sum % 10);
 }
 
+// A catalogue number in its five columns, or whole when it has no form there.
+void append_catalogue_number(std::string& out, long number) {
+    if (auto text = orbit::catalogue_number_text(number)) out += *text;
+    else out += std::to_string(number);
+}
+
 void append_degrees(std::string& out, double degrees) {
     yuma::append_fixed(out, degrees, 9, 4, yuma::FixedStyle::blank_sign);
 }
@@ -79,7 +91,8 @@ void append_tle_checksum(std::string& line) {
     line += '\n';
 }
 
-void append_element_set_lines(std::string& out, const ElementSet& s, const XrefTable& xref_table) {
+void append_element_set_lines(std::string& out, const ElementSet& s, const XrefTable& xref_table,
+                              const SatelliteIdentity* identity) {
     const SatelliteXref* entry = find_xref(xref_table, s.prn);
     constexpr std::string_view line1_tail = "  .00000000  00000-0  00000-0 0  000";
 
@@ -92,6 +105,13 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
         out += '1';
         out += entry->designator_text;
         out += "   ";
+    } else if (identity) {
+        out += "1 ";
+        append_catalogue_number(out, identity->catalogue_number);
+        out += identity->classification;
+        out += ' ';
+        out += tle_designator(identity->cospar_id);
+        out += ' ';
     } else {
         out += "1 ";
         yuma::append_zero_filled(out, s.prn, 5);
@@ -105,7 +125,9 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
 
     std::size_t line2 = out.size();
     out += "2 ";
-    yuma::append_zero_filled(out, entry ? entry->catalogue_number : s.prn, 5);
+    if (entry) append_catalogue_number(out, entry->catalogue_number);
+    else if (identity) append_catalogue_number(out, identity->catalogue_number);
+    else yuma::append_zero_filled(out, s.prn, 5);
     append_degrees(out, s.inclination);
     append_degrees(out, s.right_ascension);
     out += ' ';
@@ -119,9 +141,9 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
     out += '\n';
 }
 
-std::string element_set_lines(const ElementSet& s, const XrefTable& xref_table) {
+std::string element_set_lines(const ElementSet& s, const XrefTable& xref_table, const SatelliteIdentity* identity) {
     std::string lines;
-    append_element_set_lines(lines, s, xref_table);
+    append_element_set_lines(lines, s, xref_table, identity);
     return lines;
 }
 

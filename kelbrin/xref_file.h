@@ -33,7 +33,8 @@ using XrefTable = std::array<SatelliteXref, 40>;
 std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF");
 
 // Columns 3-16 as line 1 of an element set takes them: a blank, five
-// digits, the classification U, C or S, a blank, two digits of launch year,
+// digits or an Alpha-5 letter and four digits (A0000 = 100000), the
+// classification U, C or S, a blank, two digits of launch year,
 // three of launch number and a letter or a blank for the piece.
 bool designator_well_formed(std::string_view columns_3_to_16);
 

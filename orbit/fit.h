@@ -11,9 +11,10 @@ namespace orbit {
 inline constexpr int max_fit_iterations = 30;
 
 enum class FitOutcome {
-    converged,      // a step changed no digit that an element set prints
-    not_converged,  // still changing after max_fit_iterations steps
-    refused,        // the propagator refused the start or a step's elements
+    converged,      // a step moved what the elements define by less than half a printed
+                    // digit, or the sum of squares fell no further than the arithmetic's noise
+    not_converged,  // still improving after max_fit_iterations steps (the best elements are kept)
+    refused,        // the propagator refused the start set, or an iterate's neighbours on both sides
 };
 
 struct FitResult {
@@ -23,9 +24,10 @@ struct FitResult {
     Sgp4Error error = Sgp4Error::none;   // the propagator's reason when refused
 };
 
-// Gauss-Newton from `start` over the equinoctial elements (mean motion,
-// h = e sin(w + node), k = e cos(w + node), p = tan(i/2) sin node,
-// q = tan(i/2) cos node, mean longitude), free of singularity at e = 0.
+// Gauss-Newton from `start` over the equinoctial elements (orbit/equinoctial.h)
+// with the retrograde factor of the start's inclination, so that neither
+// e = 0 nor i = 0 or 180 degrees is a singularity. No step that raises the
+// sum of squares is taken: the elements returned are the best met.
 FitResult fit_mean_elements(const TwoLineElements& start, const AlmanacTrack& track);
 
 } // namespace orbit

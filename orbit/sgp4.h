@@ -39,9 +39,13 @@ class Sgp4 {
 public:
     explicit Sgp4(const TwoLineElements& elements);
 
-    // An error found while initialising (then every call of at() returns it).
+    // Mean elements the model cannot start from (eccentricity outside
+    // [0, 1), mean motion not positive: then every call of at() returns the
+    // error), or else the model's own error at the epoch.
     Sgp4Error init_error() const;
 
+    // The state at a time, worked out afresh from the epoch: an error at one
+    // time says nothing of another. NaN or infinite times: time_not_finite.
     Sgp4Result at(double minutes_since_epoch) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "orbit/two_line_elements.h"
 
+#include "orbit/catalogue_number.h"
+
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -167,6 +169,14 @@ public:
         return value;
     }
 
+    // Digits, or an Alpha-5 letter and four digits (see catalogue_number.h).
+    long catalogue(const Field& f) {
+        if (auto number = read_catalogue_number(column(f)))
+            return *number;
+        fail(f.name, "\"" + std::string(column(f)) + "\" is not a catalogue number");
+        return 0;
+    }
+
     // Digits with an implied leading decimal point ("0012345" is 0.0012345);
     // blanks count as zeros.
     double implied_fraction(const Field& f) {
@@ -232,7 +242,7 @@ std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_v
 
     LineReader one(1, line1);
     if (one.frame(blanks_1, std::size(blanks_1)) && (!options.check_checksum || one.checksum())) {
-        e.catalogue_number = static_cast<int>(one.integer(catalogue_1, false));
+        e.catalogue_number = static_cast<int>(one.catalogue(catalogue_1));
         e.classification = one.column(classification)[0];
         if (e.classification == ' ')
             one.fail(classification.name, "is blank");
@@ -260,7 +270,7 @@ std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_v
 
     LineReader two(2, line2);
     if (two.frame(blanks_2, std::size(blanks_2)) && (!options.check_checksum || two.checksum())) {
-        const long catalogue = two.integer(catalogue_2, false);
+        const long catalogue = two.catalogue(catalogue_2);
         if (!two.error && catalogue != e.catalogue_number)
             two.fail(catalogue_2.name, std::to_string(catalogue) + " differs from line 1's " +
                                            std::to_string(e.catalogue_number));

@@ -6,9 +6,12 @@
 namespace wimbrell {
 namespace {
 
-constexpr std::array<console::OptionSpec, 2> option_specs{{
+constexpr std::array<console::OptionSpec, 5> option_specs{{
     console::fit_option,
     console::output_option,
+    console::identify_option,
+    console::satellites_option,
+    console::omm_option,
 }};
 
 constexpr std::string_view usage_head =
@@ -49,7 +52,8 @@ constexpr std::string_view usage_tail =
 Options read_options(int argc, char** argv) {
     Options options;
     std::string usage = console::join_usage(
-        {usage_head, console::handed_over_options_usage, console::common_options_usage, usage_tail});
+        {usage_head, console::handed_over_options_usage, console::handed_over_identity_usage,
+         console::common_options_usage, usage_tail});
     options.line = console::read_command_line("wimbrell", argc, argv, option_specs, usage);
     const std::vector<std::string>& operands = options.line.operands;
     if (operands.size() > 1) console::refuse_command_line("wimbrell", "one capture file at most");

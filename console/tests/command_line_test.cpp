@@ -1,4 +1,5 @@
 #include "console/command_line.h"
+#include "console/hand_over.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,25 @@ TEST(CommandLine, Complaints) {
         {{"--x", "--y"}, "kelbrin: unknown option '--x' (see kelbrin --help)"},  // the first one is named
     };
     for (const Case& c : cases) EXPECT_EQ(parse(c.arguments).error, c.error) << c.arguments[0];
+}
+
+} // namespace
+
+namespace {
+
+// What a producer passes on to the converter, whatever the order given.
+TEST(HandOver, ProducerOptionsThatGoOnToTheConverter) {
+    constexpr std::array<console::OptionSpec, 6> producer_specs{{console::fit_option, console::output_option,
+                                                                 console::identify_option, console::satellites_option,
+                                                                 console::omm_option, {"device", 0, true}}};
+    auto passed_on = [&](std::vector<std::string> arguments) {
+        return console::converter_options(console::parse_command_line("dostrup", arguments, producer_specs));
+    };
+    EXPECT_EQ(passed_on({"--omm=sets.xml", "--device", "/dev/ttyUSB0", "2", "--identify", "--satellites", "t.snx",
+                         "-o", "gps.tle", "--fit"}),
+              (std::vector<std::string>{"--fit", "-o", "gps.tle", "--identify", "--satellites", "t.snx", "--omm",
+                                        "sets.xml"}));
+    EXPECT_EQ(passed_on({"1"}), std::vector<std::string>{});
 }
 
 } // namespace

@@ -136,6 +136,34 @@ TEST(TleWriter, ChecksumRule) {
     EXPECT_EQ(longer.substr(71), "0\n");
 }
 
+// Without a KELBRIN.XRF entry, the identity from the satellite table goes
+// into both lines, Alpha-5 above 99999; an entry still wins.
+TEST(TleWriter, IdentityInLineOneAndTwo) {
+    ElementSet s = convert_values(worked_example(), 2024, OffsetSetting{}).set;
+    struct Case {
+        long catalogue_number;
+        const char* cospar_id;
+        const char* line1_start;
+        const char* line2_start;
+    };
+    for (Case c : {Case{62339, "2024-242A", "1 62339U 24242A   24", "2 62339 "},
+                   {100000, "2026-101AB", "1 A0000U 26101AB  26", "2 A0000 "},
+                   {339999, "", "1 Z9999U           24", "2 Z9999 "}}) {
+        SatelliteIdentity identity{c.catalogue_number, c.cospar_id, 'U'};
+        std::string lines = element_set_lines(s, XrefTable{}, &identity);
+        EXPECT_TRUE(element_set_lines_valid(lines)) << lines;
+        EXPECT_EQ(lines.substr(lines.find('\n') + 1, 20).substr(0, 18), std::string(c.line1_start).substr(0, 18)) << lines;
+        EXPECT_EQ(lines.substr(lines.find("\n2 ") + 1, 8), c.line2_start) << lines;
+    }
+    XrefTable xref;
+    xref[7] = SatelliteXref{100001, " A0001S 99001A"};
+    SatelliteIdentity identity{62339, "2024-242A", 'U'};
+    std::string lines = element_set_lines(s, xref, &identity);
+    EXPECT_TRUE(element_set_lines_valid(lines)) << lines;
+    EXPECT_NE(lines.find("\n1 A0001S 99001A   "), std::string::npos) << lines;
+    EXPECT_NE(lines.find("\n2 A0001 "), std::string::npos) << lines;
+}
+
 TEST(TleWriter, EveryLineWrittenIsCheckedAgainstTheFormat) {
     Conversion c = convert_values(worked_example(), 2024, OffsetSetting{});
     ElementSet s = c.set;
@@ -152,7 +180,7 @@ TEST(TleWriter, EveryLineWrittenIsCheckedAgainstTheFormat) {
         {"negative angle", [](ElementSet& e, XrefTable&) { e.mean_anomaly = -1.0; }},
         {"huge inclination", [](ElementSet& e, XrefTable&) { e.inclination = 1e40; }},
         {"negative PRN", [](ElementSet& e, XrefTable&) { e.prn = -3; }},
-        {"PRN of six digits", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{123456, " 12345U 98765B"}; }},
+        {"catalogue number beyond Z9999", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{340000, " 12345U 98765B"}; }},
         {"eccentricity of 1", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = 9999999.5; }},
         {"mean motion of 100", [](ElementSet& e, XrefTable&) { e.mean_motion = 100.0; }},
         {"epoch year of 3 digits", [](ElementSet& e, XrefTable&) { e.epoch_year = 100; }},

@@ -62,6 +62,19 @@ TEST_F(SideFilesTest, CrossReferenceLines) {
     EXPECT_EQ(find_xref(table, 5), nullptr);
 }
 
+TEST_F(SideFilesTest, CrossReferenceTakesAlpha5CatalogueNumbers) {
+    put("KELBRIN.XRF",
+        "15 A0000U 24001A\n"
+        "16 Z9999U 24001A\n"
+        "17 I0000U 24001A\n"   // I and O are not Alpha-5 letters
+        "18 a1234U 24001A\n"); // nor lower case
+    XrefTable table;
+    EXPECT_EQ(read_xref_file(table), (std::vector<long>{3, 4}));
+    EXPECT_EQ(table[15].catalogue_number, 100000);
+    EXPECT_EQ(table[16].catalogue_number, 339999);
+    EXPECT_EQ(find_xref(table, 17), nullptr);
+}
+
 TEST_F(SideFilesTest, OffsetFile) {
     struct Case { const char* bytes; bool from_model; int seconds; };
     const Case cases[] = {

@@ -1,5 +1,6 @@
 #include "orbit/sgp4.h"
 #include "orbit/two_line_elements.h"
+#include "orbit/wgs72.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,45 @@ TEST(Sgp4, MeanElementsOutsideTheModelAreAnErrorAtEveryTime) {
         EXPECT_EQ(model.init_error(), c.error) << c.eccentricity << " " << c.mean_motion;
         for (const double t : {0.0, 100.0, -100.0})
             EXPECT_EQ(model.at(t).error, c.error);
+    }
+}
+
+// Verification sets 33333 (e = 0.995, its semi-latus rectum goes negative
+// around some times only) and 33334 (a perturbed eccentricity outside [0, 1]
+// at the epoch, a mean one out of range later): each time is judged on its
+// own, as python3-sgp4 judges it, whatever was asked before.
+TEST(Sgp4, AnErrorAtOneTimeSaysNothingOfAnother) {
+    const auto unchecked = [](const std::string& l1, const std::string& l2) {
+        return std::get<orbit::TwoLineElements>(orbit::read_two_line_elements(l1, l2, {.check_checksum = false}));
+    };
+    const orbit::Sgp4 near_parabolic(
+        unchecked("1 33333U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534",
+                  "2 33333  96.4736 157.9986 9950000 244.0492 110.6523  4.00004038 10708"));
+    const orbit::Sgp4 tiny_mean_motion(
+        unchecked("1 33334U 78066F   06174.85818871  .00000620  00000-0  10000-3 0  6809",
+                  "2 33334  68.4714 236.1303 5602877 123.7484 302.5767  0.00001000 67521"));
+    EXPECT_EQ(near_parabolic.init_error(), orbit::Sgp4Error::none);
+    EXPECT_EQ(tiny_mean_motion.init_error(), orbit::Sgp4Error::perturbed_eccentricity_out_of_range);
+
+    using E = orbit::Sgp4Error;
+    const struct {
+        const orbit::Sgp4& model;
+        double minutes;
+        orbit::Sgp4Error error;
+    } cases[] = {
+        {near_parabolic, 100.0, E::semi_latus_rectum_negative}, {near_parabolic, -10.0, E::none},
+        {near_parabolic, -100.0, E::semi_latus_rectum_negative}, {near_parabolic, 2880.0, E::none},
+        {near_parabolic, 10.0, E::none},
+        {tiny_mean_motion, 10.0, E::perturbed_eccentricity_out_of_range},
+        {tiny_mean_motion, -100.0, E::mean_eccentricity_out_of_range},
+    };
+    for (const auto& c : cases) {
+        const orbit::Sgp4Result result = c.model.at(c.minutes);
+        EXPECT_EQ(result.error, c.error) << c.minutes;
+        if (c.error == E::none) {
+            const auto& r = result.teme.position_km;
+            EXPECT_GT(std::hypot(r[0], r[1], r[2]), orbit::wgs72::earth_radius_km) << c.minutes;
+        }
     }
 }
 

@@ -58,6 +58,15 @@ TEST(TwoLineElements, ReadsEveryFieldByItsColumns) {
     EXPECT_NEAR(orbit::epoch_julian_date(e), 2451723.28495062, 1e-8);
 }
 
+TEST(TwoLineElements, ReadsAlpha5CatalogueNumbers) {
+    const orbit::TwoLineElements e = read_ok(patched(line1, 3, "Z9999"), patched(line2, 3, "Z9999"));
+    EXPECT_EQ(e.catalogue_number, 339999);
+    const auto differing = orbit::read_two_line_elements(patched(line1, 3, "A0000"), patched(line2, 3, "10000"));
+    ASSERT_TRUE(std::holds_alternative<orbit::TleReadError>(differing));
+    EXPECT_EQ(std::get<orbit::TleReadError>(differing).message(),
+              "line 2, catalogue number: 10000 differs from line 1's 100000");
+}
+
 TEST(TwoLineElements, ReadsTheLinesTheConverterWrites) {
     // Without and with a cross-reference entry: zero drag terms, element set
     // and revolution numbers written as zeros.
@@ -114,7 +123,8 @@ TEST(TwoLineElements, ABadLineNamesTheLineTheFieldAndWhy) {
         {patched(line1, 1, "2"), line2, 1, "line number", "column 1 holds '2', not 1"},
         {line1, patched(line2, 1, "1"), 2, "line number", "column 1 holds '1', not 2"},
         {line1, patched(line2, 3, "00006"), 2, "catalogue number", "6 differs from line 1's 5"},
-        {patched(line1, 3, "0O005"), line2, 1, "catalogue number", "\"0O005\" is not a whole number"},
+        {patched(line1, 3, "0O005"), line2, 1, "catalogue number", "\"0O005\" is not a catalogue number"},
+        {patched(line1, 3, "I0005"), line2, 1, "catalogue number", "\"I0005\" is not a catalogue number"},
         {line1, patched(line2, 9, " 34.2x82"), 2, "inclination", "\" 34.2x82\" is not a number"},
         {line1, patched(line2, 53, "10.82.19157"), 2, "mean motion", "\"10.82.19157\" is not a number"},
         {line1, patched(line2, 53, "           "), 2, "mean motion", "\"           \" is not a number"},

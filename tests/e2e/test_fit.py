@@ -88,6 +88,31 @@ class FittedSets(KelbrinTest):
         self.assertEqual(re.findall(r"PRN (\d\d) keeps its plain set: ([^\r\n]*)", console),
                          [("05", "no Rate of Right Ascen value"), ("07", "no Rate of Right Ascen value")])
 
+    def test_equatorial_records_are_fitted_at_0_and_180_degrees(self):
+        # The worked example made geostationary-like (e = 0, i = 0, a
+        # 24-hour SQRT(A)) and retrograde equatorial (e = 0, i = 180
+        # degrees): each is written as its fitted set, within 2 km rms of
+        # its almanac's orbit as python3-sgp4 propagates the lines.
+        entry = ("constructed", 261, 2309, ks.CLOCK_2024, 18)
+        records = {
+            "geostationary-like": ks.example_with(Eccentricity="  0.0", Orbital_Inclination="  0.0",
+                                                  Rate_of_Right_Ascen="  0.0", SQRT="  6493.4"),
+            "retrograde equatorial": ks.example_with(Eccentricity="  0.0", Orbital_Inclination="  3.14159265358979",
+                                                     Rate_of_Right_Ascen="  0.0"),
+        }
+        for name, text in records.items():
+            with self.subTest(name):
+                plain, _ = self.convert(text.encode("ascii"), entry, ("261",))
+                fitted, console = self.convert(text.encode("ascii"), entry, ("--fit", "261"))
+                self.assertIn("Fitted 1 of 1 sets", console)
+                self.assertNotIn("keeps its plain set", console)
+                record = ks.read_almanac(self.path("YUMA261.TXT"))[0]
+                before = ks.accuracy_against_almanac(*plain[0][1:], record, 2309, 18)
+                after = ks.accuracy_against_almanac(*fitted[0][1:], record, 2309, 18)
+                self.assertEqual(after["error"], 0, fitted[0][2])
+                self.assertGreater(before["rms"], 10.0)
+                self.assertLess(after["rms"], 2.0, "%s\n%s" % fitted[0][1:])
+
 
 if __name__ == "__main__":
     unittest.main()

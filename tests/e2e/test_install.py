@@ -46,7 +46,8 @@ class InstallAndPackage(harness.ScratchTest):
         self.assertEqual(files, sorted(
             ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1.gz" % name for name in PAGES] +
             ["share/doc/gps-almanac-tle/" + name for name in
-             ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt")]))
+             ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt")] +
+            ["share/gps-almanac-tle/igs_satellite_metadata.snx"]))
         # Compressed as Debian wants them: gzip -9n, no name and no time in the header.
         for name in PAGES:
             with open(os.path.join(prefix, "share/man/man1/%s.1.gz" % name), "rb") as f:
@@ -67,6 +68,13 @@ class InstallAndPackage(harness.ScratchTest):
                 outputs.append(f.read())
         self.assertEqual(outputs[0], outputs[1])
         self.assertEqual(outputs[0].count(b"GPS PRN="), 31)
+        # The installed kelbrin finds the satellite table installed beside its bin/.
+        installed_env = dict(os.environ, PATH=os.path.join(prefix, "bin") + ":/usr/bin:/bin")
+        identified = harness.run(["kelbrin", "--identify", "YUMA98.TXT"], cwd=self.path("installed"), env=installed_env)
+        self.assertEqual(identified.returncode, 0, identified.stderr)
+        self.assertIn(b"Identified 31 of 31 sets", identified.stderr)
+        with open(os.path.join(self.path("installed"), "GPS.TLE"), "rb") as f:
+            self.assertIn(b"GPS PRN=01\r\n1 37753U 11036A   ", f.read())
         version = subprocess.run([os.path.join(prefix, "bin", "dostrup"), "--version"], capture_output=True)
         self.assertEqual(version.stdout, b"dostrup (gps-almanac-tle) 1.3.0\n")
 
@@ -82,7 +90,8 @@ class InstallAndPackage(harness.ScratchTest):
             self.assertIn(dependency, depends)
         contents = subprocess.run(["dpkg-deb", "-c", os.path.join(build, deb)], capture_output=True,
                                   text=True).stdout
-        for path in ["./usr/bin/" + name for name in PAGES] + ["./usr/share/man/man1/kelbrin.1.gz"]:
+        for path in ["./usr/bin/" + name for name in PAGES] + ["./usr/share/man/man1/kelbrin.1.gz",
+                                                               "./usr/share/gps-almanac-tle/igs_satellite_metadata.snx"]:
             self.assertIn(path, contents)
         description = subprocess.run(["dpkg-deb", "-f", os.path.join(build, deb), "Description", "Maintainer"],
                                      capture_output=True, text=True).stdout

@@ -1,0 +1,96 @@
+// The converter's run with --identify and --omm: the satellite table, the
+// identity of each set, and the OMM file written beside GPS.TLE.
+#include "kelbrin/converter.h"
+
+#include "console/command_line.h"
+#include "console/console.h"
+#include "kelbrin/omm_output.h"
+#include "yuma/number_text.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <variant>
+
+namespace kelbrin {
+namespace {
+
+std::string utc_now_text() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &utc);
+    return text;
+}
+
+} // namespace
+
+void Converter::load_satellite_table() {
+    if (!options_.identify) return;
+    std::string path = options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path();
+    auto result = satellites::read_satellite_table_file(path);
+    if (auto* table = std::get_if<satellites::SatelliteTable>(&result)) {
+        satellite_table_ = std::move(*table);
+        return;
+    }
+    const satellites::TableError& error = std::get<satellites::TableError>(result);
+    console::set_text_colour(console::yellow);
+    if (error.line == 0)
+        console::console_printf("Satellite table not read: %s; the sets keep their PRN\r\n", error.message().c_str());
+    else
+        console::console_printf("Satellite table %s refused, %s; the sets keep their PRN\r\n", path.c_str(),
+                                error.message().c_str());
+    console::set_text_colour(console::light_cyan);
+}
+
+std::optional<SatelliteIdentity> Converter::identity_from_table(int prn, Instant gps_instant) {
+    if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
+    if (auto identity = table_identity(*satellite_table_, prn, gps_instant)) return identity;
+    Calendar day = calendar_of(gps_instant);
+    console::set_text_colour(console::yellow);
+    console::console_printf("\r\nPRN %02d is not in the satellite table (%s) on %04lld-%02d-%02d: it keeps its PRN", prn,
+                            satellite_table_->release().c_str(), static_cast<long long>(day.year), day.month, day.day);
+    console::set_text_colour(console::magenta);
+    return std::nullopt;
+}
+
+void Converter::keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table) {
+    if (!options_.omm_name) return;
+    SatelliteIdentity identity{set.prn, {}, 'U'};
+    if (const SatelliteXref* entry = find_xref(xref_table_, set.prn)) identity = xref_identity(*entry);
+    else if (from_table) identity = *from_table;
+    omm_sets_.push_back(omm_elements_of(set, identity));
+}
+
+void Converter::open_omm_file() {
+    if (!options_.omm_name || omm_file_.open(*options_.omm_name)) return;
+    int reason = omm_file_.error_number();
+    almanac_.close();
+    output_.discard();
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_printf("  Could not open %s: %s", options_.omm_name->c_str(), std::strerror(reason));
+    console::set_text_colour(console::white);
+    std::exit(1);
+}
+
+void Converter::report_identified() const {
+    if (!satellite_table_) return;
+    console::console_printf("\r\nIdentified %d of %d sets by the satellite table (%s)\r\n", sets_identified_,
+                            sets_written_, satellite_table_->release().c_str());
+}
+
+int Converter::finish_omm_file(int status) {
+    if (!options_.omm_name) return status;
+    omm::Origin origin{console::version_line("kelbrin"), utc_now_text()};
+    omm_file_.write(omm::file_text(omm::form_of_file_name(*options_.omm_name), omm_sets_, origin));
+    if (omm_file_.commit()) return status;
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_printf("\r\n  Could not write %s: %s\r\n", options_.omm_name->c_str(),
+                            std::strerror(omm_file_.error_number()));
+    return 1;
+}
+
+} // namespace kelbrin

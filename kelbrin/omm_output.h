@@ -1,0 +1,13 @@
+// An element set as an OMM message: its values as the converter holds them,
+// before the rounding of the TLE writer's columns.
+#pragma once
+
+#include "kelbrin/element_set.h"
+#include "kelbrin/satellite_identity.h"
+#include "omm/mean_elements.h"
+
+namespace kelbrin {
+
+omm::MeanElements omm_elements_of(const ElementSet& set, const SatelliteIdentity& identity);
+
+} // namespace kelbrin

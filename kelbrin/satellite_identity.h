@@ -1,0 +1,43 @@
+// Who a record's satellite is: the catalogue number and international
+// designator that its element set carries. A KELBRIN.XRF entry gives them;
+// with --identify the satellite table gives them for the PRNs without one;
+// otherwise the PRN stands in as catalogue number.
+#pragma once
+
+#include "kelbrin/time_scales.h"
+#include "kelbrin/xref_file.h"
+#include "satellites/satellite_table.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelbrin {
+
+struct SatelliteIdentity {
+    long catalogue_number = 0;
+    std::string cospar_id;        // "2011-036A"; empty when unknown
+    char classification = 'U';
+};
+
+// The satellite that held the almanac PRN at the instant (GPS scale), when
+// the table knows it and gives its catalogue number.
+std::optional<SatelliteIdentity> table_identity(const satellites::SatelliteTable& table, int almanac_prn,
+                                                Instant gps_instant);
+
+// The identity that a KELBRIN.XRF entry writes into line 1.
+SatelliteIdentity xref_identity(const SatelliteXref& entry);
+
+// Columns 10-17 of line 1 for a COSPAR ID: "2011-036A" is "11036A  ".
+std::string tle_designator(std::string_view cospar_id);
+
+// The COSPAR ID of line 1's designator "98765B": "1998-765B" (launch years
+// 57..99 are 19xx, the others 20xx); empty when it is not of that form.
+std::string cospar_id_of_designator(std::string_view designator);
+
+// The file of the satellite table that stands beside the running program:
+// <prefix>/share/gps-almanac-tle/igs_satellite_metadata.snx for a program in
+// <prefix>/bin; empty when the program's own path cannot be found.
+std::string installed_satellite_table_path();
+
+} // namespace kelbrin
