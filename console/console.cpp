@@ -28,6 +28,8 @@ volatile sig_atomic_t colour_changed = 0;
 volatile sig_atomic_t restored = 0;
 // Set while read_line has the terminal in its line mode (echo, editing).
 volatile sig_atomic_t typing_line = 0;
+// Set while the terminal is in key mode by this process's doing.
+volatile sig_atomic_t key_mode_set = 0;
 
 // Console texts as plain lines on standard error: without a terminal, and
 // with TERM=dumb (keys are still read from the terminal then).
@@ -104,7 +106,17 @@ void end_log_line() {
     if (log_mode) log_line.end(write_log_line);
 }
 
-// Async-signal-safe: only write() and tcsetattr().
+// Only a process in the terminal's foreground group changes its modes: one
+// in the background (started with "&") would be stopped by SIGTTOU, and it
+// leaves the modes to the foreground job. Async-signal-safe.
+bool in_foreground() { return tty >= 0 && tcgetpgrp(tty) == getpgrp(); }
+
+void set_terminal_mode(const termios& mode) {
+    if (!have_saved_mode || !in_foreground()) return;
+    if (tcsetattr(tty, TCSANOW, &mode) == 0) key_mode_set = &mode == &key_mode;
+}
+
+// Async-signal-safe: only write(), tcgetpgrp() and tcsetattr().
 void restore_now() {
     if (restored) return;
     restored = 1;
@@ -117,7 +129,7 @@ void restore_now() {
     }
     if (tty >= 0) {
         if (colour_changed) write_all(tty, "\033[0m", 4);
-        if (have_saved_mode) tcsetattr(tty, TCSANOW, &saved_mode);
+        if (key_mode_set) set_terminal_mode(saved_mode);
     }
 }
 
@@ -128,7 +140,7 @@ void on_fatal_signal(int signal_number) {
 }
 
 void on_stop_signal(int) {
-    if (tty >= 0 && have_saved_mode) tcsetattr(tty, TCSANOW, &saved_mode);
+    if (key_mode_set) set_terminal_mode(saved_mode);
     std::signal(SIGTSTP, SIG_DFL);
     std::raise(SIGTSTP);
 }
@@ -137,21 +149,43 @@ void on_continue(int) {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigaction(SIGTSTP, &action, nullptr);
-    if (tty >= 0 && have_saved_mode && !restored) tcsetattr(tty, TCSANOW, typing_line ? &saved_mode : &key_mode);
+    if (!restored) set_terminal_mode(typing_line ? saved_mode : key_mode);
+}
+
+// Every signal whose default action ends the process, apart from the faults
+// of the program itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP), which
+// the sanitizers report: each runs the clean-up, then ends the process by
+// itself. The real-time signals end it too.
+constexpr int ending_signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+                                  SIGVTALRM, SIGPROF, SIGPOLL, SIGSYS,  SIGABRT, SIGPWR,  SIGSTKFLT};
+
+// Only a signal left at its default action is taken over: one ignored from
+// the start (nohup, a background job of a script) ends nothing, and one that
+// the host already handles (a test harness's timer) keeps its handler.
+void take_over_default(int signal_number, const struct sigaction& action) {
+    struct sigaction found {};
+    if (sigaction(signal_number, nullptr, &found) == 0 && (found.sa_flags & SA_SIGINFO) == 0 &&
+        found.sa_handler == SIG_DFL)
+        sigaction(signal_number, &action, nullptr);
 }
 
 void install_signal_handlers() {
     struct sigaction action {};
     action.sa_handler = on_fatal_signal;
-    // While one of them restores the terminal the others wait, so a second
-    // signal cannot end the process half-way.
-    constexpr int fatal_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : fatal_signals) sigaddset(&action.sa_mask, signal_number);
-    for (int signal_number : fatal_signals) sigaction(signal_number, &action, nullptr);
+    // While one of them cleans up the others wait, so a second signal cannot
+    // end the process half-way.
+    sigfillset(&action.sa_mask);
+    for (int signal_number : ending_signals) take_over_default(signal_number, action);
+    for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number)
+        take_over_default(signal_number, action);
     // A closed pipe on standard output costs no data: the write fails, the
     // run finishes its files and the failure is reported at the end.
     std::signal(SIGPIPE, SIG_IGN);
+    // Beyond the file size limit a write fails with EFBIG and is reported as
+    // a write error, the old file kept, rather than ending the process.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    take_over_default(SIGXFSZ, ignore);
     if (tty >= 0) {
         struct sigaction stop {};
         stop.sa_handler = on_stop_signal;
@@ -251,7 +285,7 @@ void start() {
             key_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
             key_mode.c_cc[VMIN] = 1;
             key_mode.c_cc[VTIME] = 0;
-            tcsetattr(tty, TCSANOW, &key_mode);
+            set_terminal_mode(key_mode);
         }
     } else if (fd >= 0) {
         ::close(fd);
@@ -437,7 +471,7 @@ bool read_line(std::string& line) {
     bool typed_on_terminal = tty >= 0 && have_saved_mode && isatty(STDIN_FILENO);
     if (typed_on_terminal) {
         typing_line = 1;
-        tcsetattr(tty, TCSANOW, &saved_mode);
+        set_terminal_mode(saved_mode);
     }
     bool got_any = false;
     for (;;) {
@@ -450,7 +484,7 @@ bool read_line(std::string& line) {
         if (line.size() < 4096) line += c;
     }
     if (typed_on_terminal) {
-        tcsetattr(tty, TCSANOW, &key_mode);
+        set_terminal_mode(key_mode);
         typing_line = 0;
         if (!plain) track_text(screen, line + "\r\n");  // the terminal's echo of the answer
     }

@@ -9,6 +9,7 @@
 #include "dostrup/protocol.h"
 #include "dostrup/serial_port.h"
 #include "dostrup/tick.h"
+#include "files/same_file.h"
 #include "yuma/number_text.h"
 
 #include <cstdlib>
@@ -71,6 +72,11 @@ int run(int argc, char** argv) {
     console::drain_keys();
 
     int port = options.port;
+
+    // kelbrin's output may not be the receiver's port.
+    if (auto output = line.value("output"); output && files::same_file(*output, serial_device_path(port)))
+        console::refuse_command_line("dostrup", "the output " + *output + " is the same file as the port " +
+                                                    serial_device_path(port));
 
     console::output_write("\n\n\nChanging GPS Unit to Binary Mode....  ");
     serial_settings.port = static_cast<std::int16_t>(port);

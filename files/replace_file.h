@@ -8,9 +8,17 @@
 // where the process may set them; a file that did not exist gets 0666 less
 // the umask.
 //
-// A target that is not a regular file (a FIFO, a device), that has more than
-// one hard link, or whose directory takes no new file, is written in place;
-// so is a fifth target while four new files are pending in the process.
+// A target that cannot be renamed over is held: a FIFO, a device, a file of
+// several hard links, a file whose directory takes no new file (no write
+// permission, no free inode), any path that leads into /proc (/dev/stdout,
+// /dev/fd/N), a dangling link, and a fifth target while four new files are
+// pending. Its text stays in memory and commit() opens the target once and
+// writes it all; until then the target is not touched, and a discarded file
+// never touches it. A regular file held this way gets its room reserved
+// before its first byte is overwritten, so a full disk or a file size limit
+// leaves the old content; one reached through /proc (a shell's ">> log")
+// gets the text appended. A link is never renamed over when its target is
+// held.
 #pragma once
 
 #include <cstddef>
@@ -27,12 +35,14 @@ public:
     // An uncommitted file is discarded.
     ~ReplaceFile();
 
-    // Starts writing the target. False, with error_number(), when neither a
-    // new file nor the target itself can be opened.
+    // Starts writing the target. False, with error_number(), when the target
+    // can be neither replaced nor written (a held target that exists and is
+    // not writable, a missing one in a directory that takes no new file).
     bool open(const std::string& target);
-    bool is_open() const { return fd_ >= 0; }
-    // True when the target itself is being written.
-    bool in_place() const { return temporary_.empty(); }
+    bool is_open() const { return open_; }
+    // True when the text is held for the target itself rather than written
+    // into a new file beside it.
+    bool held() const { return open_ && temporary_.empty(); }
     // Path of the new file while one is being written, else empty.
     const std::string& temporary_path() const { return temporary_; }
 
@@ -43,12 +53,13 @@ public:
     std::size_t bytes_written() const { return bytes_written_; }
 
     // Flushes, syncs, closes and renames the new file over the target (or
-    // flushes and closes the target written in place). False, with
+    // opens the held target and writes the text into it). False, with
     // error_number(), on any failure; the new file is then removed and the
-    // old target stays as it was.
+    // old target stays as it was (a held target only as far as its writing
+    // had not begun: a device or FIFO that fails mid-way keeps what it took).
     bool commit();
-    // Closes the file without replacing anything: the new file is removed.
-    // The target written in place keeps what was written so far.
+    // Ends without replacing anything: the new file is removed, a held
+    // target is never opened.
     void discard();
 
     // errno of the first failure, 0 when none.
@@ -57,15 +68,24 @@ public:
 private:
     bool flush();
     void fail(int error_number);
+    bool commit_new_file();
+    bool commit_held();
 
-    int fd_ = -1;
-    std::string temporary_;  // the new file, when not in place
+    bool open_ = false;
+    int fd_ = -1;            // the new file, when not held
+    std::string target_;
+    std::string temporary_;  // the new file, when not held
     std::string replaced_;   // the file it replaces (a link's target)
+    bool append_ = false;    // a held regular file reached through /proc
     std::string buffer_;
     std::size_t bytes_written_ = 0;
     int error_ = 0;
     int slot_ = -1;          // entry in the table of pending new files
 };
+
+// True when the path, or a link on the way from it, leads through a
+// directory of the proc file system (/dev/stdout, /dev/fd/1, /proc/self/fd/1).
+bool leads_into_proc(const std::string& path);
 
 // Removes every new file that has not been committed. Async-signal-safe: it
 // is called on every way out of the process, signals included.

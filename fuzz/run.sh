@@ -33,6 +33,11 @@ done < <(cat tests/data/nmea/* | tr -d '\r' | grep -a 'GPALM' | sort -u)
 cp tests/data/yuma/* "$seeds/run/"
 { cat tests/data/yuma/almanac.yuma.week0149.147456.txt; printf '\n#XRF\n'; cat fuzz/seeds/xref/KELBRIN.XRF
   printf '\n#OFF\n'; cat fuzz/seeds/offset/GPS-UTC.OFF; } > "$seeds/run/with_side_files"
+# RINEX navigation files, the compressed ones as text.
+mkdir -p "$seeds/rinex"
+for f in tests/data/rinex/*; do
+  case $f in *.md) ;; *) zcat -f "$f" > "$seeds/rinex/$(basename "$f" .gz)" ;; esac
+done
 
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
@@ -43,6 +48,7 @@ harnesses=(
   "almanac_reader_fuzz yuma 2048 10000000 30000"
   "kelbrin_run_fuzz run 4096 1000000 3000"
   "satellite_table_fuzz satellites 8192 10000000 30000"
+  "rinex_reader_fuzz rinex 8192 10000000 30000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 

@@ -37,11 +37,21 @@ private:
     enum class RecordOutcome { converted, refused };
 
     void check_clock_year();
+    void refuse_output_onto_input();
     void check_output_writable();
+    std::string almanac_file_name() const;
     void settle_week();
     void open_almanac();
     [[noreturn]] void end_after_key_wait();
     [[noreturn]] void end_for_output(int reason);
+    // A read of an input file failed: named with the reason, status 1.
+    [[noreturn]] void end_for_read_error(const std::string& name, int reason);
+
+    // A RINEX navigation file given as the almanac: its own run
+    // (kelbrin/rinex_run.cpp).
+    bool rinex_almanac() const;
+    [[noreturn]] void run_rinex();
+    void load_rinex_satellite_table();
 
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was
@@ -75,6 +85,7 @@ private:
     std::string element_lines_;
     int sets_written_ = 0;
     yuma::LineReader almanac_;
+    std::string almanac_name_;
     yuma::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;

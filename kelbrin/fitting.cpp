@@ -22,8 +22,10 @@ std::variant<orbit::TwoLineElements, orbit::TleReadError> read_back(const Elemen
                                          std::string_view(lines).substr(second + 1));
 }
 
+} // namespace
+
 // An angle that the writer's four decimals do not round up to 360.
-double written_angle(double degrees) { return degrees >= 359.99995 ? 0.0 : degrees; }
+static double written_angle(double degrees) { return degrees >= 359.99995 ? 0.0 : degrees; }
 
 ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements) {
     set.inclination = elements.inclination_deg;
@@ -34,8 +36,6 @@ ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements)
     set.mean_motion = elements.mean_motion_rev_per_day;
     return set;
 }
-
-} // namespace
 
 std::optional<double> rate_value(const std::optional<std::string>& text) {
     if (!text) return std::nullopt;

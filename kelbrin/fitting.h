@@ -49,6 +49,10 @@ SetChoice choose_element_set(const RecordValues& values, const Conversion& conve
 
 std::string plain_reason_text(const SetChoice& choice);
 
+// The set with the fitted elements, each angle as the writer's four decimals
+// print it in [0, 360).
+ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements);
+
 // The fits of one run and the console lines that sum them up.
 class FitRun {
 public:

@@ -5,12 +5,14 @@
 
 namespace kelbrin {
 
-void read_offset_file(OffsetSetting& setting, const std::string& name) {
+void read_offset_file(OffsetSetting& setting, const std::string& name, int* read_error) {
     yuma::LineReader file;
     if (!file.open(name)) return;
     // A first line too long to be read leaves the model in force, like one
     // out of range.
-    if (file.next() != yuma::LineReader::Next::line) return;
+    yuma::LineReader::Next first = file.next();
+    if (read_error != nullptr) *read_error = file.error_number();
+    if (first != yuma::LineReader::Next::line) return;
     std::int64_t value = yuma::read_integer(file.line());
     if (value < -99 || value > 99) return;
     setting.seconds = static_cast<std::int16_t>(value);

@@ -13,6 +13,7 @@ struct OffsetSetting {
 
 // Reads the first line of the file; a whole number in -99..99 replaces the
 // model. A missing or empty file, or a value out of range, changes nothing.
-void read_offset_file(OffsetSetting& setting, const std::string& name = "GPS-UTC.OFF");
+// A read that fails puts its errno into *read_error (when given).
+void read_offset_file(OffsetSetting& setting, const std::string& name = "GPS-UTC.OFF", int* read_error = nullptr);
 
 } // namespace kelbrin

@@ -1,8 +1,11 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "console/command_line.h"
 #include "console/environment.h"
 #include "console/hand_over.h"
+#include "files/placeholder.h"
+#include "files/same_file.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/options.h"
 #include "kelbrin/tle_writer.h"
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kelbrin {
@@ -44,29 +48,39 @@ void show_hints() {
 void Converter::run(int argc, char** argv) {
     options_ = read_options(argc, argv);
     file_week_ = options_.file_week;
+    refuse_output_onto_input();
     if (!console::set_time_zone()) {
         console::failure_write("Error in defining TZ !!!");
         std::exit(1);
     }
     show_title(console::take_hand_over_mark());
+    if (rinex_almanac()) run_rinex();
     clock_year_ = console::read_clock_year();
     check_clock_year();
-    show_malformed_xref_lines(read_xref_file(xref_table_));
+    int xref_error = 0, offset_error = 0;
+    show_malformed_xref_lines(read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
+    if (xref_error != 0) end_for_read_error("KELBRIN.XRF", xref_error);
     load_satellite_table();
-    read_offset_file(offset_);
+    read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
+    if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", offset_error);
     leap_seconds_ = load_leap_seconds();
     print_banner();
     check_output_writable();
     console::drain_keys();
     settle_week();
+    refuse_output_onto_input();
     open_almanac();
 
     console::set_text_colour(console::magenta);
+    // A failed read ends the records as the file's end would: it is caught
+    // before the record it cut is converted.
     while (scanner_.next_record()) {
+        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_number());
         if (convert_record() != RecordOutcome::converted) continue;
         output_.write(element_lines_);
         ++sets_written_;
     }
+    if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_number());
     yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
     report_identified();
     if (options_.fit) fit_run_.report();
@@ -79,12 +93,47 @@ void Converter::check_clock_year() {
     std::exit(1);
 }
 
-// GPS.TLE is made sure to be writable here, and created when missing, but an
-// existing one keeps its content until the almanac file has been opened.
+// The output may not be any input of the run: writing it would destroy what
+// is still to be read. Checked before anything happens, the almanac as soon
+// as its name is known.
+void Converter::refuse_output_onto_input() {
+    const std::string& output = options_.output_name;
+    std::string inputs[] = {yuma::find_file_any_case("KELBRIN.XRF"), yuma::find_file_any_case("GPS-UTC.OFF"), {}};
+    if (options_.almanac_path || file_week_ != -1) inputs[2] = yuma::find_file_any_case(almanac_file_name());
+    for (const std::string& input : inputs) {
+        if (!input.empty() && files::same_file(output, input))
+            console::refuse_command_line("kelbrin", "the output " + output + " is the same file as the input " + input);
+    }
+}
+
+// GPS.TLE is made sure to be writable here, and created when missing (and
+// removed again by every way out that does not fill it), but an existing one
+// keeps its content until the run has succeeded. Only a regular file is
+// opened: the reader of a FIFO would take an open and close for the end of
+// the output.
 void Converter::check_output_writable() {
-    int fd = ::open(options_.output_name.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    const std::string& name = options_.output_name;
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0) {
+        console::add_exit_hook(files::remove_placeholder);
+        if (int error = files::make_placeholder(name)) end_for_output(error);
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (S_ISDIR(info.st_mode)) end_for_output(EISDIR);
+        if (::access(name.c_str(), W_OK) != 0) end_for_output(errno);
+        return;
+    }
+    int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
     if (fd < 0) end_for_output(errno);
     ::close(fd);
+}
+
+void Converter::end_for_read_error(const std::string& name, int reason) {
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_printf("\r\n  Could not read %s: %s\r\n", name.c_str(), std::strerror(reason));
+    finish_run(1);
 }
 
 void Converter::end_for_output(int reason) {
@@ -117,8 +166,13 @@ void Converter::settle_week() {
     end_after_key_wait();
 }
 
+std::string Converter::almanac_file_name() const {
+    return options_.almanac_path ? *options_.almanac_path : yuma::format_text("YUMA%d.TXT", file_week_);
+}
+
 void Converter::open_almanac() {
-    std::string name = options_.almanac_path ? *options_.almanac_path : yuma::format_text("YUMA%d.TXT", file_week_);
+    std::string name = almanac_file_name();
+    almanac_name_ = name;
     if (almanac_.open(name)) {
         if (!output_.create(options_.output_name)) end_for_output(errno);
         open_omm_file();
@@ -144,8 +198,9 @@ void Converter::end_after_key_wait() {
 void Converter::finish_run(int status, bool almanac_read_to_end) {
     almanac_.close();
     bool replace = almanac_read_to_end && output_.bytes_written() > 0;
-    bool kept = output_.is_open() && !output_.in_place();
+    bool kept = output_.is_open();
     if (replace && output_.close()) {
+        files::keep_placeholder();
         kept = false;
         status = finish_omm_file(status);
     } else if (replace) {

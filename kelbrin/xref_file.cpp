@@ -38,7 +38,7 @@ bool designator_well_formed(std::string_view t) {
     return (t[6] == 'U' || t[6] == 'C' || t[6] == 'S') && (is_letter(t[13]) || t[13] == ' ');
 }
 
-std::vector<long> read_xref_file(XrefTable& table, const std::string& name) {
+std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int* read_error) {
     table.fill(SatelliteXref{});
     std::vector<long> malformed;
     yuma::LineReader file;
@@ -49,6 +49,7 @@ std::vector<long> read_xref_file(XrefTable& table, const std::string& name) {
         if (next == yuma::LineReader::Next::line && !take_line(table, file.line()))
             malformed.push_back(file.line_number());
     }
+    if (read_error != nullptr) *read_error = file.error_number();
     return malformed;
 }
 

@@ -29,8 +29,10 @@ using XrefTable = std::array<SatelliteXref, 40>;
 // leaves the PRN without an entry, as a catalogue number of 0 does (a later
 // line replaces an earlier one either way). Returns the numbers of the lines
 // of another form. Lines that do not start with such a PRN, and a missing
-// file, are passed over silently.
-std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF");
+// file, are passed over silently. A read that fails part-way puts its errno
+// into *read_error (when given): the run must not go on with half a table.
+std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF",
+                                 int* read_error = nullptr);
 
 // Columns 3-16 as line 1 of an element set takes them: a blank, five
 // digits or an Alpha-5 letter and four digits (A0000 = 100000), the

@@ -1,17 +1,19 @@
-// The orbit that a GPS almanac record describes: the Keplerian model of the
-// GPS user algorithm for almanac data (no harmonic corrections, no mean
-// motion correction), giving Earth-fixed (WGS-84) positions at GPS times.
+// The orbit that a GPS almanac record describes: the broadcast Keplerian
+// orbit (orbit/gnss_orbit.h) with GPS's constants and no corrections (no
+// harmonic terms, no mean motion correction, no inclination rate, the
+// inclination given whole), giving Earth-fixed (WGS-84) positions at GPS
+// times.
 #pragma once
+
+#include "orbit/gnss_orbit.h"
 
 #include <array>
 #include <cstdint>
 
 namespace orbit {
 
-// GPS interface constants (IS-GPS-200, the user algorithm's values).
-inline constexpr double gps_earth_gravity_m3_per_s2 = 3.986005e14;
-inline constexpr double gps_earth_rotation_rad_per_s = 7.2921151467e-5;
-inline constexpr double seconds_per_gps_week = 604800.0;
+inline constexpr double gps_earth_gravity_m3_per_s2 = gps_constants.gravity_m3_per_s2;
+inline constexpr double gps_earth_rotation_rad_per_s = gps_constants.earth_rotation_rad_per_s;
 
 struct AlmanacElements {
     double eccentricity = 0;
@@ -27,6 +29,9 @@ struct AlmanacElements {
 
 // Seconds since 1980-01-06 00:00:00 GPS of the time of applicability.
 double time_of_applicability_gps_seconds(const AlmanacElements& elements);
+
+// The almanac as a broadcast orbit with its corrections at zero.
+KeplerianOrbit keplerian_orbit(const AlmanacElements& elements);
 
 // Earth-fixed position in metres at a GPS time (seconds since 1980-01-06
 // 00:00:00 GPS). The time from the time of applicability is not wrapped at

@@ -15,6 +15,13 @@ double epoch_utc_seconds_since_gps_epoch(const TwoLineElements& elements) {
     return (days + elements.epoch_day - 1) * 86400.0;
 }
 
+TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, double gps_utc_offset_s,
+                       double epoch_utc_seconds) {
+    double utc_seconds = gps_seconds - gps_utc_offset_s;
+    auto teme_m = teme_from_ecef(ecef_m, gmst_rad(julian_date_of_gps_epoch + utc_seconds / 86400.0));
+    return {(utc_seconds - epoch_utc_seconds) / 60.0, {teme_m[0] / 1000, teme_m[1] / 1000, teme_m[2] / 1000}};
+}
+
 AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const TwoLineElements& epoch_of,
                            double half_span_minutes, double step_minutes) {
     AlmanacTrack track;
@@ -23,12 +30,10 @@ AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset
     long steps = std::lround(std::floor(half_span_minutes / step_minutes));
     track.points.reserve(2 * steps + 1);
     track.toa_index = steps;
+    KeplerianOrbit orbit = keplerian_orbit(almanac);
     for (long k = -steps; k <= steps; ++k) {
         double gps_seconds = toa + k * step_minutes * 60.0;
-        double utc_seconds = gps_seconds - gps_utc_offset_s;
-        auto ecef_m = almanac_position_ecef_m(almanac, gps_seconds);
-        auto teme_m = teme_from_ecef(ecef_m, gmst_rad(julian_date_of_gps_epoch + utc_seconds / 86400.0));
-        track.points.push_back({(utc_seconds - epoch_utc) / 60.0, {teme_m[0] / 1000, teme_m[1] / 1000, teme_m[2] / 1000}});
+        track.points.push_back(track_point(position_ecef_m(orbit, gps_seconds), gps_seconds, gps_utc_offset_s, epoch_utc));
     }
     return track;
 }

@@ -25,6 +25,13 @@ struct AlmanacTrack {
 // days of 86400 seconds.
 double epoch_utc_seconds_since_gps_epoch(const TwoLineElements& elements);
 
+// One sample of an Earth-fixed orbit at a GPS time: placed at its UTC
+// instant (GPS time less gps_utc_offset_s), turned into TEME by the sidereal
+// angle of that instant, and timed from the epoch (UTC seconds since
+// 1980-01-06 00:00:00).
+TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, double gps_utc_offset_s,
+                       double epoch_utc_seconds);
+
 // Samples every step_minutes over the time of applicability plus and minus
 // half_span_minutes, on the GPS scale; each is placed at its UTC instant
 // (GPS time less gps_utc_offset_s), turned into TEME by the sidereal angle of

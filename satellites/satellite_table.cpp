@@ -304,6 +304,8 @@ std::variant<SatelliteTable, TableError> read_satellite_table_file(const std::st
     for (yuma::LineReader::Next next = reader.next(); ok && next != yuma::LineReader::Next::end; next = reader.next())
         ok = next == yuma::LineReader::Next::line ? builder.take_line(reader.line(), reader.line_number())
                                                    : builder.take_long_line(reader.line_number());
+    // A read error is no end of the table: what was read may lack PRNs.
+    if (ok && reader.error_number() != 0) return TableError{0, path + ": " + std::strerror(reader.error_number())};
     if (ok) builder.finish(reader.line_number());
     return result_of(builder);
 }

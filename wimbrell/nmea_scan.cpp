@@ -9,7 +9,6 @@
 #include <cstring>
 
 namespace wimbrell {
-
 void scan_nmea_file(const std::string& file_name, const std::string& shown_name, GpalmState& state) {
     yuma::LineReader reader;
     if (!reader.open(file_name)) {
@@ -33,6 +32,9 @@ void scan_nmea_file(const std::string& file_name, const std::string& shown_name,
             break;
         }
     }
+    // A failed read is no end of the capture: the sentences after it are missing.
+    if (int reason = reader.error_number())
+        quit_with_error("Could not read file < " + shown_name + " >: " + std::strerror(reason));
     reader.close();
 }
 

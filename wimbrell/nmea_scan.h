@@ -12,8 +12,8 @@ namespace wimbrell {
 // to case) to its end. A "$GPALM" line whose checksum differs is reported on
 // standard output with its line number (counted by line feeds); all other
 // lines not decoded, and lines longer than yuma::line_limit, are passed over
-// silently. When the file cannot be opened, ends the program
-// through quit_with_error, naming the capture as shown_name.
+// silently. When the file cannot be opened, or a read fails part-way, ends
+// the program through quit_with_error, naming the capture as shown_name.
 void scan_nmea_file(const std::string& file_name, const std::string& shown_name, GpalmState& state);
 
 } // namespace wimbrell

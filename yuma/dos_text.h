@@ -53,9 +53,9 @@ public:
     // with error_number(), when it cannot be created.
     bool create(const std::string& name);
     bool is_open() const { return file_.is_open(); }
-    // True when the target is written in place (not a regular file, or
-    // several hard links), so a failure cannot keep its old content.
-    bool in_place() const { return file_.in_place(); }
+    // True when the text is held for the target itself (see
+    // files::ReplaceFile) rather than written into a new file beside it.
+    bool held() const { return file_.held(); }
 
     // Writes text with each "\n" stored as "\r\n".
     void write(std::string_view text);

@@ -38,6 +38,7 @@ bool LineReader::open(const std::string& name) {
     at_end_ = false;
     line_ = {};
     line_number_ = 0;
+    error_ = 0;
     return true;
 }
 
@@ -62,6 +63,7 @@ bool LineReader::fill() {
         ssize_t n = ::read(fd_, buffer_.get() + end_, buffer_size - end_);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            if (n < 0) error_ = errno;
             at_end_ = true;
             return false;
         }
@@ -113,6 +115,10 @@ LineReader::Next LineReader::next() {
         char* data = buffer_.get();
         void* lf = std::memchr(data + searched, '\n', end_ - searched);
         std::size_t line_end = lf ? static_cast<std::size_t>(static_cast<char*>(lf) - data) : end_;
+        if (lf == nullptr && error_ != 0) {
+            line_ = {};
+            return Next::end;
+        }
         if (lf != nullptr || (at_end_ && begin_ < end_)) {
             std::size_t start = begin_;
             begin_ = lf ? line_end + 1 : end_;

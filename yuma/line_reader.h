@@ -20,7 +20,8 @@ public:
     enum class Next {
         line,       // line() holds the next line
         long_line,  // a line longer than line_limit has been passed over
-        end,        // no more lines (end of file, Ctrl-Z or a read error)
+        end,        // no more lines: end of file, Ctrl-Z, or a read error
+                    // (then error_number() is not 0)
     };
 
     LineReader() = default;
@@ -44,6 +45,12 @@ public:
     // from 1.
     long line_number() const { return line_number_; }
 
+    // errno of the read that failed, 0 while none did. A failed read ends
+    // the lines at once: the piece of a line before it is not handed out, so
+    // a reader that sees end must look here before taking it as the file's
+    // end.
+    int error_number() const { return error_; }
+
 private:
     bool fill();
     std::size_t drop_carriage_returns(std::size_t from, std::size_t to);
@@ -57,6 +64,7 @@ private:
     bool holds_cr_ = false;  // the unread bytes may hold a carriage return
     std::string_view line_;
     long line_number_ = 0;
+    int error_ = 0;
 };
 
 } // namespace yuma

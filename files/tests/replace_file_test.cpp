@@ -1,3 +1,4 @@
+#include "files/placeholder.h"
 #include "files/replace_file.h"
 #include "files/standard_descriptors.h"
 #include "tests/support/scratch_directory.h"
@@ -5,8 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +46,7 @@ TEST_F(ReplaceFileTest, NewFileReplacesTheOldOnlyAtCommitAndKeepsItsPermissionBi
 
     files::ReplaceFile file;
     ASSERT_TRUE(file.open("GPS.TLE"));
-    EXPECT_FALSE(file.in_place());
+    EXPECT_FALSE(file.held());
     EXPECT_EQ(file.temporary_path().rfind("./.GPS.TLE.", 0), 0u) << file.temporary_path();
     file.write("new ");
     file.write(std::string(200000, 'x'));  // more than one buffer's worth
@@ -108,16 +113,73 @@ TEST_F(ReplaceFileTest, LinkStaysALinkAndTheFileItPointsToIsReplacedBesideItself
     EXPECT_EQ(names_in("data"), std::set<std::string>{"real.tle"});
 }
 
-TEST_F(ReplaceFileTest, TargetWithTwoLinksIsWrittenInPlace) {
+// Targets that cannot be renamed over: nothing reaches them before commit,
+// nothing at all when discarded, and commit writes them with one open.
+TEST_F(ReplaceFileTest, HeldTargetIsTouchedOnlyByCommit) {
+    struct HeldCase {
+        const char* name;
+        std::string target;                     // what the run is told to write
+        std::string watched;                    // the file that must keep its bytes
+        std::string after_commit;               // its bytes after commit
+    };
+    put("GPS.TLE", "old old old");
+    fs::create_hard_link("GPS.TLE", "copy.tle");
+    put("log.txt", "log line\n");
+    int log = ::open("log.txt", O_WRONLY | O_APPEND);  // as a shell's ">> log.txt"
+    ASSERT_GE(log, 0);
+    std::string log_fd = "/dev/fd/" + std::to_string(log);
+    fs::create_symlink(log_fd, "to_log");
+    const HeldCase cases[] = {
+        {"second hard link", "GPS.TLE", "copy.tle", "new"},
+        {"/dev/fd/N of an appended log", log_fd, "log.txt", "log line\nnew"},
+        {"link into /dev/fd", "to_log", "log.txt", "log line\nnewnew"},
+    };
+    for (const HeldCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ino_t inode = inode_of(c.watched);
+        std::string before = read(c.watched);
+        std::set<std::string> names = names_in(".");
+        for (bool keep : {false, true}) {
+            files::ReplaceFile file;
+            ASSERT_TRUE(file.open(c.target));
+            EXPECT_TRUE(file.held());
+            file.write("new");
+            EXPECT_EQ(read(c.watched), before);
+            EXPECT_EQ(names_in("."), names);
+            if (keep) {
+                ASSERT_TRUE(file.commit()) << std::strerror(file.error_number());
+            }
+        }
+        EXPECT_EQ(read(c.watched), c.after_commit);
+        EXPECT_EQ(inode_of(c.watched), inode);
+        EXPECT_EQ(names_in("."), names);
+        EXPECT_TRUE(fs::is_symlink("to_log"));
+    }
+    EXPECT_EQ(inode_of("GPS.TLE"), inode_of("copy.tle"));
+    ::close(log);
+}
+
+// Room is made sure of before the first byte is overwritten.
+TEST_F(ReplaceFileTest, HeldRegularFileKeepsItsBytesWhenTheTextCannotFit) {
     put("GPS.TLE", "old old old");
     fs::create_hard_link("GPS.TLE", "copy.tle");
     files::ReplaceFile file;
     ASSERT_TRUE(file.open("GPS.TLE"));
-    EXPECT_TRUE(file.in_place());
-    file.write("new");
-    ASSERT_TRUE(file.commit());
-    EXPECT_EQ(read("copy.tle"), "new");
-    EXPECT_EQ(inode_of("GPS.TLE"), inode_of("copy.tle"));
+    file.write(std::string(4096, 'x'));
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto previous_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool committed = file.commit();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous_handler);
+
+    EXPECT_FALSE(committed);
+    EXPECT_EQ(file.error_number(), EFBIG);
+    EXPECT_EQ(read("copy.tle"), "old old old");
 }
 
 TEST_F(ReplaceFileTest, WriteErrorIsReportedAndKeepsTheOldFile) {
@@ -125,7 +187,7 @@ TEST_F(ReplaceFileTest, WriteErrorIsReportedAndKeepsTheOldFile) {
     fs::create_symlink("/dev/full", "GPS.TLE");
     files::ReplaceFile full;
     ASSERT_TRUE(full.open("GPS.TLE"));
-    EXPECT_TRUE(full.in_place());
+    EXPECT_TRUE(full.held());
     full.write("text");
     EXPECT_FALSE(full.commit());
     EXPECT_EQ(full.error_number(), ENOSPC);
@@ -149,6 +211,31 @@ TEST_F(ReplaceFileTest, TargetThatCannotBeOpenedFailsWithTheReason) {
     EXPECT_FALSE(file.open("YUMA5.TXT"));
     EXPECT_EQ(file.error_number(), EISDIR);
     EXPECT_FALSE(file.commit());
+}
+
+// The start-up file goes again only while it is still the empty file made.
+TEST_F(ReplaceFileTest, PlaceholderIsRemovedOnlyWhileEmptyAndNotKept) {
+    struct PlaceholderCase {
+        const char* name;
+        void (*after_making)();
+        bool removed;
+    };
+    const PlaceholderCase cases[] = {
+        {"left empty", [] {}, true},
+        {"kept by the run", [] { files::keep_placeholder(); }, false},
+        {"filled meanwhile", [] { put("GPS.TLE", "sets"); }, false},
+        {"replaced by another file", [] { put("other", ""); fs::rename("other", "GPS.TLE"); }, false},
+    };
+    for (const PlaceholderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove("GPS.TLE");
+        ASSERT_EQ(files::make_placeholder("GPS.TLE"), 0);
+        EXPECT_EQ(read("GPS.TLE"), "");
+        c.after_making();
+        files::remove_placeholder();
+        EXPECT_EQ(fs::exists("GPS.TLE"), !c.removed);
+    }
+    EXPECT_EQ(files::make_placeholder("GPS.TLE"), EEXIST);
 }
 
 TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {

@@ -3,6 +3,7 @@ real programs with or without a terminal, faketime, and tmux screens."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -145,3 +146,10 @@ class Tmux:
 
 def shell_quote(text):
     return "'" + str(text).replace("'", "'\"'\"'") + "'"
+
+
+# Every signal that ends a run by default, apart from the program's own
+# faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP): each must clean up first.
+ENDING_SIGNALS = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGQUIT, signal.SIGALRM, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGXCPU, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPOLL, signal.SIGSYS,
+                  signal.SIGABRT, signal.SIGPWR, signal.SIGRTMIN, signal.SIGRTMAX]

@@ -335,7 +335,7 @@ class FaultTest(ScratchTest):
             finally:
                 receiver.stop()
 
-        signals = [signal.SIGINT, signal.SIGTERM, signal.SIGHUP]
+        signals = harness.ENDING_SIGNALS
         for signal_number, (status, before, after) in zip(signals, in_parallel(
                 [lambda s=s: interrupted(s) for s in signals])):
             with self.subTest(signal=signal_number):

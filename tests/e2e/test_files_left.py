@@ -25,6 +25,9 @@ OLD_TLE = b"old GPS.TLE, kept when a run fails\r\n"
 OLD_YUMA = b"old YUMA file, kept when a download fails\r\n"
 CLOCK_2022 = "2022-02-10 12:00:00"
 YUMA_149 = harness.data("yuma", "almanac.yuma.week0149.147456.txt")
+NOBODY = 65534
+FAILING_READ_LIB = os.environ.get("FAILING_READ_LIB",
+                                  os.path.join(harness.BIN_DIR, "..", "tests", "libfailing_read.so"))
 
 
 @dataclasses.dataclass(frozen=True)
@@ -39,6 +42,22 @@ class Fifo:
     read from it while the program ran."""
     feed: bytes = None
     read: bytes = None
+
+
+@dataclasses.dataclass(frozen=True)
+class Log:
+    """A log the run's standard output was appended to: it still begins with
+    `old`; it holds `sets` after it, or no element set at all when None."""
+    old: bytes
+    sets: bytes = None
+
+    def __eq__(self, other):
+        if isinstance(other, Log):
+            return (self.old, self.sets) == (other.old, other.sets)
+        if not isinstance(other, bytes) or not other.startswith(self.old):
+            return False
+        rest = other[len(self.old):]
+        return self.sets in rest if self.sets is not None else b"GPS PRN=" not in rest
 
 
 @dataclasses.dataclass
@@ -60,6 +79,9 @@ class Case:
     receiver: list = None   # simulator arguments for dostrup
     receiver_closed: bool = False  # simulator started with descriptors 0, 1 and 2 closed
     modes: dict = dataclasses.field(default_factory=dict)  # name -> permission bits after the run
+    read_only_folder: bool = False  # run as nobody in a folder it cannot write, its files nobody's
+    no_free_inode: bool = False     # the folder is a file system without a free inode (needs mount)
+    failing_read: tuple = None      # (file name, bytes): reads of that file fail with EIO after them
 
 
 def cut(text, before):
@@ -86,8 +108,13 @@ def toa_mismatch_almanac():
 
 EXAMPLE = ks.WORKED_EXAMPLE.encode()
 NEW_TLE = ks.WORKED_EXAMPLE_TLE
+# Two records: a read error after the first costs the second.
+TWO_RECORDS = EXAMPLE + ks.record_for_prn(8).encode()
+OLD_LOG = b"earlier lines of the log\n"
+XREF = b"07 12345U 98065B\r\n"
 YUMA_149_CONTENT = ds.ExpectedFile(ds.yuma_pages(YUMA_149), 2022).content()
 NMEA = (ws.WORKED_EXAMPLE + "\r\n").encode()
+NMEA_TWO = NMEA + (ws.sentence(prn=16) + "\r\n").encode()
 
 
 def kelbrin_case(name, almanac, status, tle=OLD_TLE, old=OLD_TLE, args=("261",), **more):
@@ -147,9 +174,33 @@ CASES = [
     kelbrin_case("full device as the link's target, written in place", EXAMPLE, 1,
                  tle=Link("/dev/full"), old=Link("/dev/full"),
                  stderr=b"Could not write GPS.TLE: No space left on device"),
-    interrupted(signal.SIGTERM),
-    interrupted(signal.SIGINT),
-    interrupted(signal.SIGHUP),
+    *[interrupted(s) for s in harness.ENDING_SIGNALS],
+    # Nothing lost where the target cannot be replaced by a new file: it is
+    # written only once the run has succeeded.
+    kelbrin_case("read-only folder, writable GPS.TLE, failing run", cut(EXAMPLE, b"week:"), 1,
+                 read_only_folder=True, stderr=b"GPS.TLE has been left as it was."),
+    kelbrin_case("read-only folder, writable GPS.TLE", EXAMPLE, 0, tle=NEW_TLE, read_only_folder=True),
+    kelbrin_case("hard link, failing run", cut(EXAMPLE, b"week:"), 1, files={"copy.tle": OLD_TLE},
+                 left={"copy.tle": OLD_TLE}),
+    kelbrin_case("no free inode, failing run", cut(EXAMPLE, b"week:"), 1, no_free_inode=True),
+    kelbrin_case("no free inode", EXAMPLE, 0, tle=NEW_TLE, no_free_inode=True),
+    kelbrin_case("-o /dev/stdout appended to a log", EXAMPLE, 0, args=["-o", "/dev/stdout", "261"],
+                 stdout="log.txt", files={"log.txt": OLD_LOG}, left={"log.txt": Log(OLD_LOG, NEW_TLE)}),
+    kelbrin_case("-o /dev/stdout appended to a log, failing run", cut(EXAMPLE, b"week:"), 1,
+                 args=["-o", "/dev/stdout", "261"], stdout="log.txt", files={"log.txt": OLD_LOG},
+                 left={"log.txt": Log(OLD_LOG)}),
+    kelbrin_case("-o onto the almanac", EXAMPLE, 2, args=["-o", "YUMA261.TXT", "261"],
+                 stderr=b"kelbrin: the output YUMA261.TXT is the same file as the input YUMA261.TXT"),
+    kelbrin_case("-o onto a link to the almanac", EXAMPLE, 2, args=["-o", "alias", "261"],
+                 files={"alias": Link("YUMA261.TXT")}, stderr=b"the output alias is the same file as the input"),
+    kelbrin_case("GPS.TLE a link to KELBRIN.XRF", EXAMPLE, 2, files={"KELBRIN.XRF": XREF},
+                 old=Link("KELBRIN.XRF"), tle=Link("KELBRIN.XRF"),
+                 stderr=b"the output GPS.TLE is the same file as the input KELBRIN.XRF"),
+    kelbrin_case("read error in the almanac", TWO_RECORDS, 1, failing_read=("YUMA261.TXT", len(EXAMPLE)),
+                 stderr=b"Could not read YUMA261.TXT: Input/output error"),
+    kelbrin_case("read error in KELBRIN.XRF", EXAMPLE, 1, files={"KELBRIN.XRF": XREF},
+                 failing_read=("KELBRIN.XRF", 0), stderr=b"Could not read KELBRIN.XRF: Input/output error"),
+    Case("empty folder", "kelbrin", ["261"], {}, 1, {}, stderr=b"Could not open < YUMA261.TXT >"),
     # Standard output failing never costs GPS.TLE.
     kelbrin_case("closed pipe on standard output", EXAMPLE, 1, tle=NEW_TLE, stdout="closed pipe",
                  stderr=b"kelbrin: could not write to standard output: Broken pipe\n"),
@@ -175,6 +226,14 @@ CASES = [
          {"nmea.txt": (ws.sentence(week="-5") + "\r\n").encode(), "YUMA0.TXT": OLD_YUMA}, 1,
          {"nmea.txt": (ws.sentence(week="-5") + "\r\n").encode(), "YUMA0.TXT": OLD_YUMA},
          stderr=b"Error ---> No $GPALM Messages found in nmea.txt !!!\n"),
+    Case("wimbrell: read error in the capture", "wimbrell", [], {"nmea.txt": NMEA_TWO, "YUMA135.TXT": OLD_YUMA}, 1,
+         {"nmea.txt": NMEA_TWO, "YUMA135.TXT": OLD_YUMA}, failing_read=("nmea.txt", len(NMEA) + 10),
+         stderr=b"Error ---> Could not read file < nmea.txt >: Input/output error\n"),
+    Case("wimbrell: the capture is the YUMA file it would write", "wimbrell", ["YUMA135.TXT"],
+         {"YUMA135.TXT": NMEA}, 2, {"YUMA135.TXT": NMEA},
+         stderr=b"wimbrell: the output YUMA135.TXT is the same file as the capture YUMA135.TXT"),
+    Case("wimbrell: -o onto the capture", "wimbrell", ["-o", "nmea.txt"], {"nmea.txt": NMEA}, 2,
+         {"nmea.txt": NMEA}, stderr=b"the output nmea.txt is the same file as the capture nmea.txt"),
     Case("wimbrell: standard descriptors closed", "wimbrell", [], {"nmea.txt": NMEA, "YUMA135.TXT": OLD_YUMA},
          255, {"nmea.txt": NMEA, "YUMA135.TXT": ws.WORKED_EXAMPLE_RECORD}, closed=(0, 1, 2)),
     # dostrup against the receiver simulator.
@@ -182,6 +241,9 @@ CASES = [
          {"YUMA149.TXT": OLD_YUMA}, clock=CLOCK_2022, receiver=["toa.txt"]),
     Case("dostrup: fatal error keeps the old YUMA file", "dostrup", ["1"], {"YUMA149.TXT": OLD_YUMA}, 1,
          {"YUMA149.TXT": OLD_YUMA}, clock=CLOCK_2022, receiver=["--bad-checksum", "7", YUMA_149]),
+    Case("dostrup: read error on the port", "dostrup", ["1"], {"YUMA149.TXT": OLD_YUMA}, 1,
+         {"YUMA149.TXT": OLD_YUMA}, clock=CLOCK_2022, receiver=[YUMA_149], failing_read=(None, 600),
+         stderr=b"failed: Input/output error"),
     Case("dostrup: standard descriptors closed", "dostrup", ["1"], {"YUMA149.TXT": OLD_YUMA}, 255,
          {"YUMA149.TXT": YUMA_149_CONTENT}, clock=CLOCK_2022, receiver=[YUMA_149], closed=(0, 1, 2)),
     Case("simulator with standard descriptors closed", "dostrup", ["1"], {}, 255,
@@ -265,7 +327,11 @@ class FilesLeftBehind(harness.ScratchTest):
         for name in programs:
             shutil.copyfile(harness.program(name), os.path.join(self.bin, name))
             os.chmod(os.path.join(self.bin, name), 0o755)
+        if case.no_free_inode:
+            self.mount_small_file_system()
         feeds = self.lay_out(case.files)
+        if case.no_free_inode:
+            self.use_up_inodes()
         env = dict(os.environ)
         receiver = None
         if case.receiver is not None:
@@ -276,6 +342,9 @@ class FilesLeftBehind(harness.ScratchTest):
                                 case.receiver_closed)
             self.addCleanup(receiver.stop)
             env = receiver.env()
+        if case.failing_read is not None:  # no file name: the receiver's port
+            env.update(LD_PRELOAD=FAILING_READ_LIB, FAILING_READ_AFTER=str(case.failing_read[1]),
+                       FAILING_READ_FILE=case.failing_read[0] or os.path.basename(receiver.path))
 
         stdout = subprocess.PIPE
         if case.stdout == "closed pipe":
@@ -283,10 +352,14 @@ class FilesLeftBehind(harness.ScratchTest):
             os.close(read_end)
         elif case.stdout == "/dev/full":
             stdout = os.open("/dev/full", os.O_WRONLY)
+        elif case.stdout == "log.txt":  # as a shell's ">> log.txt"
+            stdout = os.open(os.path.join(self.work, "log.txt"), os.O_WRONLY | os.O_APPEND)
 
         def prepare():
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # no core file among the files left
             if case.file_size_limit is not None:
-                signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                # As "ulimit -f" leaves it: the program itself must not die of SIGXFSZ.
+                signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
                 resource.setrlimit(resource.RLIMIT_FSIZE, (case.file_size_limit, case.file_size_limit))
             if case.umask is not None:
                 os.umask(case.umask)
@@ -297,6 +370,8 @@ class FilesLeftBehind(harness.ScratchTest):
         if case.clock is not None:
             command = harness.faketime_prefix(case.clock) + command
             env = harness.faketime_env(env)
+        if case.read_only_folder:
+            command = self.as_nobody_in_read_only_folder() + command
         process = subprocess.Popen(command, cwd=self.work, env=env, stdin=subprocess.DEVNULL,
                                    stdout=stdout, stderr=subprocess.PIPE, preexec_fn=prepare,
                                    start_new_session=True)
@@ -318,6 +393,26 @@ class FilesLeftBehind(harness.ScratchTest):
         for thread in threads:
             thread.join(timeout=10)
         return process.returncode, out or b"", err, self.snapshot(fifo_reads)
+
+    def as_nobody_in_read_only_folder(self):
+        """Root writes into any folder: the run is nobody's, the folder
+        root's and closed to writing, the files in it nobody's."""
+        for folder in (self.dir, self.case_dir, self.work):
+            os.chmod(folder, 0o755)
+        for name in os.listdir(self.work):
+            os.lchown(os.path.join(self.work, name), NOBODY, NOBODY)
+        os.chmod(self.work, 0o555)
+        return ["setpriv", "--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups"]
+
+    def mount_small_file_system(self):
+        if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=4m,nr_inodes=100", "tmpfs", self.work],
+                          capture_output=True).returncode != 0:
+            self.skipTest("no tmpfs can be mounted here")
+        self.addCleanup(subprocess.run, ["umount", "-l", self.work], capture_output=True)
+
+    def use_up_inodes(self):
+        used = os.statvfs(self.work).f_files - os.statvfs(self.work).f_ffree
+        subprocess.run(["mount", "-o", "remount,nr_inodes=%d" % used, self.work], check=True)
 
     @staticmethod
     def serve_fifo(path, fifo, process, reads):
@@ -371,6 +466,37 @@ class FilesLeftBehind(harness.ScratchTest):
                 self.assertIn(case.output, out)
                 for name, bits in case.modes.items():
                     self.assertEqual(stat.S_IMODE(os.lstat(os.path.join(self.work, name)).st_mode), bits)
+
+
+class FifoTargets(harness.ScratchTest):
+    """An output that is a FIFO: a reader that opens it once gets the whole
+    output and its end, and the run does not hang."""
+
+    CASES = [
+        # program, its input, the FIFO, what the reader must get, status
+        ("kelbrin", ["261"], {"YUMA261.TXT": EXAMPLE}, "GPS.TLE", NEW_TLE, 0),
+        ("wimbrell", [], {"nmea.txt": NMEA}, "YUMA135.TXT", ws.WORKED_EXAMPLE_RECORD, 255),
+    ]
+
+    def test_one_open_reader_gets_the_whole_output(self):
+        for number, (name, args, files, fifo, expected, status) in enumerate(self.CASES):
+            with self.subTest(name):
+                folder = self.path("case%d" % number)
+                os.makedirs(folder)
+                for file_name, content in files.items():
+                    with open(os.path.join(folder, file_name), "wb") as f:
+                        f.write(content)
+                os.mkfifo(os.path.join(folder, fifo))
+                # The program alone: wimbrell finds no converter to hand over to.
+                alone = os.path.join(self.path("bin%d" % number), name)
+                os.makedirs(os.path.dirname(alone))
+                shutil.copy(harness.program(name), alone)
+                reader = subprocess.Popen(["cat", fifo], cwd=folder, stdout=subprocess.PIPE)
+                run = harness.run([alone] + args, folder, clock=ks.CLOCK_2024, timeout=30)
+                got, _ = reader.communicate(timeout=10)
+                self.assertEqual(run.returncode, status, run.stderr)
+                self.assertEqual(got, expected)
+                self.assertEqual(reader.returncode, 0)
 
 
 if __name__ == "__main__":

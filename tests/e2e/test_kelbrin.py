@@ -168,9 +168,10 @@ class StatusesAndFiles(KelbrinTest):
         self.assertIn(b"      Could not open < YUMA62.TXT >", result.stderr)
         self.assertIn(b"Press any key to return to operating system...", result.stderr)
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
+        # The GPS.TLE that the start-up check makes goes again with the failed run.
         os.unlink(self.path("GPS.TLE"))
         self.assertEqual(self.run_kelbrin(args=("62",)).returncode, 1)
-        self.assertEqual(self.read("GPS.TLE"), b"")
+        self.assertFalse(os.path.lexists(self.path("GPS.TLE")))
 
     def test_output_that_cannot_be_written(self):
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
@@ -260,7 +261,7 @@ class StatusesAndFiles(KelbrinTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"Could not find <:> with <week> in ALMANAC FILE\nPerhaps the ALMANAC File is corrupted !!",
                       result.stderr)
-        self.assertEqual(self.read("GPS.TLE"), b"")  # as step 8 left it
+        self.assertFalse(os.path.lexists(self.path("GPS.TLE")))  # the file start-up made is gone
 
     def test_record_without_a_keyword_is_refused_alone(self):
         # Searches stay inside the record: the next satellite keeps its own
@@ -398,7 +399,9 @@ class BadInput(KelbrinTest):
                 self.put("YUMA261.TXT", content)
                 result = self.run_kelbrin()
                 self.assertIn(result.returncode, (0, 1))
-                self.assert_sound_tle(self.read("GPS.TLE"))
+                # A failed run that wrote nothing leaves no GPS.TLE of its own.
+                if result.returncode == 0 or os.path.exists(self.path("GPS.TLE")):
+                    self.assert_sound_tle(self.read("GPS.TLE"))
 
 
 class ScreenInTmux(KelbrinTest):
@@ -489,20 +492,35 @@ class ScreenInTmux(KelbrinTest):
         self.assertEqual(screen.exit_status(), 0)
 
     def test_signals_restore_the_terminal(self):
-        for signal_number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        for signal_number in harness.ENDING_SIGNALS:
             with self.subTest(signal_number.name):
-                screen = self.start(["62"])
+                # The real clock: faketime would stand between the shell and the run.
+                screen = ks.Screen(self.dir, ["62"], clock=None, delay=1.5)
                 before = ks.terminal_modes(screen)
                 screen.wait_for("Press any key to return to operating system...")
                 waiting = ks.terminal_modes(screen)
                 self.assertEqual(waiting[3] & (termios.ICANON | termios.ECHO), 0)
                 self.assertEqual(before[3] & (termios.ICANON | termios.ECHO), termios.ICANON | termios.ECHO)
                 os.kill(ks.process_in(self.dir, harness.program("kelbrin")), signal_number)
-                self.assertNotEqual(screen.exit_status(), 0)
+                self.assertEqual(screen.exit_status(), 128 + signal_number)  # ended by the signal itself
                 self.assertEqual(ks.terminal_modes(screen), before)
                 # The colour is reset too (faketime may add its own line behind).
                 self.assertIn(b"\x1b[0m", screen.raw().rpartition(b"operating system...")[2])
                 screen.close()
+
+    def test_run_in_the_background_of_a_shell_does_not_stop(self):
+        # Changing the terminal's modes from the background would stop the
+        # run (SIGTTOU); it leaves them alone and runs to its end.
+        self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
+        shell = harness.Tmux(["bash", "--norc", "--noprofile", "-i"], self.dir, env=dict(os.environ, PS1="ready> "))
+        self.addCleanup(shell.close)
+        shell.wait_for("ready>")
+        before = ks.terminal_modes(shell)
+        shell.send(harness.shell_quote(harness.program("kelbrin")) + " 261 2>/dev/null & wait $!; echo status=$?",
+                   "Enter")
+        shell.wait_for("status=0", timeout=20)
+        self.assertEqual(ks.terminal_modes(shell), before)
+        self.assertIn(b"GPS PRN=07", self.read("GPS.TLE"))
 
 
 if __name__ == "__main__":

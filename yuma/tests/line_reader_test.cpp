@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,21 @@ TEST_F(LineReaderTest, OnlyFilesOpen) {
     EXPECT_FALSE(reader.open("missing.txt"));
     EXPECT_FALSE(reader.open("."));
     EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+}
+
+TEST_F(LineReaderTest, ReadErrorEndsTheLinesAndIsKept) {
+    put("lines.txt", "one\n");
+    yuma::LineReader reader;
+    ASSERT_TRUE(reader.open("lines.txt"));
+    EXPECT_EQ(reader.next(), yuma::LineReader::Next::line);
+    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.error_number(), 0);
+    // Address 0 of the process is never mapped: reading it fails with EIO.
+    ASSERT_TRUE(reader.open("/proc/self/mem"));
+    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.error_number(), EIO);
+    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.error_number(), EIO);
 }
 
 } // namespace

@@ -1,0 +1,41 @@
+// The RINEX navigation reader on any text: it either refuses the text with a
+// reason that names a line (or says that it is empty), or gives ephemerides whose orbits can be: a
+// positive finite semi-major axis, an eccentricity in [0, 1), a reference
+// time within its week and a fit interval of positive length, each counted
+// among the records of its kind.
+#include "fuzz/fuzz_support.h"
+#include "rinex/compressed_text.h"
+#include "rinex/navigation_file.h"
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    auto lines = rinex::split_lines(text);
+    if (auto* why = std::get_if<std::string>(&lines)) {
+        if (why->rfind("line ", 0) != 0) fuzz::property_failed("a refusal without its line: " + *why);
+        return 0;
+    }
+    auto file = rinex::parse_navigation(std::get<rinex::TextLines>(lines).lines);
+    if (auto* why = std::get_if<std::string>(&file)) {
+        if (why->rfind("line ", 0) != 0 && *why != "the file is empty")
+            fuzz::property_failed("a refusal without its line: " + *why);
+        return 0;
+    }
+    const auto& navigation = std::get<rinex::NavigationFile>(file);
+    int records = 0;
+    for (const auto& [kind, count] : navigation.records) records += count;
+    if (records < static_cast<int>(navigation.ephemerides.size())) fuzz::property_failed("more ephemerides than records");
+    for (const rinex::Ephemeris& e : navigation.ephemerides) {
+        const orbit::KeplerianOrbit& o = e.broadcast.orbit;
+        if (!(o.sqrt_a_m > 0 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("no semi-major axis");
+        if (!(o.eccentricity >= 0 && o.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");
+        if (!(o.reference_seconds_of_week >= 0 && o.reference_seconds_of_week < 604800))
+            fuzz::property_failed("reference time outside its week");
+        if (!(e.broadcast.fit_half_interval_s > 0)) fuzz::property_failed("an empty fit interval");
+        if (!navigation.records.count(e.kind)) fuzz::property_failed("an ephemeris of an uncounted kind");
+    }
+    return 0;
+}

@@ -1,0 +1,155 @@
+// The converter's run for a RINEX navigation file: fitted element sets from
+// broadcast ephemerides, dated by the file itself.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "kelbrin/banner.h"
+#include "kelbrin/omm_output.h"
+#include "kelbrin/rinex_sets.h"
+#include "rinex/compressed_text.h"
+#include "rinex/navigation_file.h"
+#include "yuma/dos_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <vector>
+
+namespace kelbrin {
+namespace {
+
+void show_records(const rinex::NavigationFile& file, const std::string& path) {
+    std::string read, passed;
+    for (const auto& [kind, count] : file.records) {
+        bool kept = std::any_of(file.ephemerides.begin(), file.ephemerides.end(),
+                                [&kind](const rinex::Ephemeris& e) { return e.kind == kind; });
+        std::string& list = kept ? read : passed;
+        list += (list.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    }
+    console::set_text_colour(console::light_cyan);
+    console::console_printf("\r\nRINEX %.2f navigation file %s\r\n  ephemerides read: %s\r\n", file.version,
+                            path.c_str(), read.empty() ? "none" : read.c_str());
+    if (!passed.empty()) console::console_printf("  passed over: %s\r\n", passed.c_str());
+}
+
+// Per system: the sets written and the median and worst rms of their fits.
+void show_summary(const std::vector<SatelliteSet>& sets) {
+    for (char system : std::string_view("GECJ")) {
+        std::vector<const SatelliteSet*> written;
+        int satellites = 0;
+        for (const SatelliteSet& s : sets) {
+            if (s.system != system) continue;
+            ++satellites;
+            if (s.outcome == SatelliteOutcome::written) written.push_back(&s);
+        }
+        if (satellites == 0) continue;
+        console::set_text_colour(console::white);
+        if (written.empty()) {
+            console::console_printf("\r\n%s: no set of %d satellite(s)", system_label(system).c_str(), satellites);
+            continue;
+        }
+        std::sort(written.begin(), written.end(),
+                  [](const auto* a, const auto* b) { return a->accuracy.rms_km < b->accuracy.rms_km; });
+        std::size_t n = written.size();
+        double median = n % 2 ? written[n / 2]->accuracy.rms_km
+                              : (written[n / 2 - 1]->accuracy.rms_km + written[n / 2]->accuracy.rms_km) / 2;
+        console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the broadcast orbit median %.3f km, "
+                                "worst %.3f km (%s)",
+                                system_label(system).c_str(), n, satellites, median, written.back()->accuracy.rms_km,
+                                written.back()->name.c_str());
+    }
+    console::set_text_colour(console::yellow);
+    for (const SatelliteSet& s : sets)
+        if (s.outcome != SatelliteOutcome::written)
+            console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.reason.c_str());
+    console::console_write("\r\n");
+}
+
+} // namespace
+
+// The satellite table names every system's satellites, with or without
+// --identify; without it only KELBRIN.XRF names GPS satellites.
+void Converter::load_rinex_satellite_table() {
+    std::string path = options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path();
+    auto result = satellites::read_satellite_table_file(path);
+    if (auto* table = std::get_if<satellites::SatelliteTable>(&result)) {
+        satellite_table_ = std::move(*table);
+        return;
+    }
+    const satellites::TableError& error = std::get<satellites::TableError>(result);
+    console::set_text_colour(console::yellow);
+    if (error.line == 0)
+        console::console_printf("Satellite table not read: %s; only KELBRIN.XRF names satellites\r\n",
+                                error.message().c_str());
+    else
+        console::console_printf("Satellite table %s refused, %s; only KELBRIN.XRF names satellites\r\n", path.c_str(),
+                                error.message().c_str());
+    console::set_text_colour(console::light_cyan);
+}
+
+// Only a regular file is looked into: the head of a FIFO or a device read
+// here would be lost to the almanac reader.
+bool Converter::rinex_almanac() const {
+    if (!options_.almanac_path) return false;
+    std::string path = yuma::find_file_any_case(*options_.almanac_path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return rinex::looks_like_rinex_navigation(rinex::read_head(path));
+}
+
+void Converter::run_rinex() {
+    show_malformed_xref_lines(read_xref_file(xref_table_));
+    load_rinex_satellite_table();
+    leap_seconds_ = load_leap_seconds();
+    print_banner();
+    check_output_writable();
+    console::drain_keys();
+    if (file_week_ != -1 || options_.full_week) {
+        console::set_text_colour(console::yellow);
+        console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");
+    }
+
+    std::string path = yuma::find_file_any_case(*options_.almanac_path);
+    auto read = rinex::read_navigation_file(path);
+    if (auto* why = std::get_if<std::string>(&read)) {
+        console::bell();
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n\r\n      Could not read < %s >", why->c_str());
+        end_after_key_wait();
+    }
+    const auto& file = std::get<rinex::NavigationFile>(read);
+    show_records(file, path);
+
+    // GPS satellites by KELBRIN.XRF first, every satellite by the table.
+    IdentityLookup identity = [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
+        if (system == 'G')
+            if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);
+        if (!satellite_table_) return std::nullopt;
+        auto holder = satellite_table_->holder_of(system, prn, gps_seconds);
+        if (!holder || holder->catalogue_number <= 0) return std::nullopt;
+        return SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
+    };
+    std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);
+    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
+                                         : "a satellite table (none read)";
+    for (SatelliteSet& s : sets)
+        if (s.outcome == SatelliteOutcome::unknown)
+            s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
+
+    if (!output_.create(options_.output_name)) end_for_output(errno);
+    open_omm_file();
+    for (const SatelliteSet& s : sets) {
+        if (s.outcome != SatelliteOutcome::written) continue;
+        output_.write(s.lines);
+        ++sets_written_;
+        if (options_.omm_name) {
+            omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+            omm_sets_.back().object_name = s.name;
+        }
+    }
+    show_summary(sets);
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    finish_run(sets_written_ > 0 ? 0 : 1, true);
+}
+
+} // namespace kelbrin

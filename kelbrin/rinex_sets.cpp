@@ -1,0 +1,141 @@
+#include "kelbrin/rinex_sets.h"
+
+#include "kelbrin/fitting.h"
+#include "kelbrin/time_scales.h"
+#include "kelbrin/tle_writer.h"
+#include "orbit/fit.h"
+#include "orbit/osculating_elements.h"
+#include "yuma/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string_view>
+
+namespace kelbrin {
+namespace {
+
+int system_order(char system) { return std::string_view("GECJ").find(system); }
+
+// The set's three lines through the writer, with its name line and its
+// identity in line 1 and line 2.
+std::string set_lines(const std::string& name, const ElementSet& set, const SatelliteIdentity& identity) {
+    std::string lines = element_set_lines(set, XrefTable{}, &identity);
+    return name + lines.substr(lines.find('\n'));
+}
+
+std::optional<orbit::TwoLineElements> read_back(const std::string& lines) {
+    std::string_view text = lines;
+    std::size_t first = text.find('\n');
+    std::size_t second = text.find('\n', first + 1);
+    auto read = orbit::read_two_line_elements(text.substr(first + 1, second - first), text.substr(second + 1));
+    if (auto* elements = std::get_if<orbit::TwoLineElements>(&read)) return *elements;
+    return std::nullopt;
+}
+
+// TEME position (km) and velocity (km/s) of the broadcast orbit at a GPS
+// time, the velocity by central differences over one second.
+std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::KeplerianOrbit& o, double gps_seconds,
+                                                                   double gps_utc_offset_s) {
+    auto at = [&](double t) { return orbit::track_point(orbit::position_ecef_m(o, t), t, gps_utc_offset_s, 0).teme_km; };
+    auto before = at(gps_seconds - 1), now = at(gps_seconds), after = at(gps_seconds + 1);
+    return {now, {(after[0] - before[0]) / 2, (after[1] - before[1]) / 2, (after[2] - before[2]) / 2}};
+}
+
+void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
+                   const LeapSecondTable& leap_seconds, const SatelliteIdentity& identity, double from, double to) {
+    const orbit::BroadcastEphemeris& newest = *std::max_element(
+        ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
+            return a.orbit.reference_gps_seconds < b.orbit.reference_gps_seconds;
+        });
+    double epoch_gps = newest.orbit.reference_gps_seconds;
+    Instant gps_instant = gps_epoch_instant + static_cast<Instant>(std::llround(epoch_gps));
+    int offset = gps_minus_utc_at(leap_seconds, gps_instant);
+    TleEpoch epoch = tle_epoch_of(gps_instant - offset);
+
+    // The start: the osculating orbit at the epoch, as the writer writes it.
+    ElementSet start_set;
+    start_set.prn = static_cast<std::int16_t>(s.prn);
+    start_set.epoch_year = epoch.epoch_year;
+    start_set.epoch_day = epoch.epoch_day;
+    auto [position, velocity] = teme_state(newest.orbit, epoch_gps, offset);
+    start_set = with_elements(start_set, orbit::osculating_elements({}, position, velocity));
+    auto start = read_back(set_lines(s.name, start_set, identity));
+    if (!start) {
+        s.outcome = SatelliteOutcome::refused;
+        s.reason = "its osculating elements do not make an element set";
+        return;
+    }
+    orbit::AlmanacTrack track = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, *start, sample_step_s);
+
+    orbit::FitResult fit = orbit::fit_mean_elements(*start, track);
+    if (fit.outcome == orbit::FitOutcome::refused) {
+        s.outcome = SatelliteOutcome::refused;
+        s.reason = yuma::format_text("SGP4/SDP4 refuses the fit (%s)", orbit::sgp4_error_text(fit.error));
+        return;
+    }
+    if (fit.outcome == orbit::FitOutcome::not_converged) {
+        s.outcome = SatelliteOutcome::not_converged;
+        s.reason = yuma::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
+        return;
+    }
+    ElementSet fitted = with_elements(start_set, fit.elements);
+    std::string lines = set_lines(s.name, fitted, identity);
+    auto written = read_back(lines);
+    if (written) s.accuracy = orbit::measure_accuracy(*written, track);
+    if (!written || s.accuracy.error != orbit::Sgp4Error::none) {
+        s.outcome = SatelliteOutcome::refused;
+        s.reason = yuma::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(s.accuracy.error));
+        return;
+    }
+    s.lines = std::move(lines);
+    s.set = fitted;
+    s.identity = identity;
+}
+
+} // namespace
+
+std::string system_label(char system) {
+    switch (system) {
+    case 'G': return "GPS";
+    case 'E': return "GAL";
+    case 'C': return "BDS";
+    case 'J': return "QZS";
+    }
+    return std::string(1, system);
+}
+
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const LeapSecondTable& leap_seconds,
+                                             const IdentityLookup& identity) {
+    std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
+    for (const rinex::Ephemeris& e : file.ephemerides)
+        by_satellite[{system_order(e.system), e.prn}].push_back(e.broadcast);
+
+    std::vector<SatelliteSet> sets;
+    for (const auto& [key, ephemerides] : by_satellite) {
+        SatelliteSet s;
+        s.system = "GECJ"[key.first];
+        s.prn = rinex::element_set_prn(s.system, key.second);
+        s.name = system_label(s.system) + " PRN=";
+        yuma::append_zero_filled(s.name, s.prn, 2);
+
+        orbit::CoveredSpan span = orbit::covered_span(ephemerides);
+        double from = std::max(span.from_gps_seconds, span.to_gps_seconds - longest_fit_s);
+        s.span_hours = (span.to_gps_seconds - from) / 3600.0;
+        s.newest_reference_gps_seconds = 0;
+        for (const auto& e : ephemerides)
+            s.newest_reference_gps_seconds = std::max(s.newest_reference_gps_seconds, e.orbit.reference_gps_seconds);
+        if (span.to_gps_seconds - from < shortest_span_s) {
+            s.outcome = SatelliteOutcome::short_span;
+            s.reason = yuma::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours);
+        } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
+            fit_satellite(s, ephemerides, leap_seconds, *who, from, span.to_gps_seconds);
+        } else {
+            s.outcome = SatelliteOutcome::unknown;
+        }
+        sets.push_back(std::move(s));
+    }
+    return sets;
+}
+
+} // namespace kelbrin

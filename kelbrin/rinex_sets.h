@@ -1,0 +1,58 @@
+// Fitted element sets from the broadcast ephemerides of a navigation file:
+// per satellite, the mean elements that make SGP4/SDP4 follow its broadcast
+// orbit over the span its ephemerides cover (at most the last three days),
+// with the epoch at its newest reference time.
+#pragma once
+
+#include "kelbrin/element_set.h"
+#include "kelbrin/leap_seconds.h"
+#include "kelbrin/satellite_identity.h"
+#include "orbit/accuracy.h"
+#include "rinex/navigation_file.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelbrin {
+
+// The satellite that held a system's PRN (RINEX letter and number as the
+// file gives them) at a GPS time (seconds since 1980-01-06), when known.
+using IdentityLookup = std::function<std::optional<SatelliteIdentity>(char system, int prn, double gps_seconds)>;
+
+inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
+inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
+inline constexpr double sample_step_s = 600.0;          // one sample every 10 minutes
+
+enum class SatelliteOutcome {
+    written,
+    short_span,     // the ephemerides cover less than shortest_span_s
+    unknown,        // no catalogue number for the satellite
+    not_converged,  // the fit did not settle
+    refused,        // SGP4/SDP4 refuses the fit or the fitted set
+};
+
+struct SatelliteSet {
+    char system = 'G';
+    int prn = 0;                // as an element set numbers it (QZSS from 193)
+    std::string name;           // "GPS PRN=05"
+    SatelliteOutcome outcome = SatelliteOutcome::written;
+    std::string lines;          // the three lines, when written
+    ElementSet set;             // their values, when written
+    SatelliteIdentity identity; // their catalogue number and designator, when written
+    orbit::Accuracy accuracy;   // of the written set against the broadcast orbit
+    double span_hours = 0;      // of the fit
+    double newest_reference_gps_seconds = 0;
+    std::string reason;         // why no set
+};
+
+// "GPS", "GAL", "BDS", "QZS".
+std::string system_label(char system);
+
+// One entry per satellite of the file, in the order GPS, Galileo, BeiDou,
+// QZSS and by PRN.
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const LeapSecondTable& leap_seconds,
+                                             const IdentityLookup& identity);
+
+} // namespace kelbrin

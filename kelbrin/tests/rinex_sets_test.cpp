@@ -1,0 +1,100 @@
+#include "kelbrin/rinex_sets.h"
+
+#include "orbit/two_line_elements.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <variant>
+
+namespace {
+
+const std::string data_dir = KELBRIN_TEST_DATA_DIR "/rinex";
+
+rinex::NavigationFile read(const std::string& name) {
+    auto result = rinex::read_navigation_file(data_dir + "/" + name);
+    if (auto* why = std::get_if<std::string>(&result)) ADD_FAILURE() << *why;
+    return std::holds_alternative<rinex::NavigationFile>(result) ? std::get<rinex::NavigationFile>(result)
+                                                                 : rinex::NavigationFile{};
+}
+
+// Names every satellite: catalogue number 80000 + PRN (QZSS from 193),
+// and remembers what it was asked.
+struct NameEveryone {
+    std::set<std::string> asked;
+    kelbrin::IdentityLookup lookup() {
+        return [this](char system, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
+            asked.insert(std::string(1, system) + std::to_string(prn));
+            return kelbrin::SatelliteIdentity{80000 + rinex::element_set_prn(system, prn), "2011-036A", 'U'};
+        };
+    }
+};
+
+TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
+    rinex::NavigationFile file = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
+    NameEveryone names;
+    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
+    std::map<char, int> written;
+    std::string order;
+    for (const kelbrin::SatelliteSet& s : sets) {
+        SCOPED_TRACE(s.name);
+        ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+        ++written[s.system];
+        if (order.empty() || order.back() != s.system) order += s.system;
+        // Galileo E14, on its eccentric orbit, is the worst at 0.28 km; the
+        // others lie below 0.1 km (BeiDou GEO C05 and C60 among them).
+        EXPECT_LT(s.accuracy.rms_km, 0.3);
+        EXPECT_EQ(s.accuracy.error, orbit::Sgp4Error::none);
+        auto line1 = s.lines.substr(s.lines.find('\n') + 1, 69);
+        auto line2 = s.lines.substr(s.lines.find('\n') + 71, 69);
+        auto read_back = orbit::read_two_line_elements(line1, line2);
+        ASSERT_TRUE(std::holds_alternative<orbit::TwoLineElements>(read_back)) << s.lines;
+        EXPECT_EQ(std::get<orbit::TwoLineElements>(read_back).catalogue_number, 80000 + s.prn);
+    }
+    EXPECT_EQ(order, "GECJ");
+    EXPECT_EQ(written, (std::map<char, int>{{'G', 21}, {'E', 18}, {'C', 23}, {'J', 1}}));
+    EXPECT_EQ(sets.back().name, "QZS PRN=196");
+    EXPECT_EQ(sets.back().lines.substr(0, 12), "QZS PRN=196\n");
+    EXPECT_TRUE(names.asked.count("J4") && names.asked.count("C60") && names.asked.count("E33"));
+}
+
+TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
+    rinex::NavigationFile day = read("navsol_cbw10010.21n.gz");
+    rinex::NavigationFile file;
+    bool prn_5_taken = false;
+    for (const rinex::Ephemeris& e : day.ephemerides) {
+        if (e.prn == 5) {  // one ephemeris valid for an hour: too short
+            if (!prn_5_taken) {
+                file.ephemerides.push_back(e);
+                file.ephemerides.back().broadcast.fit_half_interval_s = 1800;
+            }
+            prn_5_taken = true;
+        } else if (e.prn == 7) {  // the day, and the day again 5 days on
+            file.ephemerides.push_back(e);
+            file.ephemerides.push_back(e);
+            file.ephemerides.back().broadcast.orbit.reference_gps_seconds += 5 * 86400.0;
+        } else if (e.prn == 9) {
+            file.ephemerides.push_back(e);
+        }
+    }
+    double asked_time = 0;
+    kelbrin::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<kelbrin::SatelliteIdentity> {
+        if (prn != 7) return std::nullopt;
+        asked_time = gps_seconds;
+        return kelbrin::SatelliteIdentity{132260, "2008-012A", 'U'};
+    };
+    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), only_prn_7);
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_span);
+    EXPECT_EQ(sets[0].reason, "its ephemerides cover 1.0 h, less than 2 h");
+    EXPECT_EQ(sets[1].name, "GPS PRN=07");
+    EXPECT_EQ(sets[1].lines.substr(11, 18), "1 D2260U 08012A   ");  // Alpha-5 past 99999: D is 13
+    EXPECT_DOUBLE_EQ(sets[1].span_hours, 72.0);
+    EXPECT_DOUBLE_EQ(asked_time, sets[1].newest_reference_gps_seconds);
+    EXPECT_EQ(sets[2].outcome, kelbrin::SatelliteOutcome::unknown);
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+// A satellite's broadcast ephemerides sampled for a fitted element set:
+// every sample comes from the ephemeris nearest to it by reference time
+// among those whose fit interval holds it.
+#pragma once
+
+#include "orbit/almanac_track.h"
+#include "orbit/gnss_orbit.h"
+
+#include <vector>
+
+namespace orbit {
+
+struct BroadcastEphemeris {
+    KeplerianOrbit orbit;
+    double fit_half_interval_s = 7200;  // valid this long on either side of its reference time
+};
+
+// The ephemeris nearest to the GPS time by reference time whose fit
+// interval holds it; nullptr when none does.
+const BroadcastEphemeris* ephemeris_for(const std::vector<BroadcastEphemeris>& ephemerides, double gps_seconds);
+
+// The GPS times that the ephemerides' fit intervals cover, from the first
+// start to the last end (gaps included).
+struct CoveredSpan {
+    double from_gps_seconds = 0;
+    double to_gps_seconds = 0;
+    double length_s() const { return to_gps_seconds - from_gps_seconds; }
+};
+CoveredSpan covered_span(const std::vector<BroadcastEphemeris>& ephemerides);
+
+// Samples every step_s over [from, to] on a grid through epoch_gps_seconds,
+// each from ephemeris_for (a sample that none covers is left out); the
+// point at the epoch is track.toa_index. Timed from the epoch of `epoch_of`
+// with GPS-UTC = gps_utc_offset_s.
+AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
+                             double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
+                             const TwoLineElements& epoch_of, double step_s = 600);
+
+} // namespace orbit

@@ -1,0 +1,413 @@
+#include "rinex/navigation_file.h"
+
+#include "rinex/compressed_text.h"
+
+#include <array>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <sstream>
+
+namespace rinex {
+namespace {
+
+constexpr std::string_view version_label = "RINEX VERSION / TYPE";
+constexpr std::string_view end_of_header_label = "END OF HEADER";
+constexpr std::size_t label_column = 60;
+constexpr std::size_t field_width = 19;
+
+std::string_view columns(std::string_view line, std::size_t from, std::size_t width) {
+    if (from >= line.size()) return {};
+    return line.substr(from, width);
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+bool has_label(std::string_view line, std::string_view label) {
+    return trimmed(columns(line, label_column, std::string_view::npos)) == label;
+}
+
+std::string at_line(long number, const std::string& what) { return "line " + std::to_string(number) + ": " + what; }
+
+enum class Field { value, blank, bad };
+
+// A number as FORTRAN writes it: "-.123D+01", "0.5E-02", "1.0e+00".
+Field read_field(std::string_view text, double& value) {
+    text = trimmed(text);
+    value = 0;
+    if (text.empty()) return Field::blank;
+    std::string digits(text);
+    for (char& c : digits)
+        if (c == 'D' || c == 'd') c = 'E';
+    const char* begin = digits.data();
+    if (*begin == '+') ++begin;
+    auto [end, error] = std::from_chars(begin, digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || !std::isfinite(value)) return Field::bad;
+    return Field::value;
+}
+
+std::optional<double> read_version(std::string_view line) {
+    double version = 0;
+    if (read_field(columns(line, 0, 9), version) != Field::value) return std::nullopt;
+    return version;
+}
+
+// The file type (column 21) and satellite system (column 41) of a
+// navigation file's first line.
+struct Header {
+    double version = 0;
+    char file_type = ' ';
+    char system = ' ';
+};
+
+std::optional<Header> header_of(std::string_view first_line) {
+    if (!has_label(first_line, version_label)) return std::nullopt;
+    auto version = read_version(first_line);
+    if (!version || *version < 2 || *version >= 5) return std::nullopt;
+    Header h;
+    h.version = *version;
+    h.file_type = first_line.size() > 20 ? first_line[20] : ' ';
+    h.system = first_line.size() > 40 ? first_line[40] : ' ';
+    bool navigation = h.version < 3 ? std::string_view("NGHEJ").find(h.file_type) != std::string_view::npos
+                                    : h.file_type == 'N';
+    if (!navigation) return std::nullopt;
+    return h;
+}
+
+std::string system_name(char system) {
+    switch (system) {
+    case 'G': return "GPS";
+    case 'R': return "GLONASS";
+    case 'E': return "Galileo";
+    case 'C': return "BeiDou";
+    case 'J': return "QZSS";
+    case 'S': return "SBAS";
+    case 'I': return "NavIC";
+    }
+    return std::string("system ") + system;
+}
+
+// The system of every record of a version 2 file, by its file type.
+char version_2_system(char file_type) {
+    switch (file_type) {
+    case 'N': return 'G';
+    case 'G': return 'R';
+    case 'H': return 'S';
+    default: return file_type;  // E Galileo, J QZSS
+    }
+}
+
+// BeiDou's geostationary satellites (BDS-2 C01-C05, BDS-3 C59-C63).
+bool beidou_geostationary(int prn) { return (prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63); }
+
+// A record: its lines (the 4.x "> EPH" line not among them) and, for 4.x,
+// the message type of its "> " line.
+struct Record {
+    long first_line = 0;
+    std::vector<std::string_view> lines;
+    std::string message;   // 4.x: "EPH", "STO", ...
+    std::string type;      // 4.x: "LNAV", "INAV", ...
+};
+
+// Where the fields of a record's lines stand in this version.
+struct Layout {
+    std::size_t id_width;      // "G01" or " 1"
+    std::size_t first_field;   // column of the first clock field on the first line
+    std::size_t orbit_field;   // column of the first field on the other lines
+};
+
+constexpr Layout version_2_layout{2, 22, 3};
+constexpr Layout version_3_layout{3, 23, 4};
+
+// The calendar date of the epoch text ("yy mm dd hh mi ss.s" or
+// "yyyy mm dd hh mi ss") in seconds since 1980-01-06 00:00:00 of the same
+// scale.
+std::optional<double> epoch_seconds(std::string_view text, bool two_digit_year) {
+    std::istringstream in{std::string(text)};
+    long year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    double second = 0;
+    if (!(in >> year >> month >> day >> hour >> minute >> second)) return std::nullopt;
+    std::string rest;
+    if (in >> rest) return std::nullopt;
+    if (two_digit_year) {
+        if (year < 0 || year > 99) return std::nullopt;
+        year += year >= 80 ? 1900 : 2000;
+    }
+    if (year < 1980 || year > 2200 || hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 ||
+        second >= 61)
+        return std::nullopt;
+    using namespace std::chrono;
+    year_month_day date{std::chrono::year{static_cast<int>(year)}, std::chrono::month{static_cast<unsigned>(month)},
+                        std::chrono::day{static_cast<unsigned>(day)}};
+    if (month < 1 || month > 12 || day < 1 || day > 31 || !date.ok()) return std::nullopt;
+    double days = static_cast<double>((sys_days(date) - sys_days(std::chrono::year{1980} / January / 6)).count());
+    return days * 86400.0 + hour * 3600.0 + minute * 60.0 + second;
+}
+
+// The reference time of week placed in the week that holds the clock epoch
+// (or the one before or after, whichever lies nearest).
+double reference_time(double epoch_seconds_of_scale, double seconds_of_week) {
+    double week_start = std::floor(epoch_seconds_of_scale / orbit::seconds_per_gps_week) * orbit::seconds_per_gps_week;
+    double t = week_start + seconds_of_week;
+    if (t - epoch_seconds_of_scale > orbit::seconds_per_gps_week / 2) t -= orbit::seconds_per_gps_week;
+    if (epoch_seconds_of_scale - t > orbit::seconds_per_gps_week / 2) t += orbit::seconds_per_gps_week;
+    return t;
+}
+
+double fit_half_interval_s(char system, double fit_value, bool given) {
+    switch (system) {
+    case 'G':  // fit interval in hours; 0 when not known, meaning 4 hours
+        return given && fit_value > 0 && fit_value <= 168 ? fit_value * 1800 : 7200;
+    case 'J':  // fit interval flag: 0 for 2 hours, 1 for more
+        if (given && fit_value > 1 && fit_value <= 168) return fit_value * 1800;
+        return given && fit_value == 1 ? 7200 : 3600;
+    case 'E': return 7200;
+    default: return 3600;  // BeiDou: hourly uploads
+    }
+}
+
+orbit::GnssConstants constants_of(char system) {
+    switch (system) {
+    case 'E': return orbit::galileo_constants;
+    case 'C': return orbit::beidou_constants;
+    case 'J': return orbit::qzss_constants;
+    default: return orbit::gps_constants;
+    }
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string>& lines) : lines_(lines) {}
+
+    std::variant<NavigationFile, std::string> run() {
+        if (lines_.empty()) return std::string("the file is empty");
+        auto header = header_of(lines_[0]);
+        if (!header) return at_line(1, "not a RINEX navigation file (no navigation \"RINEX VERSION / TYPE\" line)");
+        header_ = *header;
+        file_.version = header_.version;
+        std::size_t i = 1;
+        while (i < lines_.size() && !has_label(lines_[i], end_of_header_label)) ++i;
+        if (i == lines_.size()) return at_line(static_cast<long>(i), "no END OF HEADER line");
+        std::vector<Record> records;
+        if (auto problem = split_records(i + 1, records)) return *problem;
+        for (const Record& r : records)
+            if (auto problem = read_record(r)) return *problem;
+        return std::move(file_);
+    }
+
+private:
+    bool version_2() const { return header_.version < 3; }
+    bool version_4() const { return header_.version >= 4; }
+    const Layout& layout() const { return version_2() ? version_2_layout : version_3_layout; }
+
+    bool starts_record(std::string_view line) const {
+        if (version_4()) return !line.empty() && line[0] == '>';
+        if (version_2()) return line.size() > 1 && line[1] != ' ';
+        return !line.empty() && line[0] != ' ';
+    }
+
+    std::optional<std::string> split_records(std::size_t from, std::vector<Record>& records) {
+        for (std::size_t i = from; i < lines_.size(); ++i) {
+            std::string_view line = lines_[i];
+            long number = static_cast<long>(i) + 1;
+            if (trimmed(line).empty()) continue;
+            if (starts_record(line)) {
+                Record r;
+                r.first_line = number;
+                if (version_4()) {
+                    std::istringstream in{std::string(line.substr(1))};
+                    std::string satellite;
+                    in >> r.message >> satellite >> r.type;
+                    if (r.message.empty()) return at_line(number, "a \"> \" line without its message type");
+                } else {
+                    r.lines.push_back(line);
+                }
+                records.push_back(std::move(r));
+            } else if (records.empty()) {
+                return at_line(number, "a line outside any record");
+            } else {
+                records.back().lines.push_back(line);
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The kind of a record, by its message type (4.x) or its system.
+    std::string kind_of(const Record& r, char system, int prn, std::optional<double> data_sources) const {
+        if (version_4()) {
+            if (r.message != "EPH") return r.message + " message";
+            if (system == 'S') return "SBAS";
+            if (r.type == "INAV") return "Galileo I/NAV";
+            if (r.type == "FNAV") return "Galileo F/NAV";
+            return system_name(system) + " " + r.type;
+        }
+        switch (system) {
+        case 'G': return "GPS LNAV";
+        case 'J': return "QZSS LNAV";
+        case 'E': {  // data sources, a 10-bit field: bit 1 is F/NAV E5a, the others I/NAV
+            bool f_nav = data_sources && *data_sources >= 0 && *data_sources < 1024 &&
+                         (static_cast<int>(*data_sources) & 2);
+            return f_nav ? "Galileo F/NAV" : "Galileo I/NAV";
+        }
+        case 'C': return beidou_geostationary(prn) ? "BeiDou D2" : "BeiDou D1";
+        case 'R': return "GLONASS FDMA";
+        case 'S': return "SBAS";
+        case 'I': return "NavIC LNAV";
+        }
+        return system_name(system);
+    }
+
+    static bool kept(const std::string& kind) {
+        return kind == "GPS LNAV" || kind == "QZSS LNAV" || kind == "Galileo I/NAV" || kind == "Galileo F/NAV" ||
+               kind == "BeiDou D1" || kind == "BeiDou D2";
+    }
+
+    std::optional<std::string> read_record(const Record& r) {
+        if (version_4() && r.message != "EPH") {
+            ++file_.records[kind_of(r, ' ', 0, std::nullopt)];
+            return std::nullopt;
+        }
+        long body_line = version_4() ? r.first_line + 1 : r.first_line;
+        if (r.lines.empty()) return at_line(r.first_line, "a record without its lines");
+        std::string_view first = r.lines[0];
+        char system = ' ';
+        int prn = 0;
+        std::string_view id = columns(first, 0, layout().id_width);
+        std::string_view number_text = id;
+        if (version_2()) {
+            system = version_2_system(header_.file_type);
+        } else {
+            system = id.empty() ? ' ' : id[0];
+            if (system == ' ') system = 'G';
+            number_text = id.substr(std::min<std::size_t>(1, id.size()));
+        }
+        number_text = trimmed(number_text);
+        auto [end, error] = std::from_chars(number_text.data(), number_text.data() + number_text.size(), prn);
+        if (number_text.empty() || error != std::errc() || end != number_text.data() + number_text.size() || prn < 1)
+            return at_line(body_line, "no satellite number in \"" + std::string(id) + "\"");
+        if (system == 'J' && prn > 192) prn -= 192;
+
+        // Galileo's data sources decide its kind before the record is read.
+        std::optional<double> data_sources;
+        if (system == 'E' && r.lines.size() > 5) {
+            double value = 0;
+            if (read_field(columns(r.lines[5], layout().orbit_field + field_width, field_width), value) == Field::value)
+                data_sources = value;
+        }
+        std::string kind = kind_of(r, system, prn, data_sources);
+        ++file_.records[kind];
+        if (!kept(kind)) return std::nullopt;
+        return read_ephemeris(r, body_line, system, prn, kind);
+    }
+
+    std::optional<std::string> read_ephemeris(const Record& r, long body_line, char system, int prn,
+                                              const std::string& kind) {
+        constexpr std::size_t orbit_lines = 7;
+        std::string label = kind + " record of " + system + (prn < 10 ? "0" : "") + std::to_string(prn);
+        if (r.lines.size() < orbit_lines + 1)
+            return at_line(body_line, label + " is cut short: " + std::to_string(r.lines.size()) + " of " +
+                                          std::to_string(orbit_lines + 1) + " lines");
+        if (r.lines.size() > orbit_lines + 1)
+            return at_line(body_line + static_cast<long>(orbit_lines) + 1, label + " has more than 8 lines");
+
+        std::string_view first = r.lines[0];
+        std::size_t epoch_from = layout().id_width;
+        auto epoch = epoch_seconds(columns(first, epoch_from, layout().first_field - epoch_from), version_2());
+        if (!epoch) return at_line(body_line, label + ": the epoch is no date");
+
+        // The fields the orbit needs: lines 1 to 4, the inclination rate
+        // and the fit interval; the clock, health and group delay fields
+        // are not looked at.
+        std::array<std::array<double, 4>, orbit_lines + 1> v{};
+        std::array<std::array<Field, 4>, orbit_lines + 1> state{};
+        auto needed = [](std::size_t k, std::size_t j) {
+            return (k >= 1 && k <= 4) || (k == 5 && j == 0) || (k == 7 && j == 1);
+        };
+        for (std::size_t k = 1; k <= orbit_lines; ++k)
+            for (std::size_t j = 0; j < 4; ++j) {
+                if (!needed(k, j)) continue;
+                std::string_view text = columns(r.lines[k], layout().orbit_field + j * field_width, field_width);
+                state[k][j] = read_field(text, v[k][j]);
+                long number = body_line + static_cast<long>(k);
+                if (state[k][j] == Field::bad)
+                    return at_line(number, label + ": \"" + std::string(trimmed(text)) + "\" is no number");
+                if (state[k][j] == Field::blank && k <= 5)
+                    return at_line(number, label + ": field " + std::to_string(j + 1) + " is blank");
+            }
+
+        orbit::KeplerianOrbit o;
+        o.constants = constants_of(system);
+        o.corrections.crs_m = v[1][1];
+        o.mean_motion_correction_rad_per_s = v[1][2];
+        o.mean_anomaly_rad = v[1][3];
+        o.corrections.cuc_rad = v[2][0];
+        o.eccentricity = v[2][1];
+        o.corrections.cus_rad = v[2][2];
+        o.sqrt_a_m = v[2][3];
+        o.reference_seconds_of_week = v[3][0];
+        o.corrections.cic_rad = v[3][1];
+        o.node_at_week_start_rad = v[3][2];
+        o.corrections.cis_rad = v[3][3];
+        o.inclination_rad = v[4][0];
+        o.corrections.crc_m = v[4][1];
+        o.argument_of_perigee_rad = v[4][2];
+        o.node_rate_rad_per_s = v[4][3];
+        o.inclination_rate_rad_per_s = v[5][0];
+        o.beidou_geostationary = system == 'C' && beidou_geostationary(prn);
+
+        if (!(o.sqrt_a_m > 0)) return at_line(body_line + 2, label + ": the square root of A is not positive");
+        if (!(o.eccentricity >= 0 && o.eccentricity < 1))
+            return at_line(body_line + 2, label + ": the eccentricity is outside [0, 1)");
+        if (!(o.reference_seconds_of_week >= 0 && o.reference_seconds_of_week < orbit::seconds_per_gps_week))
+            return at_line(body_line + 3, label + ": the time of ephemeris is outside the week");
+
+        // BeiDou dates its records in BeiDou time, the others in GPS time
+        // (Galileo system time keeps GPS time's weeks and seconds).
+        double scale_offset = system == 'C' ? orbit::gps_minus_beidou_time_s : 0.0;
+        o.reference_gps_seconds = reference_time(*epoch, o.reference_seconds_of_week) + scale_offset;
+
+        Ephemeris e;
+        e.system = system;
+        e.prn = prn;
+        e.kind = kind;
+        e.line_number = body_line;
+        e.broadcast.orbit = o;
+        e.broadcast.fit_half_interval_s = fit_half_interval_s(system, v[7][1], state[7][1] == Field::value);
+        file_.ephemerides.push_back(std::move(e));
+        return std::nullopt;
+    }
+
+    const std::vector<std::string>& lines_;
+    Header header_;
+    NavigationFile file_;
+};
+
+} // namespace
+
+bool looks_like_rinex_navigation(std::string_view head) {
+    return header_of(head.substr(0, std::min(head.find('\n'), head.size()))).has_value() ||
+           (head.find('\r') != std::string_view::npos &&
+            header_of(head.substr(0, head.find('\r'))).has_value());
+}
+
+std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std::string>& lines) {
+    return Parser(lines).run();
+}
+
+std::variant<NavigationFile, std::string> read_navigation_file(const std::string& path) {
+    auto text = read_text_lines(path);
+    if (auto* why = std::get_if<std::string>(&text)) return *why;
+    auto file = parse_navigation(std::get<TextLines>(text).lines);
+    if (auto* why = std::get_if<std::string>(&file)) return path + ", " + *why;
+    return file;
+}
+
+int element_set_prn(char system, int prn) { return system == 'J' ? prn + 192 : prn; }
+
+} // namespace rinex
