@@ -227,7 +227,7 @@ class StatusesAndFiles(KelbrinTest):
         result = self.run_kelbrin(args=(), stdin=b"")
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"  No week number: the input has ended.", result.stderr)
-        self.assertNotIn(b"End of ALMANAC", result.stderr)
+        self.assertNotIn(b"End of ALMANAC", result.stdout)
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_file_without_records(self):
