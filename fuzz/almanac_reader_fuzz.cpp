@@ -2,8 +2,10 @@
 // scanner moves from record to record and looks for each keyword in turn
 // within the record, the values are read and checked, and the accepted ones
 // converted. Properties: each value text follows the colon after its keyword
-// in the current line, the loop ends, and an accepted record has finite
-// elements.
+// in the current line, the loop ends, an accepted record's value texts are
+// each a number with nothing but blanks after it, and an accepted record has
+// finite elements and an epoch day within its year (1.0 to before the day
+// after December 31).
 #include "fuzz/fuzz_support.h"
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
@@ -13,6 +15,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -26,6 +30,17 @@ void check_found(const yuma::RecordScanner& scanner, std::string_view keyword) {
     auto colon = yuma::find_text(line.substr(*at), ":");
     if (!colon || *at + *colon + 1 != line.size() - value.size() || line.substr(line.size() - value.size()) != value)
         fuzz::property_failed("value text is not the rest of the line after the colon");
+}
+
+// A number as strtod reads it, followed by nothing but blanks.
+bool number_and_blanks(std::string_view text) {
+    std::string copy(text);
+    char* end = nullptr;
+    std::strtod(copy.c_str(), &end);
+    if (end == copy.c_str()) return false;
+    for (const char* p = end; *p != '\0'; ++p)
+        if (*p != ' ' && (*p < '\t' || *p > '\r')) return false;
+    return true;
 }
 
 bool finite_set(const kelbrin::ElementSet& s) {
@@ -65,9 +80,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!complete) continue;
         kelbrin::RecordValues values;
         if (kelbrin::read_record_values(lines, values)) continue;
+        for (const kelbrin::ValueLine& line : lines)
+            if (!number_and_blanks(line.value_text)) fuzz::property_failed("a value with more than blanks after it");
         kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, kelbrin::OffsetSetting{});
-        if (conversion.problem == kelbrin::ConversionProblem::none && !finite_set(conversion.set))
-            fuzz::property_failed("an accepted record with a value that is not finite");
+        if (conversion.problem != kelbrin::ConversionProblem::none) continue;
+        if (!finite_set(conversion.set)) fuzz::property_failed("an accepted record with a value that is not finite");
+        if (!(conversion.set.epoch_day >= 1.0 && conversion.set.epoch_day < 367.0))
+            fuzz::property_failed("an epoch day outside its year");
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 // The "$GPALM" sentence check and decoder. The input is taken once as a
 // line of a capture, and once as the body of a sentence given its right
 // checksum. Properties: a sentence with its right checksum is taken for
-// decoding; a decoded sentence stores its PRN's record whole (PRN 1..32,
+// decoding; a decoded sentence has every field of its width (PRN 1 or 2
+// digits, week 1 to 4 digits up to 4095, each hex field exactly as wide as
+// the ALM sentence makes it) and stores its PRN's record whole (PRN 1..32,
 // finite values, week below 1024, the count of PRNs right) and a dropped one
 // changes nothing; the record lines written from it are whole.
 #include "fuzz/fuzz_support.h"
@@ -25,6 +27,33 @@ bool finite_record(const yuma::AlmanacRecord& r) {
            std::isfinite(r.mean_anomaly) && std::isfinite(r.af0) && std::isfinite(r.af1);
 }
 
+bool all_of_kind(std::string_view text, bool hex) {
+    for (char c : text) {
+        bool digit = c >= '0' && c <= '9';
+        bool letter = (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        if (!digit && !(hex && letter)) return false;
+    }
+    return true;
+}
+
+// Fields 3..15 of a taken sentence, split here on their own.
+bool fields_of_their_width(std::string_view line) {
+    static constexpr std::size_t hex_widths[] = {2, 4, 2, 4, 4, 6, 6, 6, 6, 3, 3};  // fields 5..15
+    std::size_t at = 0;
+    for (int field = 1; field <= 15; ++field) {
+        at = line.find(',', at);
+        if (at == std::string_view::npos) return false;
+        ++at;
+        std::string_view text = line.substr(at, line.find_first_of(",*", at) - at);
+        if (field == 3 && (text.empty() || text.size() > 2 || !all_of_kind(text, false))) return false;
+        if (field == 4 && (text.empty() || text.size() > 4 || !all_of_kind(text, false) ||
+                           std::stoi(std::string(text)) > 4095))
+            return false;
+        if (field >= 5 && (text.size() != hex_widths[field - 5] || !all_of_kind(text, true))) return false;
+    }
+    return true;
+}
+
 void decode_and_check(std::string_view line) {
     wimbrell::GpalmState state;
     state.gpalm_week = -7;  // stands for "unchanged"
@@ -36,6 +65,7 @@ void decode_and_check(std::string_view line) {
             fuzz::property_failed("a dropped sentence changed the state");
         return;
     }
+    if (!fields_of_their_width(line)) fuzz::property_failed("a sentence with a field wider than its width taken");
     int present = 0;
     int prn = 0;
     for (int p = 0; p <= 32; ++p) {

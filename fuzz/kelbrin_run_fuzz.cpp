@@ -8,9 +8,11 @@
 // Properties: status 0 or 1; no new file left behind; with status 0
 // GPS.TLE holds at least one set and every line is a valid element line
 // with its checksum; with status 1 GPS.TLE is either such a file or the old
-// one byte for byte.
+// one byte for byte; every set written is one that SGP4/SDP4 accepts at its
+// epoch and at each whole day up to three days either side.
 #include "fuzz/fuzz_support.h"
 #include "kelbrin/converter.h"
+#include "kelbrin/sgp4_check.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -92,6 +94,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (output.empty()) fuzz::property_failed("status " + std::to_string(status) + " with an empty GPS.TLE");
     if (!fuzz::element_sets_valid(output, why)) fuzz::property_failed("GPS.TLE: " + why);
+    for (std::size_t start = 0; start < output.size();) {
+        std::size_t end = start;
+        for (int line = 0; line < 3; ++line) end = output.find("\r\n", end) + 2;
+        std::string set = output.substr(start, end - start);
+        for (std::size_t cr; (cr = set.find('\r')) != std::string::npos;) set.erase(cr, 1);
+        if (auto refusal = kelbrin::sgp4_refusal(set)) fuzz::property_failed("a set SGP4/SDP4 refuses: " + *refusal);
+        start = end;
+    }
     converter->~Converter();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
+#include "kelbrin/sgp4_check.h"
 #include "kelbrin/tle_writer.h"
 #include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
@@ -55,19 +56,32 @@ Converter::RecordOutcome Converter::convert_record() {
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
                                         value_for_messages(lines[bad].value_text).c_str(), prn()));
     }
-    ElementSet chosen = options_.fit ? fit_run_.fitted_or_plain(values, conversion, xref_table_) : conversion.set;
-    std::optional<SatelliteIdentity> identity = identity_from_table(chosen.prn, conversion.instant);
-    if (identity && identity->catalogue_number > orbit::highest_alpha5_catalogue_number) {
-        keep_for_omm(chosen, identity);
+    std::optional<SatelliteIdentity> identity = identity_from_table(conversion.set.prn, conversion.instant);
+    // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
+    // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
+    bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
+    const SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
+    ElementSet chosen = conversion.set;
+    element_lines_.clear();
+    append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
+    if (!element_lines_sound(prn())) return RecordOutcome::refused;
+    if (options_.fit) {
+        const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
+        if (choice.reason == PlainReason::plain_refused)
+            return refuse(yuma::format_text("\r\nBAD element set for PRN %lld: SGP4/SDP4 refuses it (%s) ...", prn(),
+                                            orbit::sgp4_error_text(choice.error)));
+        if (choice.reason == PlainReason::none) {
+            chosen = choice.set;
+            element_lines_.clear();
+            append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
+            if (!element_lines_sound(prn())) return RecordOutcome::refused;
+        }
+    }
+    keep_for_omm(chosen, identity);
+    if (!catalogue_fits)
         return refuse(yuma::format_text("\r\nCatalogue number %ld of PRN %lld is above %ld, which line 1 cannot hold: "
                                         "no element set written ...",
                                         identity->catalogue_number, prn(), orbit::highest_alpha5_catalogue_number));
-    }
-    element_lines_.clear();
-    append_element_set_lines(element_lines_, chosen, xref_table_, identity ? &*identity : nullptr);
-    if (!element_set_lines_valid(element_lines_))
-        return refuse(yuma::format_text("\r\nBAD element line for PRN %lld, no element set written ...", prn()));
-    keep_for_omm(chosen, identity);
     if (identity) ++sets_identified_;
 
     if (first_report_pending_) {
@@ -82,6 +96,23 @@ Converter::RecordOutcome Converter::convert_record() {
         qzss_reported_ = true;
     }
     return RecordOutcome::converted;
+}
+
+// element_lines_ as the writer wrote them must fit the element line layout
+// and be accepted by SGP4/SDP4 around their epoch; else the record is
+// refused with the reason.
+bool Converter::element_lines_sound(long long prn) {
+    if (auto fault = element_set_lines_fault(element_lines_)) {
+        refuse(yuma::format_text("\r\nBAD element line for PRN %lld (%s), no element set written ...", prn,
+                                 fault->c_str()));
+        return false;
+    }
+    if (auto refusal = sgp4_refusal(element_lines_)) {
+        refuse(yuma::format_text("\r\nBAD element set for PRN %lld: SGP4/SDP4 refuses it (%s) ...", prn,
+                                 refusal->c_str()));
+        return false;
+    }
+    return true;
 }
 
 // A keyword missing from a record that ends the file, with no "week" line

@@ -58,6 +58,7 @@ private:
     // cut inside the record or a keyword stands without its colon.
     RecordOutcome convert_record();
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
+    bool element_lines_sound(long long prn);
     RecordOutcome refuse(const std::string& message);
 
     // Who is who (--identify) and OMM output (--omm): identify_run.cpp.

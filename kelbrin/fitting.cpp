@@ -133,9 +133,10 @@ std::string plain_reason_text(const SetChoice& c) {
     return "";
 }
 
-ElementSet FitRun::fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref) {
+const SetChoice& FitRun::fitted_or_plain(const RecordValues& values, const Conversion& conversion,
+                                         const XrefTable& xref) {
     entries_.push_back({values.prn, choose_element_set(values, conversion, xref)});
-    return entries_.back().choice.set;
+    return entries_.back().choice;
 }
 
 void FitRun::report() const {
@@ -158,7 +159,9 @@ void FitRun::report() const {
         console::console_printf("\r\nFitted 0 of %zu sets", entries_.size());
     for (const Entry& e : entries_)
         if (e.choice.reason != PlainReason::none)
-            console::console_printf("\r\nPRN %02d keeps its plain set: %s", e.prn, plain_reason_text(e.choice).c_str());
+            console::console_printf(e.choice.reason == PlainReason::plain_refused ? "\r\nPRN %02d is refused: %s"
+                                                                                : "\r\nPRN %02d keeps its plain set: %s",
+                                    e.prn, plain_reason_text(e.choice).c_str());
     console::console_write("\r\n");
 }
 

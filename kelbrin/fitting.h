@@ -24,7 +24,7 @@ enum class PlainReason {
     none,                 // the fitted set is written
     no_rate,              // no number for the rate of right ascension
     lines_unreadable,     // the plain set's written lines do not read back
-    plain_refused,        // the propagator refuses the plain set
+    plain_refused,        // the propagator refuses the plain set: the record is refused
     not_converged,
     fitted_refused,       // the propagator refuses the fitted set
     no_better,            // the fitted set is no closer than the plain one
@@ -56,9 +56,11 @@ ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements)
 // The fits of one run and the console lines that sum them up.
 class FitRun {
 public:
-    ElementSet fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
+    // The choice for one record; a record whose plain set SGP4/SDP4 refuses
+    // (plain_refused) is refused as a whole by the caller.
+    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
     // "Fitted n of m sets: ..." and one line for each record that kept its
-    // plain set.
+    // plain set or was refused.
     void report() const;
 
 private:

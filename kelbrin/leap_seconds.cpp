@@ -94,9 +94,12 @@ LeapSecondTable load_leap_seconds(const std::string& path) {
 }
 
 int gps_minus_utc_at(const LeapSecondTable& table, Instant gps_instant) {
+    // 00:00:00 UTC of the insertion date is already gps_minus_utc seconds
+    // later on the GPS scale: the 18th leap second, at 2017-01-01, counts
+    // from GPS 2017-01-01 00:00:18 on.
     int offset = 0;
     for (const LeapSecond& leap : table) {
-        if (leap.effective > gps_instant) break;
+        if (gps_instant < leap.effective + leap.gps_minus_utc) break;
         offset = leap.gps_minus_utc;
     }
     return offset < 0 ? 0 : offset;

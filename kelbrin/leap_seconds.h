@@ -37,7 +37,9 @@ std::optional<LeapSecondTable> parse_leap_seconds_list(std::string_view text);
 LeapSecondTable load_leap_seconds(const std::string& path = leap_seconds_list_path);
 
 // GPS-UTC in seconds at an instant read on the GPS time scale: the count of
-// leap seconds whose effective date is at or before it; 0 before 1981-07-01.
+// leap seconds in force, each from 00:00:00 UTC of its date, which is its
+// effective instant plus its new GPS-UTC on the GPS scale; 0 before
+// 1981-07-01.
 int gps_minus_utc_at(const LeapSecondTable& table, Instant gps_instant);
 
 } // namespace kelbrin

@@ -1,5 +1,6 @@
 #include "kelbrin/offset_file.h"
 
+#include "kelbrin/side_file.h"
 #include "yuma/line_reader.h"
 #include "yuma/number_text.h"
 
@@ -7,7 +8,7 @@ namespace kelbrin {
 
 void read_offset_file(OffsetSetting& setting, const std::string& name, int* read_error) {
     yuma::LineReader file;
-    if (!file.open(name)) return;
+    if (!open_side_file(file, name)) return;
     // A first line too long to be read leaves the model in force, like one
     // out of range.
     yuma::LineReader::Next first = file.next();

@@ -22,10 +22,7 @@ bool fits_32_bits(double value) {
 
 // Two-digit years 57..99 stand for 1957..1999 and 0..56 for 2000..2056 in
 // the element set and in the sidereal angle; other years have no form there.
-bool epoch_representable(Instant instant) {
-    std::int64_t year = calendar_of(instant).year;
-    return year >= 1957 && year <= 2056;
-}
+bool year_representable(std::int64_t year) { return year >= 1957 && year <= 2056; }
 
 bool all_finite(const ElementSet& s) {
     for (double v : {s.epoch_day, s.inclination, s.right_ascension, s.eccentricity_e7,
@@ -60,15 +57,16 @@ Conversion convert_values(const RecordValues& values, int clock_year, const Offs
     s.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
     s.week = reference_week ? resolve_week_near(values.week, *reference_week) : resolve_week(values.week, clock_year);
     c.instant = gps_instant(s.week, s.toa_seconds);
-    if (!epoch_representable(c.instant)) {
+    c.listed_gps_utc_offset = gps_minus_utc_at(leap_seconds, c.instant);
+    c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
+    // Year, day and the sidereal angle below all come from the epoch's UTC instant.
+    TleEpoch epoch = utc_tle_epoch_of(c.instant, c.gps_utc_offset);
+    if (!year_representable(calendar_of(c.instant).year) || !year_representable(epoch.year)) {
         c.problem = ConversionProblem::out_of_range;
         return c;
     }
-    TleEpoch epoch = tle_epoch_of(c.instant);
     s.epoch_year = epoch.epoch_year;
-    c.listed_gps_utc_offset = gps_minus_utc_at(leap_seconds, c.instant);
-    c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
-    s.epoch_day = utc_epoch_day(epoch.epoch_day, c.gps_utc_offset);
+    s.epoch_day = epoch.epoch_day;
 
     double rotation = s.toa_seconds * earth_rotation_degrees;
     rotation = rotation / 360;

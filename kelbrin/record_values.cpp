@@ -30,7 +30,7 @@ std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordVa
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (lines[k].holds_nul) return k;
 
-    auto prn = yuma::parse_integer(lines[id_keyword].value_text);
+    auto prn = yuma::parse_integer_value(lines[id_keyword].value_text);
     if (!prn || *prn < 1 || *prn > 32767) return id_keyword;
     values.prn = static_cast<std::int16_t>(*prn);
 
@@ -45,12 +45,12 @@ std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordVa
         {7, &RecordValues::mean_anomaly, [](double a) { return within(a, -two_pi, two_pi); }},
     };
     for (const RealValue& real : reals) {
-        auto value = yuma::parse_real(lines[real.keyword].value_text);
+        auto value = yuma::parse_real_value(lines[real.keyword].value_text);
         if (!value || !real.valid(*value)) return real.keyword;
-        values.*real.field = *value;
+        values.*real.field = *value + 0.0;  // a negative zero is zero
     }
 
-    auto week = yuma::parse_integer(lines[week_keyword].value_text);
+    auto week = yuma::parse_integer_value(lines[week_keyword].value_text);
     if (!week || *week < 0 || *week > std::numeric_limits<std::int32_t>::max()) return week_keyword;
     values.week = static_cast<std::int32_t>(*week);
     return std::nullopt;

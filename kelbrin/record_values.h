@@ -28,12 +28,13 @@ struct ValueLine {
 using RecordLines = std::array<ValueLine, record_keywords.size()>;
 
 // Fills values from the lines, in keyword order, and returns the index of
-// the first keyword whose value is refused: a line without a number or with
-// a NUL byte, a PRN outside 1..32767, an eccentricity below 0 or one that
-// rounds to 1 in seven digits, a time of applicability outside 0..604799.x,
-// an inclination outside 0..pi, a node, perigee or mean anomaly beyond
-// +-2 pi, a SQRT(A) outside 2526..20000 m^1/2 (an orbit above the Earth's
-// surface, within 400 000 km), a negative week.
+// the first keyword whose value is refused: a line without a number, with
+// anything but blanks after its number, or with a NUL byte; a PRN outside
+// 1..32767, an eccentricity below 0 or one that rounds to 1 in seven
+// digits, a time of applicability outside 0..604799.x, an inclination
+// outside 0..pi, a node, perigee or mean anomaly beyond +-2 pi, a SQRT(A)
+// outside 2526..20000 m^1/2 (an orbit above the Earth's surface, within
+// 400 000 km), a negative week. A negative zero is kept as zero.
 std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordValues& values);
 
 // The PRN that messages name: the "ID:" value as read, 0 without a number.

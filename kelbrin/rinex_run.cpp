@@ -20,9 +20,11 @@ namespace {
 
 void show_records(const rinex::NavigationFile& file, const std::string& path) {
     std::string read, passed;
-    for (const auto& [kind, count] : file.records) {
+    for (const auto& record : file.records) {
+        const auto& [kind, count] = record;
+        // clang 14 takes no structured binding into a lambda: the record's own member is compared.
         bool kept = std::any_of(file.ephemerides.begin(), file.ephemerides.end(),
-                                [&kind](const rinex::Ephemeris& e) { return e.kind == kind; });
+                                [&record](const rinex::Ephemeris& e) { return e.kind == record.first; });
         std::string& list = kept ? read : passed;
         list += (list.empty() ? "" : ", ") + kind + " " + std::to_string(count);
     }

@@ -1,6 +1,7 @@
 #include "kelbrin/rinex_sets.h"
 
 #include "kelbrin/fitting.h"
+#include "kelbrin/sgp4_check.h"
 #include "kelbrin/time_scales.h"
 #include "kelbrin/tle_writer.h"
 #include "orbit/fit.h"
@@ -86,6 +87,12 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     if (!written || s.accuracy.error != orbit::Sgp4Error::none) {
         s.outcome = SatelliteOutcome::refused;
         s.reason = yuma::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(s.accuracy.error));
+        return;
+    }
+    // As every set written: accepted at its epoch and at each whole day up to three days either side.
+    if (auto refusal = sgp4_refusal(lines)) {
+        s.outcome = SatelliteOutcome::refused;
+        s.reason = "SGP4/SDP4 refuses the fitted set (" + *refusal + ")";
         return;
     }
     s.lines = std::move(lines);

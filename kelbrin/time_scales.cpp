@@ -22,6 +22,8 @@ std::int64_t days_from_civil(std::int64_t year, int month, int day) {
     return era * 146097 + day_of_era - 719468;
 }
 
+std::int64_t two_digit_year(std::int64_t year) { return year > 1999 ? year - 2000 : year - 1900; }
+
 } // namespace
 
 Instant gps_instant(std::int64_t full_week, std::int64_t toa_seconds) {
@@ -57,13 +59,31 @@ Instant january_zero(std::int64_t year) {
 TleEpoch tle_epoch_of(Instant instant) {
     std::int64_t year = calendar_of(instant).year;
     TleEpoch epoch{};
-    epoch.epoch_year = year > 1999 ? year - 2000 : year - 1900;
+    epoch.epoch_year = two_digit_year(year);
     epoch.epoch_day = static_cast<double>(instant - january_zero(year)) / 86400.0;
+    epoch.year = year;
     return epoch;
 }
 
 double utc_epoch_day(double epoch_day, double gps_utc_offset) {
     return epoch_day - 1.1574e-05 * gps_utc_offset;
+}
+
+TleEpoch utc_tle_epoch_of(Instant gps_instant, double gps_utc_offset) {
+    TleEpoch epoch = tle_epoch_of(gps_instant);
+    epoch.epoch_day = utc_epoch_day(epoch.epoch_day, gps_utc_offset);
+    auto days_in = [](std::int64_t year) {
+        return static_cast<double>((january_zero(year + 1) - january_zero(year)) / seconds_per_day);
+    };
+    if (epoch.epoch_day < 1.0) {
+        --epoch.year;
+        epoch.epoch_day += days_in(epoch.year);
+    } else if (epoch.epoch_day >= days_in(epoch.year) + 1.0) {
+        epoch.epoch_day -= days_in(epoch.year);
+        ++epoch.year;
+    }
+    epoch.epoch_year = two_digit_year(epoch.year);
+    return epoch;
 }
 
 std::string epoch_text(Instant instant) {

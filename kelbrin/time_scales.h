@@ -29,6 +29,7 @@ struct Calendar {
 struct TleEpoch {
     std::int64_t epoch_year;  // two-digit year: 80..99 for 1980..1999, 0.. from 2000
     double epoch_day;         // 1.0 is January 1 at 00:00:00
+    std::int64_t year = 0;    // the calendar year of epoch_day
 };
 
 Instant gps_instant(std::int64_t full_week, std::int64_t toa_seconds);
@@ -38,6 +39,12 @@ Instant january_zero(std::int64_t year);
 TleEpoch tle_epoch_of(Instant instant);
 // The epoch day corrected from GPS time to UTC by the offset in seconds.
 double utc_epoch_day(double epoch_day, double gps_utc_offset);
+// The TLE epoch on the UTC scale of an instant on the GPS scale: its epoch
+// day corrected by utc_epoch_day, in the year in which that UTC instant
+// falls. A correction that takes the day before January 1 00:00:00 counts
+// it in the old year (GPS 2023-01-01 00:00:00 less 18 s is 22365.99979167),
+// one that takes it past December 31 in the new year.
+TleEpoch utc_tle_epoch_of(Instant gps_instant, double gps_utc_offset);
 // "Thu Apr 11 16:38:24 2024\n"
 std::string epoch_text(Instant instant);
 // Full GPS week of a week as the almanac carries it, by the PC clock year.

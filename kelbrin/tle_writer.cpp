@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace kelbrin {
 namespace {
@@ -72,6 +73,43 @@ bool fits_form(std::string_view line, const ColumnTable& table) {
         sum += checksum_weights[bytes[i]];
     }
     return all && line.back() == static_cast<char>('0' + sum % 10);
+}
+
+// The fields of each line by their first column (1-based, as element set
+// layouts count them); a blank between two fields belongs to the field
+// before it, since a value too wide for its field runs on into it.
+struct FieldStart { std::size_t column; const char* name; };
+constexpr FieldStart line1_fields[] = {
+    {1, "line number"},  {3, "catalogue number"}, {8, "classification"}, {10, "international designator"},
+    {19, "epoch year"},  {21, "epoch day"},        {34, "first derivative of mean motion"},
+    {45, "second derivative of mean motion"}, {54, "drag term"}, {63, "ephemeris type"},
+    {65, "element set number"}, {69, "checksum"},
+};
+constexpr FieldStart line2_fields[] = {
+    {1, "line number"}, {3, "catalogue number"}, {9, "inclination"}, {18, "right ascension"},
+    {27, "eccentricity"}, {35, "argument of perigee"}, {44, "mean anomaly"}, {53, "mean motion"},
+    {65, "revolution number"}, {69, "checksum"},
+};
+
+template <std::size_t n>
+const char* field_at(const FieldStart (&fields)[n], std::size_t column) {
+    const char* name = fields[0].name;
+    for (const FieldStart& field : fields)
+        if (field.column <= column) name = field.name;
+    return name;
+}
+
+// The field of the first column that breaks the form, else the length or
+// the checksum; none for a line that fits.
+template <std::size_t n>
+std::optional<std::string> fault_in(std::string_view line, const ColumnTable& table, const FieldStart (&fields)[n]) {
+    if (fits_form(line, table)) return std::nullopt;
+    std::size_t compared = std::min(line.size(), table.size());
+    for (std::size_t i = 0; i < compared; ++i)
+        if (!table[i][static_cast<unsigned char>(line[i])])
+            return yuma::format_text("%s (column %zu)", field_at(fields, i + 1), i + 1);
+    if (line.size() != table.size() + 1) return yuma::format_text("length (%zu columns, not 69)", line.size());
+    return std::string(field_at(fields, table.size() + 1));
 }
 
 // A catalogue number in its five columns, or whole when it has no form there.
@@ -152,17 +190,18 @@ bool element_line_valid(std::string_view line) {
     return fits_form(line, line[0] == '1' ? line1_table : line2_table);
 }
 
-bool element_set_lines_valid(std::string_view lines) {
+std::optional<std::string> element_set_lines_fault(std::string_view lines) {
     std::size_t first = lines.find('\n');
-    if (first == std::string_view::npos) return false;
-    std::size_t second = lines.find('\n', first + 1);
-    if (second == std::string_view::npos) return false;
-    std::size_t third = lines.find('\n', second + 1);
-    if (third == std::string_view::npos || third + 1 != lines.size()) return false;
+    std::size_t second = first == std::string_view::npos ? first : lines.find('\n', first + 1);
+    std::size_t third = second == std::string_view::npos ? second : lines.find('\n', second + 1);
+    if (third == std::string_view::npos || third + 1 != lines.size()) return "not three lines";
     std::string_view line1 = lines.substr(first + 1, second - first - 1);
     std::string_view line2 = lines.substr(second + 1, third - second - 1);
-    return line1.size() > 0 && line1[0] == '1' && line2.size() > 0 && line2[0] == '2' &&
-           element_line_valid(line1) && element_line_valid(line2);
+    if (auto fault = fault_in(line1, line1_table, line1_fields)) return "line 1, " + *fault;
+    if (auto fault = fault_in(line2, line2_table, line2_fields)) return "line 2, " + *fault;
+    return std::nullopt;
 }
+
+bool element_set_lines_valid(std::string_view lines) { return !element_set_lines_fault(lines); }
 
 } // namespace kelbrin

@@ -6,6 +6,7 @@
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,10 @@ bool element_line_valid(std::string_view line);
 
 // True when both element lines of the three lines of a satellite are valid.
 bool element_set_lines_valid(std::string_view lines);
+
+// Why the three lines of a satellite are not valid, naming the line and the
+// field of the first column that breaks the form ("line 2, eccentricity"),
+// else the line's length or its checksum; none when they are valid.
+std::optional<std::string> element_set_lines_fault(std::string_view lines);
 
 } // namespace kelbrin

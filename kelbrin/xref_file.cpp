@@ -1,6 +1,7 @@
 #include "kelbrin/xref_file.h"
 
 #include "console/console.h"
+#include "kelbrin/side_file.h"
 #include "orbit/catalogue_number.h"
 #include "yuma/line_reader.h"
 #include "yuma/number_text.h"
@@ -42,7 +43,7 @@ std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int*
     table.fill(SatelliteXref{});
     std::vector<long> malformed;
     yuma::LineReader file;
-    if (!file.open(name)) return malformed;
+    if (!open_side_file(file, name)) return malformed;
     for (;;) {
         yuma::LineReader::Next next = file.next();
         if (next == yuma::LineReader::Next::end) break;

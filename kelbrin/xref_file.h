@@ -29,8 +29,10 @@ using XrefTable = std::array<SatelliteXref, 40>;
 // leaves the PRN without an entry, as a catalogue number of 0 does (a later
 // line replaces an earlier one either way). Returns the numbers of the lines
 // of another form. Lines that do not start with such a PRN, and a missing
-// file, are passed over silently. A read that fails part-way puts its errno
-// into *read_error (when given): the run must not go on with half a table.
+// file, are passed over silently; a file that is not a regular file is
+// passed over with a yellow line naming it. A read that fails part-way puts
+// its errno into *read_error (when given): the run must not go on with half
+// a table.
 std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF",
                                  int* read_error = nullptr);
 

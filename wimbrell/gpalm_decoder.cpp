@@ -1,10 +1,8 @@
 #include "wimbrell/gpalm_decoder.h"
 
 #include "wimbrell/hex_digit.h"
-#include "yuma/number_text.h"
 
 #include <bit>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 
@@ -18,7 +16,7 @@ constexpr int field_count = 15;
 
 // The value of the first `width` characters of text, which must all be hex
 // digits.
-std::optional<std::uint32_t> read_hex(std::string_view text, std::size_t width) {
+std::optional<std::uint32_t> read_hex_digits(std::string_view text, std::size_t width) {
     if (text.size() < width) return std::nullopt;
     std::uint32_t value = 0;
     for (std::size_t i = 0; i < width; ++i) {
@@ -27,6 +25,13 @@ std::optional<std::uint32_t> read_hex(std::string_view text, std::size_t width) 
         value = value * 16u + static_cast<std::uint32_t>(digit);
     }
     return value;
+}
+
+// The value of a hex field of exactly `width` digits: the width of its
+// field in the NMEA 0183 ALM sentence.
+std::optional<std::uint32_t> read_hex(std::string_view field, std::size_t width) {
+    if (field.size() != width) return std::nullopt;
+    return read_hex_digits(field, width);
 }
 
 // Two's-complement value of the low `bits` bits.
@@ -65,17 +70,24 @@ bool split_fields(std::string_view line, std::array<std::string_view, field_coun
     return field == field_count;
 }
 
-// The week field up to its comma: decimal digits only, at least one, of a
-// number that fits in 64 bits. None for any other field.
-std::optional<std::int64_t> read_week_field(std::string_view field) {
-    std::size_t digits = 0;
-    while (digits < field.size() && field[digits] >= '0' && field[digits] <= '9') ++digits;
-    if (digits == 0 || digits >= field.size() || field[digits] != ',') return std::nullopt;
-    std::int64_t week = 0;
-    auto [end, error] = std::from_chars(field.data(), field.data() + digits, week);
-    if (error != std::errc{}) return std::nullopt;
-    return week;
+// A field's own text: up to its comma, or for the last field up to the
+// "*" of the checksum (or the end of the line).
+std::string_view field_text(std::string_view rest) { return rest.substr(0, rest.find_first_of(",*")); }
+
+// A decimal field of 1 to max_digits digits and nothing else.
+std::optional<std::int64_t> read_decimal(std::string_view field, std::size_t max_digits) {
+    if (field.empty() || field.size() > max_digits) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
 }
+
+// The widest week a sentence may carry: a 10-bit week has at most 4 digits,
+// and a full week of 1024 or more at most 12 bits.
+constexpr std::int64_t highest_week = 4095;
 
 } // namespace
 
@@ -85,7 +97,7 @@ std::int16_t almanac_week(std::int64_t received_week) {
 }
 
 std::optional<double> decode_angle24(std::string_view field_text) {
-    std::optional<std::uint32_t> raw = read_hex(field_text, 6);
+    std::optional<std::uint32_t> raw = read_hex_digits(field_text, 6);
     if (!raw) return std::nullopt;
     return radians_from_semicircles(sign_extend(*raw, 24) * 0x1p-23);
 }
@@ -94,24 +106,27 @@ bool decode_gpalm(std::string_view line, GpalmState& state) {
     std::array<std::string_view, field_count + 1> fields;
     if (!split_fields(line, fields)) return false;
 
-    std::int64_t prn_read = yuma::read_integer(fields[3]);
-    std::optional<std::int64_t> received_week = read_week_field(fields[4]);
-    if (!received_week) return false;
-    if (prn_read < 1 || prn_read > 32) return false;
-    auto prn = static_cast<std::int16_t>(prn_read);
+    std::array<std::string_view, field_count + 1> text;
+    for (int k = 1; k <= field_count; ++k) text[k] = field_text(fields[k]);
+
+    std::optional<std::int64_t> prn_read = read_decimal(text[3], 2);
+    std::optional<std::int64_t> received_week = read_decimal(text[4], 4);
+    if (!prn_read || *prn_read < 1 || *prn_read > 32) return false;
+    if (!received_week || *received_week > highest_week) return false;
+    auto prn = static_cast<std::int16_t>(*prn_read);
     std::int16_t week = almanac_week(*received_week);
 
-    auto health = read_hex(fields[5], 2);
-    auto eccentricity = read_hex(fields[6], 4);
-    auto toa = read_hex(fields[7], 2);
-    auto delta_i = read_hex(fields[8], 4);
-    auto omega_dot = read_hex(fields[9], 4);
-    auto sqrt_a = read_hex(fields[10], 6);
-    auto perigee = decode_angle24(fields[11]);
-    auto node = decode_angle24(fields[12]);
-    auto anomaly = decode_angle24(fields[13]);
-    auto af0 = read_hex(fields[14], 3);
-    auto af1 = read_hex(fields[15], 3);
+    auto health = read_hex(text[5], 2);
+    auto eccentricity = read_hex(text[6], 4);
+    auto toa = read_hex(text[7], 2);
+    auto delta_i = read_hex(text[8], 4);
+    auto omega_dot = read_hex(text[9], 4);
+    auto sqrt_a = read_hex(text[10], 6);
+    auto perigee = text[11].size() == 6 ? decode_angle24(text[11]) : std::nullopt;
+    auto node = text[12].size() == 6 ? decode_angle24(text[12]) : std::nullopt;
+    auto anomaly = text[13].size() == 6 ? decode_angle24(text[13]) : std::nullopt;
+    auto af0 = read_hex(text[14], 3);
+    auto af1 = read_hex(text[15], 3);
     if (!health || !eccentricity || !toa || !delta_i || !omega_dot || !sqrt_a || !perigee || !node ||
         !anomaly || !af0 || !af1)
         return false;

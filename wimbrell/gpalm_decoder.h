@@ -37,15 +37,13 @@ std::optional<double> decode_angle24(std::string_view field_text);
 // returned.
 //
 // The sentence is dropped when it has fewer than 15 commas, when a hex
-// field does not begin with as many hex digits as its width (digits beyond
-// the width are ignored), when the week field is not decimal digits only
-// (empty, a sign, a blank, any other character) or too long for 64 bits,
-// or when the PRN is not 1..32. The PRN is read by the integer reading rule
-// (blanks, an optional sign, decimal digits up to the first other character;
-// no digits give 0), so an empty PRN field reads as 0.
-// The PRN range is checked on the number as read, before it is kept in 16
-// bits; the week is taken through almanac_week.
-// Nothing outside the line is ever read.
+// field is not exactly as many hex digits as its width in the NMEA 0183 ALM
+// sentence (health 2, e 4, toa 2, delta-i 4, OMEGADOT 4, SQRT(A) 6, omega
+// 6, OMEGA0 6, M0 6, af0 3, af1 3; the last field ends at the "*"), when
+// the PRN is not 1 or 2 decimal digits of 1..32, or when the week is not 1
+// to 4 decimal digits of at most 4095 (the widest full week). Nothing else
+// may stand in these fields: no blank, sign or other character. The week is
+// taken through almanac_week. Nothing outside the line is ever read.
 bool decode_gpalm(std::string_view line, GpalmState& state);
 
 } // namespace wimbrell

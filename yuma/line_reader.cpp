@@ -42,6 +42,32 @@ bool LineReader::open(const std::string& name) {
     return true;
 }
 
+LineReader::RegularOpen LineReader::open_regular(const std::string& name) {
+    close();
+    std::string path = find_file_any_case(name);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return RegularOpen::cannot_open;
+    if (!S_ISREG(info.st_mode)) return RegularOpen::not_regular;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return RegularOpen::cannot_open;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return RegularOpen::not_regular;
+    }
+    adopt(fd);
+    return RegularOpen::opened;
+}
+
+void LineReader::adopt(int fd) {
+    fd_ = fd;
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
+    begin_ = end_ = 0;
+    at_end_ = false;
+    line_ = {};
+    line_number_ = 0;
+    error_ = 0;
+}
+
 void LineReader::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;

@@ -32,6 +32,12 @@ public:
     // Opens the file by find_file_any_case; false when it cannot be opened
     // or is a directory, with errno telling why.
     bool open(const std::string& name);
+    // Opens the file like open(), but only when it is a regular file: the
+    // name is looked at first, so that a FIFO or a device is never opened,
+    // and the open itself does not wait, so that one put in the file's
+    // place meanwhile is refused as well.
+    enum class RegularOpen { opened, cannot_open, not_regular };
+    RegularOpen open_regular(const std::string& name);
     bool is_open() const { return fd_ >= 0; }
     void close();
 
@@ -52,6 +58,7 @@ public:
     int error_number() const { return error_; }
 
 private:
+    void adopt(int fd);
     bool fill();
     std::size_t drop_carriage_returns(std::size_t from, std::size_t to);
     Next pass_over_long_line();

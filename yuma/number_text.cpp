@@ -116,6 +116,32 @@ std::size_t fixed_digits(char* out, double magnitude, int precision) {
     return length;
 }
 
+// The length of the blanks, sign and number at the front of text by the
+// reading rule (for an integer: digits only), or 0 when it holds no number.
+std::size_t number_length(std::string_view text, bool real) {
+    std::size_t i = 0;
+    skip_blanks_and_sign(text, i);
+    std::size_t digits = 0;
+    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    if (real && i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && is_digit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (real && i < text.size() && (text[i] == 'E' || text[i] == 'e')) {
+        std::size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        std::size_t exponent_start = j;
+        while (j < text.size() && is_digit(text[j])) ++j;
+        if (j > exponent_start) i = j;
+    }
+    return i;
+}
+
+bool only_blanks(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), is_blank);
+}
+
 } // namespace
 
 std::string format_text(const char* format, ...) {
@@ -204,6 +230,18 @@ std::optional<double> parse_real(std::string_view text) {
         value = std::strtod(std::string(text.substr(start, i - start)).c_str(), nullptr);
     }
     return negative ? -value : value;
+}
+
+std::optional<std::int64_t> parse_integer_value(std::string_view text) {
+    std::size_t length = number_length(text, false);
+    if (length == 0 || !only_blanks(text.substr(length))) return std::nullopt;
+    return parse_integer(text);
+}
+
+std::optional<double> parse_real_value(std::string_view text) {
+    std::size_t length = number_length(text, true);
+    if (length == 0 || !only_blanks(text.substr(length))) return std::nullopt;
+    return parse_real(text);
 }
 
 double read_real(std::string_view text) { return parse_real(text).value_or(0.0); }

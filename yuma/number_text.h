@@ -29,6 +29,13 @@ double read_real(std::string_view text);
 std::optional<std::int64_t> parse_integer(std::string_view text);
 std::optional<double> parse_real(std::string_view text);
 
+// A value as an almanac line holds it: the number of the rule above
+// followed by nothing but blanks up to the end of the text. None for a
+// text with anything else after its number (a decimal comma, a unit, a
+// second number) as for one without a number.
+std::optional<std::int64_t> parse_integer_value(std::string_view text);
+std::optional<double> parse_real_value(std::string_view text);
+
 // Appends value as "%<width>.<precision>f" renders it, with the flag of the
 // style: none, '0' (zeros fill the width behind the sign) or ' ' (a blank
 // where a plus sign would stand). Each number is rendered once.

@@ -126,6 +126,65 @@ TEST(Conversion, RecordsWithoutAFiniteElementAreRefused) {
     EXPECT_EQ(convert_values(far, 2030, OffsetSetting{}).set.epoch_year, 40);
 }
 
+// Columns 19-32 of line 1: year and day of the epoch.
+std::string line1_epoch(const ElementSet& s) { return element_set_lines(s, XrefTable{}).substr(11 + 18, 14); }
+
+// GPS 2017-01-01 00:00:00 is 2016-12-31 23:59:43 UTC: the 18th leap second
+// counts only from GPS 00:00:18 on, by the system's list as by the built-in
+// table. Week 906 is full week 1930, which starts that day.
+TEST(Conversion, EpochsAtALeapSecondFromTheListAndTheBuiltInTable) {
+    LeapSecondTable listed = load_leap_seconds();
+    ASSERT_GE(listed.size(), 18u);
+    struct Case { double toa; double offset; const char* epoch; };
+    const Case cases[] = {
+        {0, 17, "16366.99980324"},
+        {16, 17, "16366.99998843"},
+        {17, 17, "17001.00000000"},
+        {18, 18, "17001.00000000"},
+        {3600, 18, "17001.04145833"},
+    };
+    for (const LeapSecondTable* table : {&built_in_leap_seconds(), static_cast<const LeapSecondTable*>(&listed)}) {
+        for (const Case& c : cases) {
+            RecordValues v = worked_example();
+            v.week = 906;
+            v.time_of_applicability = c.toa;
+            Conversion conversion = convert_values(v, 2017, OffsetSetting{}, *table);
+            EXPECT_EQ(conversion.gps_utc_offset, c.offset) << "toa " << c.toa;
+            EXPECT_EQ(line1_epoch(conversion.set), c.epoch) << "toa " << c.toa;
+        }
+    }
+}
+
+// A UTC epoch before January 1 00:00:00 is in the old year, one after
+// December 31 24:00:00 in the new one; the node's sidereal angle is that of
+// the same instant, so a set moved across New Year by one second of offset
+// turns by the Earth's rotation in that second only.
+TEST(Conversion, EpochsAcrossNewYearStayInTheirUtcYear) {
+    struct Case { int week; double toa; int offset; int clock_year; const char* epoch; };
+    const Case cases[] = {
+        {195, 0, 18, 2023, "22365.99979167"},       // GPS 2023-01-01 00:00:00
+        {195, 18, 18, 2023, "23001.00000000"},
+        {194, 604790, -20, 2023, "23001.00011574"}, // GPS 2022-12-31 23:59:50
+        {194, 604790, 0, 2023, "22365.99988426"},
+        {697, 172800, 16, 2013, "12366.99981482"},  // GPS 2013-01-01 00:00:00, after a leap year
+    };
+    for (const Case& c : cases) {
+        RecordValues v = worked_example();
+        v.week = c.week;
+        v.time_of_applicability = c.toa;
+        Conversion conversion = convert_values(v, c.clock_year, file_offset(c.offset));
+        ASSERT_EQ(conversion.problem, ConversionProblem::none);
+        EXPECT_EQ(line1_epoch(conversion.set), c.epoch) << c.week << " " << c.toa << " " << c.offset;
+    }
+    RecordValues v = worked_example();
+    v.week = 195;
+    v.time_of_applicability = 0;
+    Conversion before = convert_values(v, 2023, file_offset(1));
+    Conversion after = convert_values(v, 2023, file_offset(-1));
+    double turned = std::remainder(after.set.right_ascension - before.set.right_ascension, 360.0);
+    EXPECT_NEAR(turned, 2 * 360.9856 / 86400, 2e-6);  // two seconds of sidereal rotation
+}
+
 TEST(TleWriter, ChecksumRule) {
     std::string line = "1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  000";
     append_tle_checksum(line);
@@ -173,26 +232,36 @@ TEST(TleWriter, EveryLineWrittenIsCheckedAgainstTheFormat) {
     EXPECT_TRUE(element_set_lines_valid(lines));
 
     // A value wider than its field, a negative PRN, a designator out of
-    // form: the line is not what the format holds and is caught.
-    struct Case { const char* what; void (*change)(ElementSet&, XrefTable&); };
+    // form: the line is not what the format holds and is caught, naming the
+    // field of the first column that breaks the form.
+    struct Case { const char* what; void (*change)(ElementSet&, XrefTable&); const char* fault; };
     const Case cases[] = {
-        {"wide angle", [](ElementSet& e, XrefTable&) { e.inclination = 1000.0; }},
-        {"negative angle", [](ElementSet& e, XrefTable&) { e.mean_anomaly = -1.0; }},
-        {"huge inclination", [](ElementSet& e, XrefTable&) { e.inclination = 1e40; }},
-        {"negative PRN", [](ElementSet& e, XrefTable&) { e.prn = -3; }},
-        {"catalogue number beyond Z9999", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{340000, " 12345U 98765B"}; }},
-        {"eccentricity of 1", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = 9999999.5; }},
-        {"mean motion of 100", [](ElementSet& e, XrefTable&) { e.mean_motion = 100.0; }},
-        {"epoch year of 3 digits", [](ElementSet& e, XrefTable&) { e.epoch_year = 100; }},
-        {"designator short", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 12345U 98"}; }},
-        {"designator with a letter", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 1234xU 98765B"}; }},
+        {"wide angle", [](ElementSet& e, XrefTable&) { e.inclination = 1000.0; }, "line 2, inclination (column 12)"},
+        {"negative angle", [](ElementSet& e, XrefTable&) { e.mean_anomaly = -1.0; }, "line 2, mean anomaly (column 45)"},
+        {"huge inclination", [](ElementSet& e, XrefTable&) { e.inclination = 1e40; }, "line 2, inclination (column 12)"},
+        {"negative PRN", [](ElementSet& e, XrefTable&) { e.prn = -3; }, "line 1, catalogue number (column 3)"},
+        {"catalogue number beyond Z9999", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{340000, " 12345U 98765B"}; },
+         "line 2, catalogue number (column 8)"},
+        {"eccentricity of 1", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = 9999999.5; },
+         "line 2, eccentricity (column 34)"},
+        {"negative zero eccentricity", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = -0.0; },
+         "line 2, eccentricity (column 27)"},
+        {"mean motion of 100", [](ElementSet& e, XrefTable&) { e.mean_motion = 100.0; }, "line 2, mean motion (column 55)"},
+        {"epoch year of 3 digits", [](ElementSet& e, XrefTable&) { e.epoch_year = 100; }, "line 1, epoch day (column 24)"},
+        {"designator short", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 12345U 98"}; },
+         "line 1, international designator (column 18)"},
+        {"designator with a letter", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 1234xU 98765B"}; },
+         "line 1, catalogue number (column 7)"},
     };
     for (const Case& k : cases) {
         ElementSet e = c.set;
         XrefTable x;
         k.change(e, x);
-        EXPECT_FALSE(element_set_lines_valid(element_set_lines(e, x))) << k.what;
+        std::string written = element_set_lines(e, x);
+        EXPECT_FALSE(element_set_lines_valid(written)) << k.what;
+        EXPECT_EQ(element_set_lines_fault(written).value_or("none"), k.fault) << k.what;
     }
+    EXPECT_EQ(element_set_lines_fault(lines), std::nullopt);
     // A wrong checksum is caught too.
     std::string line2 = "2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007";
     EXPECT_TRUE(element_line_valid(line2));

@@ -31,11 +31,14 @@ void expect_boundaries(const LeapSecondTable& table, const char* source) {
     const Case cases[] = {
         {315964800, 0},                    // the GPS epoch
         {june_30_1981, 0},
-        {july_1_1981 - 1, 0},
-        {july_1_1981, 1},
+        // Leap second k counts from its date's 00:00:00 UTC, which is
+        // k seconds later on the GPS scale.
+        {july_1_1981, 0},
+        {july_1_1981 + 1, 1},
         {december_31_2016, 17},
-        {january_1_2017 - 1, 17},
-        {january_1_2017, 18},
+        {january_1_2017, 17},
+        {january_1_2017 + 17, 17},
+        {january_1_2017 + 18, 18},
         {2000000000, 18},                  // 2033: the last entry stays in force
     };
     for (const Case& c : cases) EXPECT_EQ(gps_minus_utc_at(table, c.at), c.expected) << source << " at " << c.at;
@@ -76,15 +79,16 @@ TEST_F(LeapSecondFile, AMissingOrDamagedListFallsBackToTheBuiltInTable) {
     put("short.list", "2524521600 19\n3692217600 37\n");
     LeapSecondTable table = load_leap_seconds("short.list");
     ASSERT_EQ(table.size(), 2u);
-    EXPECT_EQ(gps_minus_utc_at(table, january_1_2017), 18);
-    EXPECT_EQ(gps_minus_utc_at(table, december_31_2016), 0);
+    EXPECT_EQ(gps_minus_utc_at(table, january_1_2017 + 18), 18);
+    EXPECT_EQ(gps_minus_utc_at(table, january_1_2017 + 17), 0);
 }
 
 TEST(LeapSeconds, TheSystemListAgreesWithTheBuiltInTableSince1980) {
     LeapSecondTable system = load_leap_seconds();
     for (const LeapSecond& leap : built_in_leap_seconds()) {
-        EXPECT_EQ(gps_minus_utc_at(system, leap.effective), leap.gps_minus_utc);
-        EXPECT_EQ(gps_minus_utc_at(system, leap.effective - 1), leap.gps_minus_utc - 1);
+        Instant utc_midnight_on_gps_scale = leap.effective + leap.gps_minus_utc;
+        EXPECT_EQ(gps_minus_utc_at(system, utc_midnight_on_gps_scale), leap.gps_minus_utc);
+        EXPECT_EQ(gps_minus_utc_at(system, utc_midnight_on_gps_scale - 1), leap.gps_minus_utc - 1);
     }
 }
 

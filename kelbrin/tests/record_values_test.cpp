@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -52,6 +53,39 @@ TEST(RecordValues, ValuesThatMakeNoValidSetAreRefusedByTheirKeyword) {
         if (c.refused) EXPECT_EQ(bad, c.keyword) << record_keywords[c.keyword] << c.text;
         else EXPECT_EQ(bad, std::nullopt) << record_keywords[c.keyword] << c.text;
     }
+}
+
+// A value is its number and nothing but blanks after it: a decimal comma or
+// anything else behind the number refuses the record by that keyword
+// instead of reading the number's prefix.
+TEST(RecordValues, AnythingButBlanksAfterTheNumberIsRefused) {
+    struct Case { std::size_t keyword; const char* text; bool refused; };
+    const Case cases[] = {
+        {3, "   0,9867", true},          {3, "   0.9867 rad", true},   {3, "   0.9867 \t \r\v\f", false},
+        {3, "   0.9867.5", true},        {3, "   0.98E", true},        {3, "   0.98E-1x", true},
+        {1, "  0.5E-002 0.1", true},     {1, "  0.5E-002;", true},     {1, "  0.5E-002\t\t", false},
+        {0, "  01x", true},              {0, "  7.0", true},           {0, "  +7  ", false},
+        {4, "  5153,6543", true},        {8, "  261 weeks", true},     {8, "  261\t", false},
+        {7, "  -0.24680E+001-", true},   {2, "  405504.0000 s", true},
+    };
+    for (const Case& c : cases) {
+        RecordLines lines = example_lines();
+        lines[c.keyword].value_text = c.text;
+        RecordValues v;
+        auto bad = read_record_values(lines, v);
+        if (c.refused) EXPECT_EQ(bad, c.keyword) << record_keywords[c.keyword] << '"' << c.text << '"';
+        else EXPECT_EQ(bad, std::nullopt) << record_keywords[c.keyword] << '"' << c.text << '"';
+    }
+}
+
+// "-0.0000000000E+000" is zero: no minus sign can reach the element lines.
+TEST(RecordValues, NegativeZeroIsZero) {
+    RecordLines lines = example_lines();
+    for (std::size_t k : {1, 3, 5, 6, 7}) lines[k].value_text = " -0.0000000000E+000";
+    RecordValues v;
+    ASSERT_EQ(read_record_values(lines, v), std::nullopt);
+    for (double value : {v.eccentricity, v.inclination, v.right_ascension_at_toa, v.argument_of_perigee, v.mean_anomaly})
+        EXPECT_FALSE(std::signbit(value));
 }
 
 TEST(RecordValues, NulByteAndFirstBadValue) {

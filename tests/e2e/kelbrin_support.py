@@ -66,8 +66,9 @@ REAL_ALMANACS = [
     # departs from a plain almanac orbit by some 80 km.
     ("orekit_qzss_week1015_q2019034.alm", 1015, 2039, "2019-02-06 12:00:00", 18),
     # Its records carry the full week 1930 (the name holds 1930 mod 1024); a
-    # clock in 1999 leaves it as it is.
-    ("maast_alm_gps_ed259_variant.txt", 906, 1930, "1999-06-01 12:00:00", 18),
+    # clock in 1999 leaves it as it is. Its epoch, GPS 2017-01-01 00:00:00,
+    # is 17 s before the 18th leap second takes effect: 2016-12-31 UTC.
+    ("maast_alm_gps_ed259_variant.txt", 906, 1930, "1999-06-01 12:00:00", 17),
 ]
 
 MU = 3.986005e14           # m^3/s^2, WGS-84 as the GPS user algorithm has it

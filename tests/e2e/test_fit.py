@@ -10,8 +10,11 @@ import harness
 import kelbrin_support as ks
 from test_kelbrin import KelbrinTest
 
+# The ED-259 almanac's epoch is New Year's Eve in UTC and New Year's Day on
+# the GPS scale: its track is timed across the turn of the year.
 FIT_ALMANACS = [entry for entry in ks.REAL_ALMANACS
-                if entry[0] in ("almanac.yuma.week0098.503808.txt", "almanac.yuma.week0149.405504.txt")]
+                if entry[0] in ("almanac.yuma.week0098.503808.txt", "almanac.yuma.week0149.405504.txt",
+                                "maast_alm_gps_ed259_variant.txt")]
 
 SUMMARY = re.compile(r"Fitted (\d+) of (\d+) sets: rms (\d+\.\d\d) km over \+-3 days, worst PRN (\d\d) (\d+\.\d\d) km")
 
@@ -30,7 +33,7 @@ class FittedSets(KelbrinTest):
 
     def test_fitted_sets_follow_the_almanac_orbit(self):
         # The option goes before the week for one almanac, after it for the other.
-        for entry, fit_args in zip(FIT_ALMANACS, (("--fit", "%d"), ("%d", "--fit"))):
+        for entry, fit_args in zip(FIT_ALMANACS, (("--fit", "%d"), ("%d", "--fit"), ("--fit", "%d"))):
             name, week, full_week, clock, offset = entry
             with self.subTest(name):
                 with open(harness.data("yuma", name), "rb") as f:

@@ -227,6 +227,12 @@ class SentenceRules(WimbrellTest):
         ("PRN 0, 33, empty and empty week dropped",
          [prn_week(0, 135), prn_week(33, 135), prn_week("", 135), prn_week(4, "")], [], None, None),
         ("Ctrl-Z ends the capture", [prn_week(3, 135), "\x1a" + prn_week(4, 135)], [], [(3, 135)], 135),
+        ("fields wider than the ALM sentence makes them dropped, right checksum or not",
+         [prn_week(3, 135, fields=OTHER_FIELDS[:5] + ["61117b0"] + OTHER_FIELDS[6:]),
+          prn_week(4, 135, fields=OTHER_FIELDS[:1] + ["1E8C0"] + OTHER_FIELDS[2:]),
+          prn_week("01x", 135), prn_week("007", 135), prn_week(8, 65535), prn_week(9, 4096), prn_week(10, "00135"),
+          prn_week("05", "4095")],
+         [], [(5, 1023)], 1023),
     ]
 
     def test_cases(self):

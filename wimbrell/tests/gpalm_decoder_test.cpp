@@ -64,7 +64,6 @@ TEST(DecodeGpalm, WorkedExampleGivesTheDocumentedRecordLines) {
 
 TEST(DecodeGpalm, FieldScalesAndSigns) {
     constexpr double pi = 3.1415926535898;
-    EXPECT_EQ(decoded(with_field(6, "441D77")).eccentricity, 17437 * 0x1p-21);
     EXPECT_EQ(decoded(with_field(8, "0000")).inclination, pi * 54.0 / 180.0);
     EXPECT_NEAR(decoded(with_field(8, "0000")).inclination, 0.94247779608, 1e-11);
     EXPECT_EQ(decoded(with_field(8, "8000")).inclination, pi * 42.75 / 180.0);
@@ -162,21 +161,33 @@ TEST(DecodeGpalm, EveryCutOfTheSentenceBeforeItsLastDigitIsDropped) {
     }
 }
 
-TEST(DecodeGpalm, PrnFollowsTheIntegerReadingRuleWeekIsDigitsOnly) {
-    struct Case { std::string prn, week; int expected_prn, expected_week; };
+// Every field at most as wide as the NMEA 0183 ALM sentence makes it: a
+// longer hex field (which the checksum cannot tell from a right one), a PRN
+// or a week with more digits or anything but digits drops the sentence.
+TEST(DecodeGpalm, FieldsWiderThanTheirWidthDropTheSentence) {
+    struct Case { int field; const char* text; bool taken; int prn; int week; };
     const Case cases[] = {
-        {"07", "0899", 7, 899},
-        {" 7", "135", 7, 135},
-        {"+7", "2210", 7, 162},
-        {"7a", "0", 7, 0},
+        {3, "7", true, 7, 135},      {3, "07", true, 7, 135},     {3, "32", true, 32, 135},
+        {3, "007", false, 0, 0},     {3, "01x", false, 0, 0},     {3, " 7", false, 0, 0},
+        {3, "+7", false, 0, 0},      {3, "7a", false, 0, 0},
+        {4, "0", true, 15, 0},       {4, "0899", true, 15, 899},  {4, "1023", true, 15, 1023},
+        {4, "2210", true, 15, 162},  {4, "4095", true, 15, 1023}, {4, "4096", false, 0, 0},
+        {4, "65535", false, 0, 0},   {4, "00135", false, 0, 0},   {4, "9999", false, 0, 0},
+        {5, "000", false, 0, 0},     {6, "441D77", false, 0, 0},  {7, "4E0", false, 0, 0},
+        {8, "16BE0", false, 0, 0},   {9, "FD5E1", false, 0, 0},   {10, "61117b", true, 15, 135},
+        {10, "A10C9F0", false, 0, 0}, {11, "4A2DA40", false, 0, 0}, {12, "686E81 ", false, 0, 0},
+        {13, "58CBE1F", false, 0, 0}, {14, "0A40", false, 0, 0},  {15, "0010", false, 0, 0},
+        {15, "001 ", false, 0, 0},
     };
     for (const Case& c : cases) {
         GpalmState state;
-        ASSERT_TRUE(decode_exact(with_field(3, c.prn, with_field(4, c.week)), state)) << c.prn;
-        EXPECT_TRUE(state.prn_present[c.expected_prn]) << c.prn;
-        EXPECT_EQ(state.almanac_table[c.expected_prn].prn, c.expected_prn);
-        EXPECT_EQ(state.almanac_table[c.expected_prn].week, c.expected_week) << c.week;
-        EXPECT_EQ(state.gpalm_week, c.expected_week) << c.week;
+        std::string line = with_field(c.field, c.text);
+        EXPECT_EQ(decode_exact(line, state), c.taken) << line;
+        EXPECT_EQ(state.satellites_found, c.taken ? 1 : 0) << line;
+        if (!c.taken) continue;
+        EXPECT_TRUE(state.prn_present[c.prn]) << line;
+        EXPECT_EQ(state.almanac_table[c.prn].week, c.week) << line;
+        EXPECT_EQ(state.gpalm_week, c.week) << line;
     }
 }
 

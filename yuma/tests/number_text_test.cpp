@@ -114,4 +114,20 @@ TEST(ParseNumbers, NoNumberIsToldFromZero) {
     EXPECT_EQ(yuma::parse_integer("-99999999999999999999"), std::numeric_limits<std::int64_t>::min());
 }
 
+// A value is the number and nothing but blanks after it; the number itself
+// reads as the rule reads it.
+TEST(ParseNumbers, ValuesAreTheNumberAndBlanksOnly) {
+    struct Case { const char* text; std::optional<double> real; std::optional<std::int64_t> integer; };
+    const Case cases[] = {
+        {" 42 \t\r", 42.0, 42},   {"-.5E+1", -5.0, std::nullopt}, {"12,5", std::nullopt, std::nullopt},
+        {" 42abc", std::nullopt, std::nullopt}, {"5.E", std::nullopt, std::nullopt}, {"1e3\v", 1000.0, std::nullopt},
+        {"", std::nullopt, std::nullopt},       {"   ", std::nullopt, std::nullopt}, {"- 1", std::nullopt, std::nullopt},
+        {"1 2", std::nullopt, std::nullopt},    {"0x1A", std::nullopt, std::nullopt}, {"+7", 7.0, 7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(yuma::parse_real_value(c.text), c.real) << '"' << c.text << '"';
+        EXPECT_EQ(yuma::parse_integer_value(c.text), c.integer) << '"' << c.text << '"';
+    }
+}
+
 } // namespace

@@ -1,0 +1,22 @@
+// The check that every element set passes before it is written: SGP4/SDP4,
+// as trackers run it, must accept the set's lines as written.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelbrin {
+
+// Whole days either side of the epoch at which the set is propagated: the
+// span an almanac is used over.
+inline constexpr int checked_days_around_epoch = 3;
+
+// Why SGP4/SDP4 refuses the three lines of a satellite (name line, line 1,
+// line 2, each ending in "\n") at their epoch or at a whole day of the epoch
+// +-checked_days_around_epoch, in the model's words; none when it accepts
+// them at all seven times. Lines that do not read back as an element set
+// are refused with the reader's reason.
+std::optional<std::string> sgp4_refusal(std::string_view element_set_lines);
+
+} // namespace kelbrin
