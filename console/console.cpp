@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include "console/log_line.h"
 #include "console/screen_track.h"
 
 #include <cerrno>
@@ -33,6 +34,14 @@ volatile sig_atomic_t key_mode_set = 0;
 // Console texts as plain lines on standard error: without a terminal, and
 // with TERM=dumb (keys are still read from the terminal then).
 bool plain = true;
+// Standard output is not a terminal: every text goes into the log, whole
+// lines on standard output, failure lines on standard error.
+bool log_mode = false;
+LogLine log_line;
+// The current colour is the failure colour (red): its texts are failures.
+bool failure_colour = false;
+// Keys come from the terminal only when standard input is that terminal.
+bool keys_from_terminal = false;
 bool no_colour = false;
 bool stdout_on_terminal = false;
 // Standard output and standard error write to the same file.
@@ -83,6 +92,20 @@ std::string vformat(const char* format, va_list args) {
     return text;
 }
 
+// A finished log line on its channel. Async-signal-safe.
+void write_log_line(std::string_view text, LogChannel channel) {
+    int fd = channel == LogChannel::failure ? STDERR_FILENO : STDOUT_FILENO;
+    int error = write_all(fd, text);
+    if (error == 0) error = write_all(fd, "\n", 1);
+    if (error != 0 && fd == STDOUT_FILENO && output_error == 0) output_error = error;
+}
+
+void add_to_log(std::string_view text, bool failure) { log_line.add(text, failure, write_log_line); }
+
+void end_log_line() {
+    if (log_mode) log_line.end(write_log_line);
+}
+
 // Only a process in the terminal's foreground group changes its modes: one
 // in the background (started with "&") would be stopped by SIGTTOU, and it
 // leaves the modes to the foreground job. Async-signal-safe.
@@ -98,7 +121,8 @@ void restore_now() {
     if (restored) return;
     restored = 1;
     for (int i = 0; i < hook_count; ++i) exit_hooks[i]();
-    if (plain && !log_at_line_start) write_all(STDERR_FILENO, "\n", 1);
+    end_log_line();
+    if (plain && !log_mode && !log_at_line_start) write_all(STDERR_FILENO, "\n", 1);
     if (tty >= 0 && !plain) {
         char fresh_line[32];
         write_all(tty, fresh_line, fresh_line_sequence(screen, fresh_line));
@@ -226,7 +250,9 @@ bool same_file(int a, int b) {
 void settle_channels() {
     const char* term = std::getenv("TERM");
     const char* no_colour_variable = std::getenv("NO_COLOR");
-    plain = tty < 0 || (term != nullptr && std::strcmp(term, "dumb") == 0);
+    log_mode = !isatty(STDOUT_FILENO);
+    plain = log_mode || tty < 0 || (term != nullptr && std::strcmp(term, "dumb") == 0);
+    keys_from_terminal = tty >= 0 && isatty(STDIN_FILENO);
     no_colour = no_colour_variable != nullptr && *no_colour_variable != '\0';
     stdout_on_terminal = !plain && isatty(STDOUT_FILENO);
     stdout_shares_log = same_file(STDOUT_FILENO, STDERR_FILENO);
@@ -277,18 +303,20 @@ bool has_terminal() {
 
 int terminal_fd() {
     start();
-    return tty;
+    return keys_from_terminal ? tty : -1;
 }
 
 void clear_screen() {
     start();
-    if (plain) log_line_end();
+    if (log_mode) end_log_line();
+    else if (plain) log_line_end();
     else write_all(tty, "\033[2J\033[H");
     track_clear_screen(screen);
 }
 
 void set_text_colour(int colour) {
     start();
+    failure_colour = (colour & 15) == red || (colour & 15) == light_red;
     if (plain || no_colour) return;
     char sequence[16];
     int n = std::snprintf(sequence, sizeof sequence, "\033[0;%dm", ansi_colour_code(colour & 15));
@@ -300,7 +328,10 @@ void move_cursor(int column, int row) {
     start();
     if (plain) {
         // In a log, a move to another row ends the line.
-        if (!screen.rows_known || row != screen.row) log_line_end();
+        if (!screen.rows_known || row != screen.row) {
+            if (log_mode) end_log_line();
+            else log_line_end();
+        }
     } else {
         char sequence[24];
         int n = std::snprintf(sequence, sizeof sequence, "\033[%d;%dH", row, column);
@@ -317,6 +348,10 @@ void clear_to_end_of_line() {
 void console_write(std::string_view text) {
     start();
     track_text(screen, text);
+    if (log_mode) {
+        add_to_log(text, failure_colour);
+        return;
+    }
     if (!plain) {
         write_all(tty, to_terminal(text));
         return;
@@ -336,6 +371,11 @@ void console_printf(const char* format, ...) {
 
 void output_write(std::string_view text) {
     start();
+    if (log_mode) {
+        track_text(screen, text);
+        add_to_log(text, failure_colour);
+        return;
+    }
     std::string out;
     out.reserve(text.size() + 8);
     for (char c : text) {
@@ -359,16 +399,35 @@ void output_printf(const char* format, ...) {
     output_write(text);
 }
 
+void failure_write(std::string_view text) {
+    start();
+    if (!log_mode) {
+        output_write(text);
+        return;
+    }
+    track_text(screen, text);
+    add_to_log(text, true);
+}
+
+void failure_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformat(format, args);
+    va_end(args);
+    failure_write(text);
+}
+
 void bell() { console_write("\a"); }
 
 bool key_waiting() {
-    if (!has_terminal()) return false;
+    if (!has_terminal() || !keys_from_terminal) return false;
     pollfd p{tty, POLLIN, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
 int read_key() {
-    if (!has_terminal()) return -1;
+    if (!has_terminal() || !keys_from_terminal) return -1;
+    end_log_line();  // the prompt is seen before the wait
     pollfd p{tty, POLLIN, 0};
     for (;;) {
         int ready = ::poll(&p, 1, -1);
@@ -407,6 +466,7 @@ void drain_keys() {
 
 bool read_line(std::string& line) {
     start();
+    end_log_line();  // the question is seen before the answer is read
     line.clear();
     bool typed_on_terminal = tty >= 0 && have_saved_mode && isatty(STDIN_FILENO);
     if (typed_on_terminal) {

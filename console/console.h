@@ -7,13 +7,23 @@
 // feed as carriage return and line feed and is never buffered, so the texts of
 // both channels appear in the order in which they were written.
 //
-// Without a terminal (cron, CI) console texts go to standard error as plain
-// text, no key is ever waiting and a key wait returns at once. The log reads
-// as lines: a line feed, a move to another row, a clear screen and (when
-// standard output is another file) a line end on standard output end the
-// log's line; no control sequence, no bell. With TERM=dumb the texts go the
-// same way while keys are still read from the terminal. NO_COLOR set and not
-// empty: no colours.
+// When standard output is not a terminal (a file, a pipe, cron, CI) both
+// channels become one log of whole lines, in the order written, with plain
+// line feeds: a line feed, a move to another row and a clear screen end a
+// line; carriage returns, the bell, colours and cursor codes are left out,
+// and lines of blanks are dropped. A line that holds a failure text (one
+// written in red, or through failure_write) goes to standard error, every
+// other line to standard output.
+//
+// With standard output on a terminal but no console (no /dev/tty) or with
+// TERM=dumb, console texts go to standard error as plain text. The log then
+// reads as lines: a line feed, a move to another row, a clear screen and
+// (when standard output is another file) a line end on standard output end
+// the log's line; no control sequence, no bell.
+//
+// Keys are read from the console only when standard input is that
+// terminal; otherwise no key is ever waiting and a key wait returns at once.
+// NO_COLOR set and not empty: no colours.
 //
 // Every way out leaves the cursor at the start of a fresh line below the last
 // text, and a log's last line ended.
@@ -42,7 +52,8 @@ void start();
 // True when a terminal is attached.
 bool has_terminal();
 
-// File descriptor of the terminal for poll(), or -1 without one.
+// File descriptor of the terminal for poll() on keys, or -1 when keys do
+// not come from a terminal.
 int terminal_fd();
 
 void clear_screen();
@@ -59,6 +70,11 @@ void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // at exit one line on standard error names it.
 void output_write(std::string_view text);
 void output_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Writes a failure text as output_write does; in the log its lines go to
+// standard error.
+void failure_write(std::string_view text);
+void failure_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // errno of the first failed write to standard output, 0 while none failed.
 // A run that ends with one ends with status 1.

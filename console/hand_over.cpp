@@ -12,6 +12,12 @@
 #include <vector>
 
 namespace console {
+namespace {
+
+// Set in the environment that a producer passes to the converter.
+constexpr const char* hand_over_variable = "GPS_ALMANAC_TLE_HANDED_OVER";
+
+} // namespace
 
 std::string converter_path() {
     std::error_code error;
@@ -32,6 +38,7 @@ void hand_over_to_converter(int week, const std::vector<std::string>& options) {
     arguments.push_back(nullptr);
     std::fflush(nullptr);
     restore();
+    setenv(hand_over_variable, "1", 1);
     int reason = ENOENT;
     if (!path.empty()) {
         execv(path.c_str(), arguments.data());
@@ -41,6 +48,13 @@ void hand_over_to_converter(int week, const std::vector<std::string>& options) {
                  path.empty() ? "kelbrin" : path.c_str(), std::strerror(reason));
     std::fflush(stderr);
     std::_Exit(255);
+}
+
+bool take_hand_over_mark() {
+    const char* mark = std::getenv(hand_over_variable);
+    bool marked = mark != nullptr && std::strcmp(mark, "1") == 0;
+    unsetenv(hand_over_variable);
+    return marked;
 }
 
 std::vector<std::string> converter_options(const CommandLine& line) {

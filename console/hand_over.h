@@ -13,7 +13,7 @@ namespace console {
 std::string converter_path();
 
 // Replaces the running program with the converter, passing the week in
-// decimal and the environment unchanged. Restores the terminal and flushes
+// decimal and the environment unchanged but for the hand-over mark. Restores the terminal and flushes
 // all output first. Never returns: when the converter cannot be started, one
 // line on standard error names it and the reason, and the process ends with
 // status 255.
@@ -22,6 +22,11 @@ std::string converter_path();
 // The same, with the converter's options before the week
 // ("kelbrin --fit -o FILE 62").
 [[noreturn]] void hand_over_to_converter(int week, const std::vector<std::string>& options);
+
+// True when the running converter was started by a producer's hand-over
+// (the producer marks the environment it passes on); the mark is taken out
+// of the environment, so that nothing started later inherits it.
+bool take_hand_over_mark();
 
 // The options of a producer's command line that go on to the converter:
 // --fit, --output FILE as -o FILE, --identify, --satellites FILE and

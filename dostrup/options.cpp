@@ -1,5 +1,7 @@
 #include "dostrup/options.h"
 
+#include "yuma/number_text.h"
+
 #include <array>
 #include <string>
 
@@ -44,17 +46,38 @@ constexpr std::string_view usage_tail =
     "  NO_COLOR           when set and not empty, no colours\n"
     "  TERM               \"dumb\": plain text lines on standard error\n"
     "\n"
+    "With standard output not a terminal the texts are whole lines, failures on\n"
+    "standard error; keys are read only from a terminal on standard input.\n"
+    "\n"
     "Exit status: kelbrin's after the hand-over; 1 an error (no receiver, a\n"
     "time-out, a bad page, clock year outside 1999..2036, the YUMA file cannot\n"
     "be written); 2 a wrong command line; 255 kelbrin cannot be started.\n";
 
 } // namespace
 
-console::CommandLine read_options(int argc, char** argv) {
+std::optional<std::string> read_port_and_quit_mode(const std::vector<std::string>& operands, Options& options) {
+    if (operands.size() > 0) {
+        std::int64_t value = yuma::read_integer(operands[0]);
+        if (value < 1 || value > 2) return "Comport nos out of bounds, must be 1 or 2";
+        options.port = static_cast<int>(value);
+    }
+    if (operands.size() > 1) {
+        std::int64_t value = yuma::read_integer(operands[1]);
+        if (value < 0 || value > 1) return "Quit Mode nos out of bounds, must be 0 or 1";
+        options.quit_mode = static_cast<int>(value);
+    }
+    return std::nullopt;
+}
+
+Options read_options(int argc, char** argv) {
     std::string usage = console::join_usage(
         {usage_head, console::handed_over_options_usage, console::handed_over_identity_usage,
          console::common_options_usage, usage_tail});
-    return console::read_command_line("dostrup", argc, argv, option_specs, usage);
+    Options options;
+    options.line = console::read_command_line("dostrup", argc, argv, option_specs, usage);
+    if (auto complaint = read_port_and_quit_mode(options.line.operands, options))
+        console::refuse_command_line("dostrup", *complaint);
+    return options;
 }
 
 } // namespace dostrup

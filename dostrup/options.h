@@ -3,10 +3,25 @@
 
 #include "console/command_line.h"
 
+#include <optional>
+#include <string>
+#include <vector>
+
 namespace dostrup {
 
-// Reads argv; --help, --version and a wrong command line end the program.
-// --device PATH, when given, names the serial device.
-console::CommandLine read_options(int argc, char** argv);
+struct Options {
+    console::CommandLine line;  // --device and the options handed over to kelbrin
+    int port = 1;               // 1 or 2
+    int quit_mode = 0;          // 1: the receiver goes back to NMEA output at the end
+};
+
+// The port and the quit mode from the operands, read by the integer rule
+// ("x" reads as 0); further operands are ignored. The complaint about a
+// value out of bounds; nothing when the operands are right.
+std::optional<std::string> read_port_and_quit_mode(const std::vector<std::string>& operands, Options& options);
+
+// Reads argv; --help, --version and a wrong command line (an unknown option,
+// a port other than 1 or 2, a quit mode other than 0 or 1) end the program.
+Options read_options(int argc, char** argv);
 
 } // namespace dostrup

@@ -49,17 +49,19 @@ void fatal_error(const std::string& message) {
     console::bell();
     console::drain_keys();
     console::move_cursor(1, 12);
-    console::output_printf("Fatal Error ---> %s\n\nPress any key to quit", message.c_str());
+    console::failure_printf("Fatal Error ---> %s\n\nPress any key to quit", message.c_str());
     console::read_key();
     shutdown_and_exit(1);
 }
 
 int run(int argc, char** argv) {
-    console::CommandLine line = read_options(argc, argv);
-    if (auto device = line.value("device")) set_serial_device(*device);
+    Options options = read_options(argc, argv);
+    const console::CommandLine& line = options.line;
+    std::optional<std::string> device = line.value("device");
+    if (device) set_serial_device(*device);
     console::clear_screen();
     if (!console::set_time_zone()) {
-        console::output_write("Error in defining TZ !!!");
+        console::failure_write("Error in defining TZ !!!");
         return 1;
     }
     int clock_year = console::read_clock_year();
@@ -69,19 +71,7 @@ int run(int argc, char** argv) {
     }
     console::drain_keys();
 
-    int port = 1;
-    const std::vector<std::string>& operands = line.operands;
-    if (operands.size() > 0) {
-        std::int64_t value = yuma::read_integer(operands[0]);
-        if (value < 1 || value > 2) fatal_error("Comport nos out of bounds, must be 1 or 2");
-        port = static_cast<int>(value);
-    }
-    int quit_mode = 0;
-    if (operands.size() > 1) {
-        std::int64_t value = yuma::read_integer(operands[1]);
-        if (value < 0 || value > 1) fatal_error("Quit Mode nos out of bounds, must be 0 or 1");
-        quit_mode = static_cast<int>(value);
-    }
+    int port = options.port;
 
     // kelbrin's output may not be the receiver's port.
     if (auto output = line.value("output"); output && files::same_file(*output, serial_device_path(port)))
@@ -100,20 +90,23 @@ int run(int argc, char** argv) {
     console::clear_screen();
     console::drain_keys();
     console::output_write("\n\tDownload MOTOROLA Almanac and convert to a YUMA File");
-    console::output_printf(" - Com # %d\n\n", port);
+    // A device named on the command line is shown by its path, a port by
+    // its number.
+    if (device) console::output_printf(" - %s\n\n", device->c_str());
+    else console::output_printf(" - Com # %d\n\n", port);
 
     wait_for_data();
     download_almanac();
 
     YumaFileResult yuma_file = write_yuma_file(clock_year);
     if (!yuma_file.written) {
-        console::output_printf("\nCould not write %s: %s\n", yuma_file.file_name.c_str(),
+        console::failure_printf("\nCould not write %s: %s\n", yuma_file.file_name.c_str(),
                                yuma_file.error_number != 0 ? std::strerror(yuma_file.error_number)
                                                            : "write error");
         shutdown_and_exit(1);
     }
 
-    if (quit_mode == 1) return_to_nmea();
+    if (options.quit_mode == 1) return_to_nmea();
     tick_unhook();
     serial_close();
     console::hand_over_to_converter(yuma_file.almanac_week, console::converter_options(line));

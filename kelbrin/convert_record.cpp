@@ -14,6 +14,13 @@
 #include <string>
 
 namespace kelbrin {
+namespace {
+
+// QZSS satellites broadcast almanacs in the GPS form under PRN 193..202
+// (the QZSS interface specification's PRN assignment).
+bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
+
+} // namespace
 
 Converter::RecordOutcome Converter::convert_record() {
     RecordLines lines;
@@ -90,9 +97,15 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
     if (identity) ++sets_identified_;
 
     if (first_report_pending_) {
-        print_epoch_report(conversion, clock_year_);
+        print_epoch_report(conversion, clock_year_, options_.full_week);
         if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
+    }
+    if (!qzss_reported_ && is_qzss_prn(values.prn)) {
+        console::set_text_colour(console::yellow);
+        console::console_write("\r\nRecords with PRN 193..202 are QZSS satellites: their sets are written as the GPS ones");
+        console::set_text_colour(console::magenta);
+        qzss_reported_ = true;
     }
     return ValuesOutcome::converted;
 }

@@ -114,6 +114,7 @@ private:
     yuma::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
+    bool qzss_reported_ = false;
     bool refused_any_ = false;
     FitRun fit_run_;
     std::optional<satellites::SatelliteTable> satellite_table_;

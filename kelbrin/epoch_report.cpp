@@ -6,9 +6,13 @@
 
 namespace kelbrin {
 
-void print_epoch_report(const Conversion& c, int clock_year) {
+void print_epoch_report(const Conversion& c, int clock_year, std::optional<std::int64_t> full_week) {
     console::output_write("\n");
-    console::console_printf("    Week in file = %ld, for PC yr < %d >", static_cast<long>(c.week_as_read), clock_year);
+    if (full_week)
+        console::console_printf("    Week in file = %ld, for full week < %ld > given", static_cast<long>(c.week_as_read),
+                                static_cast<long>(*full_week));
+    else
+        console::console_printf("    Week in file = %ld, for PC yr < %d >", static_cast<long>(c.week_as_read), clock_year);
     console::console_printf(" translates to week %ld\n", static_cast<long>(c.set.week));
 
     std::string epoch = epoch_text(c.instant);

@@ -3,9 +3,14 @@
 
 #include "kelbrin/record_conversion.h"
 
+#include <cstdint>
+#include <optional>
+
 namespace kelbrin {
 
-void print_epoch_report(const Conversion& conversion, int clock_year);
+// The week line names where the era came from: the clock year, or the full
+// week given on the command line.
+void print_epoch_report(const Conversion& conversion, int clock_year, std::optional<std::int64_t> full_week);
 
 // One yellow line when the offset in use (GPS-UTC.OFF's) is not the one the
 // leap-second table gives for the epoch; nothing when they agree.

@@ -69,6 +69,9 @@ constexpr std::string_view usage_tail =
     "  NO_COLOR           when set and not empty, no colours\n"
     "  TERM               \"dumb\": plain text lines on standard error\n"
     "\n"
+    "With standard output not a terminal the texts are whole lines, failures on\n"
+    "standard error; keys are read only from a terminal on standard input.\n"
+    "\n"
     "Exit status: 0 the whole almanac converted; 1 an error (clock year outside\n"
     "1999..2036, a file that cannot be read or written, a refused record, ...);\n"
     "2 a wrong command line.\n";

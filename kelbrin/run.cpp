@@ -3,6 +3,7 @@
 #include "console/console.h"
 #include "console/command_line.h"
 #include "console/environment.h"
+#include "console/hand_over.h"
 #include "files/placeholder.h"
 #include "files/same_file.h"
 #include "kelbrin/banner.h"
@@ -23,8 +24,10 @@
 namespace kelbrin {
 namespace {
 
-void show_title() {
-    console::clear_screen();
+// After a producer's hand-over the screen keeps what the producer reported
+// (the download or the capture) and the title follows below it.
+void show_title(bool handed_over) {
+    if (!handed_over) console::clear_screen();
     console::set_text_colour(console::yellow);
     console::output_write("\n\t\t");
     console::console_write("kelbrin - converts GPS YUMA almanac to TLE file");
@@ -48,10 +51,10 @@ void Converter::run(int argc, char** argv) {
     file_week_ = options_.file_week;
     refuse_output_onto_input();
     if (!console::set_time_zone()) {
-        console::output_write("Error in defining TZ !!!");
+        console::failure_write("Error in defining TZ !!!");
         std::exit(1);
     }
-    show_title();
+    show_title(console::take_hand_over_mark());
     if (rinex_almanac()) run_rinex();
     clock_year_ = console::read_clock_year();
     check_clock_year();
@@ -65,7 +68,6 @@ void Converter::run(int argc, char** argv) {
     print_banner();
     check_output_writable();
     console::drain_keys();
-    show_hints();
     settle_week();
     refuse_output_onto_input();
     open_almanac();
@@ -148,6 +150,7 @@ void Converter::end_for_output(int reason) {
 
 void Converter::settle_week() {
     if (file_week_ != -1 || options_.almanac_path) return;
+    show_hints();
     console::console_write("Please enter week number (only) of Yuma file to convert > ");
     std::string answer;
     if (!console::read_line(answer)) {

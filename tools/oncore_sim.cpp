@@ -3,6 +3,7 @@
 // over the master side of the terminal.
 #include "console/command_line.h"
 #include "files/standard_descriptors.h"
+#include "tools/almanac_shift.h"
 #include "tools/almanac_source.h"
 #include "tools/nmea_output.h"
 #include "tools/oncore_input.h"
@@ -39,6 +40,9 @@ std::int64_t now_ns() {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+// GPS time minus UTC since 2017-01-01 (IERS Bulletin C: no leap second
+// announced since).
+constexpr int current_gps_minus_utc = 18;
 constexpr std::int64_t ms = 1'000'000;
 constexpr std::int64_t second = 1'000'000'000;
 
@@ -433,6 +437,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         int week = options.week >= 0 ? options.week : records->front().week;
+        if (options.this_week) {
+            GpsWeekTime now = gps_week_time(std::time(nullptr), current_gps_minus_utc);
+            *records = moved_almanac(*records, now.week, toa_for(now.seconds_of_week));
+            week = static_cast<int>(now.week);
+        }
         pages = almanac_messages(*records, week);
     }
     pages = apply_page_faults(std::move(pages), options);

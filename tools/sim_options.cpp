@@ -41,6 +41,8 @@ std::string usage_text() {
            "                        and every change of the line settings\n"
            "  --path-file FILE      also write the terminal's path to FILE\n"
            "  --week N              almanac week for the pages (default: the file's)\n"
+           "  --this-week           move the almanac to the clock's current GPS week, its\n"
+           "                        toa to the current time of week (the same orbits)\n"
            "  --replay FILE         answer \"@@Be\" with the bytes of a recording\n"
            "  --time-limit S        end after S seconds (default: no limit)\n"
            "  --linger S            end once the terminal has been closed for S seconds\n"
@@ -114,6 +116,8 @@ SimOptions parse_options(const std::vector<std::string>& arguments, std::string&
             if (!value(o.replay_file)) return o;
         } else if (a == "--week") {
             if (!value(v) || !read_int(v, o.week)) return error.empty() ? (error = "bad --week " + v, o) : o;
+        } else if (a == "--this-week") {
+            o.this_week = true;
         } else if (a == "--time-limit") {
             if (!value(v) || !read_seconds(v, o.time_limit)) return error.empty() ? (error = "bad --time-limit " + v, o) : o;
         } else if (a == "--linger") {
@@ -152,6 +156,8 @@ SimOptions parse_options(const std::vector<std::string>& arguments, std::string&
     }
     if (o.yuma_file.empty() && o.replay_file.empty() && !o.no_almanac && !o.silent)
         error = "no almanac: give a YUMA file or --replay";
+    else if (o.this_week && (o.week >= 0 || o.yuma_file.empty()))
+        error = "--this-week moves a YUMA file's almanac, without --week";
     return o;
 }
 

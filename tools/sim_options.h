@@ -10,6 +10,7 @@ struct SimOptions {
     std::string yuma_file;       // almanac to send as pages
     std::string replay_file;     // recorded answer to "@@Be" sent instead
     int week = -1;               // week for the pages; -1: the file's week
+    bool this_week = false;      // the almanac moved to the clock's GPS week and time of week
     std::string log_file;        // log of what arrived, and of what was sent
     std::string path_file;       // where to write the slave path (also on stdout)
     double time_limit = 0;       // seconds; 0: none

@@ -40,8 +40,12 @@ int main(int argc, char** argv) {
     console::clear_screen();
     console::output_write("\n\n\n\t\tWIMBRELL  - NMEA to YUMA format Conversion\n\n");
 
-    wimbrell::scan_nmea_file(options.standard_input ? "/dev/stdin" : options.capture_name, state);
-    if (state.satellites_found == 0) wimbrell::quit_with_error("No $GPALM Messages found in NMEA.TXT !!!");
+    // Messages name the capture as the user knows it: the name given, as
+    // found in the directory, or standard input.
+    std::string shown_name =
+        options.standard_input ? "standard input" : yuma::find_file_any_case(options.capture_name);
+    wimbrell::scan_nmea_file(options.standard_input ? "/dev/stdin" : options.capture_name, shown_name, state);
+    if (state.satellites_found == 0) wimbrell::quit_with_error("No $GPALM Messages found in " + shown_name + " !!!");
     console::output_printf("\n\nOrbital data for %d Satellites found.\n\n", state.satellites_found);
 
     std::string file_name = wimbrell::yuma_file_name(state);

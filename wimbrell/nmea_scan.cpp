@@ -9,17 +9,11 @@
 #include <cstring>
 
 namespace wimbrell {
-namespace {
-
-std::string shown_name(const std::string& file_name) { return file_name == "nmea.txt" ? "NMEA.TXT" : file_name; }
-
-} // namespace
-
-void scan_nmea_file(const std::string& file_name, GpalmState& state) {
+void scan_nmea_file(const std::string& file_name, const std::string& shown_name, GpalmState& state) {
     yuma::LineReader reader;
     if (!reader.open(file_name)) {
         int reason = errno;
-        quit_with_error("Could NOT find file < " + shown_name(file_name) + " >: " + std::strerror(reason));
+        quit_with_error("Could NOT find file < " + shown_name + " >: " + std::strerror(reason));
     }
 
     for (;;) {
@@ -40,7 +34,7 @@ void scan_nmea_file(const std::string& file_name, GpalmState& state) {
     }
     // A failed read is no end of the capture: the sentences after it are missing.
     if (int reason = reader.error_number())
-        quit_with_error("Could not read file < " + shown_name(file_name) + " >: " + std::strerror(reason));
+        quit_with_error("Could not read file < " + shown_name + " >: " + std::strerror(reason));
     reader.close();
 }
 

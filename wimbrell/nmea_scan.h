@@ -13,7 +13,7 @@ namespace wimbrell {
 // standard output with its line number (counted by line feeds); all other
 // lines not decoded, and lines longer than yuma::line_limit, are passed over
 // silently. When the file cannot be opened, or a read fails part-way, ends
-// the program through quit_with_error.
-void scan_nmea_file(const std::string& file_name, GpalmState& state);
+// the program through quit_with_error, naming the capture as shown_name.
+void scan_nmea_file(const std::string& file_name, const std::string& shown_name, GpalmState& state);
 
 } // namespace wimbrell

@@ -40,6 +40,9 @@ constexpr std::string_view usage_tail =
     "  NO_COLOR           when set and not empty, no colours\n"
     "  TERM               \"dumb\": plain text lines on standard error\n"
     "\n"
+    "With standard output not a terminal the texts are whole lines, failures on\n"
+    "standard error; keys are read only from a terminal on standard input.\n"
+    "\n"
     "Exit status: kelbrin's after the hand-over; 1 an error (the capture cannot\n"
     "be read, no sentence taken, the YUMA file cannot be written); 2 a wrong\n"
     "command line; 255 kelbrin cannot be started.\n";

@@ -1,10 +1,13 @@
 #include "console/console.h"
 #include "console/environment.h"
+#include "console/log_line.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,21 +56,67 @@ Captured run_without_terminal(Body body) {
     return result;
 }
 
-TEST(Channels, WithoutTerminalConsoleGoesToStandardErrorAsPlainText) {
+TEST(Channels, WithoutTerminalBothChannelsBecomeOneLogOfWholeLines) {
+    // Standard output a pipe: the texts of both channels join into whole
+    // lines; a line holding red text goes to standard error, the rest to
+    // standard output; no CR, bell, colour or blank line.
     Captured got = run_without_terminal([] {
-        console::set_text_colour(console::red);
+        console::set_text_colour(console::green);
         console::clear_screen();
         console::move_cursor(1, 12);
         console::output_write("one\n");
-        console::console_write("\a\r\nNo < ID: > found\r\n");
-        console::output_write("two\n\n");
+        console::set_text_colour(console::red);
+        console::bell();
+        console::console_write("\r\nNo < ID: > found\r\n");
+        console::set_text_colour(console::green);
+        console::console_write("\r\nEnd - Output file =");
+        console::set_text_colour(console::white);
+        console::console_printf(" %s ", "GPS.TLE");
+        console::output_write("with ");
+        console::console_printf("%d ", 31);
+        console::output_write("satellite(s).\n\n\n");
+        console::failure_write("\n\nError ---> ended");  // still open at exit
         if (console::key_waiting()) console::output_write("key?");
         if (console::read_key() != -1) console::output_write("read?");
         console::drain_keys();
     });
-    EXPECT_EQ(got.out, "one\r\ntwo\r\n\r\n");
-    EXPECT_EQ(got.err, "\nNo < ID: > found\n");
+    EXPECT_EQ(got.out, "one\nEnd - Output file = GPS.TLE with 31 satellite(s).\n");
+    EXPECT_EQ(got.err, "No < ID: > found\nError ---> ended\n");
     EXPECT_TRUE(WIFEXITED(got.status));
+}
+
+TEST(LogLine, LinesTheirChannelsAndWhatIsDropped) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, bool>> texts;  // text, written as a failure
+        std::string expected;                              // lines, "E:" before a failure line
+    };
+    const Case cases[] = {
+        {"blank lines and CR dropped", {{"\r\n\r\n  a\r\n \t \n", false}}, "  a\n"},
+        {"a failure text makes its line a failure", {{"sum = ", false}, {"bad", true}, {"!\n", false}},
+         "E:sum = bad!\n"},
+        {"line ends in a failure colour do not", {{"prompt > ", false}, {"\r\n\r\n", true}, {"next\n", false}},
+         "prompt > \nnext\n"},
+        {"the bell is no character", {{"\a", true}, {"text\n", false}}, "text\n"},
+    };
+    for (const Case& c : cases) {
+        console::LogLine line;
+        std::string got;
+        auto finished = [&got](std::string_view text, console::LogChannel channel) {
+            got += channel == console::LogChannel::failure ? "E:" : "";
+            got += text;
+            got += "\n";
+        };
+        for (const auto& [text, failure] : c.texts) line.add(text, failure, finished);
+        line.end(finished);
+        EXPECT_EQ(got, c.expected) << c.what;
+    }
+    // A line longer than the buffer is handed on in pieces, nothing lost.
+    console::LogLine line;
+    std::string got;
+    line.add(std::string(console::LogLine::capacity + 5, 'x') + "\n", false,
+             [&got](std::string_view text, console::LogChannel) { got += std::string(text) + "|"; });
+    EXPECT_EQ(got, std::string(console::LogLine::capacity, 'x') + "|xxxxx|");
 }
 
 TEST(Channels, ReadLineTakesOneLineWithoutItsLineFeed) {
@@ -86,7 +135,8 @@ TEST(Channels, ReadLineTakesOneLineWithoutItsLineFeed) {
         console::output_write(std::string(third ? "1" : "0") + "[" + line + "]");
     });
     close(in_pipe[0]);
-    EXPECT_EQ(got.out, "1[62abc]1[rest]0[]");
+    // Each read ends the log's open line first, so a question is seen whole.
+    EXPECT_EQ(got.out, "1[62abc]\n1[rest]\n0[]\n");
 }
 
 TEST(Environment, TimeZoneIsFixedTwelveHoursBehindUtc) {

@@ -165,10 +165,10 @@ class KelbrinAlmanacs(CommandLineTest):
                 result = self.kelbrin(*args)
                 self.assertEqual(result.returncode, 1)
                 if message is None:
-                    self.assertIn(b"Please enter week number", result.stderr)
+                    self.assertIn(b"Please enter week number", result.stdout)
                     self.assertIn(b"  No week number: the input has ended.\n", result.stderr)
                 else:
-                    self.assertNotIn(b"Please enter week number", result.stderr)
+                    self.assertNotIn(b"Please enter week number", result.stdout)
                     self.assertIn(b"      " + message + b"\n", result.stderr)
                 self.assertEqual(self.read("GPS.TLE"), b"earlier sets\r\n")
 
@@ -182,7 +182,7 @@ class KelbrinAlmanacs(CommandLineTest):
                 self.assertEqual(result.returncode, 0)
                 self.assertEqual(read_file(os.path.join(directory, "gps.tle")), expected)
                 self.assertFalse(os.path.exists(os.path.join(directory, "GPS.TLE")))
-                self.assertIn(b"Output file = gps.tle ", result.stderr)
+                self.assertIn(b"Output file = gps.tle with 31 satellite(s).\n", result.stdout)
         result = self.kelbrin("-o", "nowhere/gps.tle", "149", cwd=directory)
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"  Could not open nowhere/gps.tle: No such file or directory", result.stderr)
@@ -212,7 +212,7 @@ class ProducersHandOver(CommandLineTest):
                 self.assertEqual(handed, b"--fit\n-o\ngps.tle\n98\n" if "--fit" in args else b"98\n")
         result = harness.run([harness.program("wimbrell"), "missing.nmea"], cwd=self.dir)
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"Could NOT find file < missing.nmea >: No such file or directory", result.stdout)
+        self.assertIn(b"Error ---> Could NOT find file < missing.nmea >: No such file or directory\n", result.stderr)
 
     def test_capture_with_full_weeks_of_2015_converts_with_todays_clock(self):
         with open(CAPTURE_2021, "rb") as f:
@@ -254,24 +254,69 @@ class ProducersHandOver(CommandLineTest):
         # ends with the system's reason.
         result = harness.run([os.path.join(directory, "dostrup")], cwd=directory, clock=CLOCK_2022, env=env)
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"Cannot open COM1 (/nonexistent/ttyS0): No such file or directory", result.stdout)
+        self.assertIn(b"Cannot open COM1 (/nonexistent/ttyS0): No such file or directory", result.stderr)
 
 
 class LogAndScreen(CommandLineTest):
 
-    def test_standard_error_alone_reads_as_lines(self):
-        self.copy_in(ALMANAC_2022, "YUMA149.TXT")
-        result = self.kelbrin("149")
-        self.assertEqual(result.returncode, 0)
-        log = result.stderr.decode()
-        self.assertNotRegex(log, "[\x1b\a\r]")
-        lines = log.split("\n")
-        self.assertEqual(lines[-1], "")  # the last line ended too
-        for line in ("kelbrin - converts GPS YUMA almanac to TLE file",
-                     "USCG almanac directory     ftp://ftp.navcen.uscg.gov/GPS/almanacs/yuma/",
-                     "File must have name form of YUMAx.TXT  where x is week number"):
-            self.assertIn(line, lines)
-        self.assertRegex(log, r"\nEnd of ALMANAC file reached - Output file = GPS.TLE \d+ \n$")
+    def redirected(self, command, cwd=None, clock=CLOCK_2022, stdin=b""):
+        """Runs command with standard output and standard error in two files,
+        as `command >out.log 2>err.log` would; returns (status, out, err)."""
+        cwd = cwd or self.dir
+        out_path, err_path = os.path.join(cwd, "out.log"), os.path.join(cwd, "err.log")
+        script = " ".join(harness.shell_quote(a) for a in command) + " >out.log 2>err.log"
+        result = harness.run(["sh", "-c", script], cwd=cwd, clock=clock, stdin=stdin)
+        out, err = read_file(out_path), read_file(err_path)
+        os.unlink(out_path)
+        os.unlink(err_path)
+        for log in (out, err):
+            self.assertNotRegex(log, rb"[\x1b\a\r]|\n\n|^\n")
+            self.assertTrue(log == b"" or log.endswith(b"\n"), log)
+        return result.returncode, out.decode(), err.decode()
+
+    def test_redirected_kelbrin_writes_whole_lines_failures_on_standard_error(self):
+        # One record refused among good ones: the summary arrives whole on
+        # standard output, the refusal alone on standard error.
+        with open(ALMANAC_2022) as f:
+            almanac = f.read()
+        first = almanac.index("ID:")
+        second = almanac.index("ID:", first + 1)
+        broken = almanac[:second] + almanac[second:].replace("SQRT(A)", "SQRT(B)", 1)
+        self.put("YUMA149.TXT", broken)
+        status, out, err = self.redirected([harness.program("kelbrin"), "149"])
+        self.assertEqual(status, 1)
+        self.assertIn("kelbrin - converts GPS YUMA almanac to TLE file\n", out)
+        self.assertIn("\nEnd of ALMANAC file reached - Output file = GPS.TLE with 30 satellite(s).\n", out)
+        self.assertRegex(err, r"^NO < SQRT\(A\) > keyword found for PRN \d+ \.\.\.\n$")
+
+    def test_redirected_producers_put_their_fatal_errors_on_standard_error(self):
+        # The reason reaches standard error even when standard output is thrown away.
+        for command, failure in [
+                ([harness.program("wimbrell"), "capture.log"],
+                 "Error ---> Could NOT find file < capture.log >: No such file or directory\n"
+                 "Press any key to quit\n"),
+                ([harness.program("dostrup"), "--device", "/nonexistent/ttyUSB0"],
+                 "Fatal Error ---> Cannot open COM1 (/nonexistent/ttyUSB0): No such file or directory\n"
+                 "Press any key to quit\n")]:
+            with self.subTest(command[0]):
+                status, out, err = self.redirected(command)
+                self.assertEqual((status, err), (1, failure))
+                self.assertNotIn("Error", out)
+
+    def test_redirected_wimbrell_and_kelbrin_after_it(self):
+        # A capture with one damaged sentence, passed over: nothing failed, so
+        # every line, kelbrin's whole summary too, is on standard output.
+        with open(CAPTURE_2021, "rb") as f:
+            capture = f.read().replace(b"$GPALM,31,1,", b"$GPALM,31,9,", 1)
+        self.put("nmea.txt", capture)
+        self.install_programs("wimbrell", "kelbrin")
+        status, out, err = self.redirected([self.path("wimbrell")], clock="2021-02-27 12:00:00")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(err, "")
+        self.assertRegex(out, r"\nLine \d+ has a BAD CRC - line not used\n")
+        self.assertIn("Orbital data for 30 Satellites found.\n", out)
+        self.assertIn("Output Almanac file < YUMA98.TXT >\n", out)
+        self.assertTrue(out.endswith("End of ALMANAC file reached - Output file = GPS.TLE with 30 satellite(s).\n"), out)
 
     def test_the_prompt_follows_on_a_fresh_line(self):
         # wimbrell's last text has no line end; dostrup leaves the cursor in

@@ -22,7 +22,10 @@ MOTO = data("oncore", "halsampson_Moto.alm")
 
 
 def fatal_text(message):
-    return ("Fatal Error ---> " + message + "\n\nPress any key to quit").replace("\n", "\r\n").encode()
+    """Standard error of a run that ended through the fatal-error routine:
+    its lines and nothing else."""
+    text = "Fatal Error ---> " + message + "\n\nPress any key to quit"
+    return "".join(line + "\n" for line in text.split("\n") if line.strip()).encode()
 
 
 def read_file(path):
@@ -122,9 +125,9 @@ class CommandLineAndClockTest(ScratchTest):
         for args, message in cases:
             with self.subTest(args=args):
                 result = self.run_dostrup(args)
-                self.assertEqual(result.returncode, 1)
-                # The port is never opened: the message is the argument's.
-                self.assertTrue(result.stdout.endswith(fatal_text(message)), result.stdout)
+                # A wrong command line: one line, status 2, before anything else.
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (2, b"", ("dostrup: %s (see dostrup --help)\n" % message).encode()))
 
     def test_no_receiver_device(self):
         # Ports by number, blanks and sign allowed; further arguments ignored.
@@ -134,26 +137,25 @@ class CommandLineAndClockTest(ScratchTest):
             with self.subTest(args=args):
                 result = self.run_dostrup(args)
                 self.assertEqual(result.returncode, 1)
-                self.assertIn(b"Fatal Error ---> ", result.stdout)
-                self.assertIn(device.encode(), result.stdout)
-                self.assertIn(b"No such file or directory", result.stdout)
+                self.assertEqual(result.stderr, fatal_text("Cannot open COM%s (%s): No such file or directory"
+                                                           % (device[-1] == "8" and "2" or "1", device)))
 
     def test_clock_year_range(self):
         for year in ("1998", "2037"):
             with self.subTest(year=year):
-                result = self.run_dostrup(["3"], clock=year + "-06-01 12:00:00")
+                result = self.run_dostrup([], clock=year + "-06-01 12:00:00")
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stderr,
                                  b"PC Yr has been found to be out of the range the program works.\n"
                                  b"Program only works when PC Yr > 1998 and < 2037.\n"
                                  b"Maybe your PC clock is wrong, or its time to RETIRE this Program.\n")
-                self.assertEqual(result.stdout, b"\r\n\r\n" * 3)
+                self.assertEqual(result.stdout, b"")
         # The first and last accepted years go on to the port.
         for clock in ("1999-01-01 12:30:00", "2036-12-31 10:00:00"):
             with self.subTest(clock=clock):
                 result = self.run_dostrup([], clock=clock)
                 self.assertEqual(result.returncode, 1)
-                self.assertIn(b"/nonexistent/ttyUSB9", result.stdout)
+                self.assertIn(b"/nonexistent/ttyUSB9", result.stderr)
 
 
 class DownloadTest(ScratchTest):
@@ -235,9 +237,10 @@ class DownloadTest(ScratchTest):
         expected = ds.ExpectedFile(ds.split_pages(read_file(MOTO_1)), 2022)
         self.assertEqual(run.file("YUMA148.TXT"), expected.content())
         # Everything the downloader writes to standard output, in order.
-        self.assertEqual(run.stdout, ("\n\n\nChanging GPS Unit to Binary Mode....  "
-                                      "\n\tDownload MOTOROLA Almanac and convert to a YUMA File - Com # 2\n\n"
-                                      + ":" * 34 + "\n\n" + expected.summary).replace("\n", "\r\n").encode())
+        summary = "".join(line + "\n" for line in expected.summary.split("\n") if line.strip())
+        self.assertEqual(run.stdout, ("Changing GPS Unit to Binary Mode....  \n"
+                                      "\tDownload MOTOROLA Almanac and convert to a YUMA File - Com # 2\n"
+                                      + ":" * 34 + "\n" + summary).encode())
         self.assertIn(b"kelbrin", run.stderr)
         self.assertIn(b"No such file or directory", run.stderr)
 
@@ -297,13 +300,13 @@ class FaultTest(ScratchTest):
                 self.assertEqual(run.status, 1, run.stdout)
                 self.assertFalse(run.exists("GPS.TLE"), "the converter was started")
                 if name == "file cannot be created":
-                    self.assertIn(b"Could not write YUMA148.TXT: Is a directory\r\n", run.stdout)
+                    self.assertEqual(run.stderr, b"Could not write YUMA148.TXT: Is a directory\n")
                     self.assertEqual(run.settings_after, run.settings_before)
                     continue
                 if name == "hang-up":
-                    self.assertRegex(run.stdout, rb"Fatal Error ---> COM1 \(/dev/pts/\d+\) hung up")
+                    self.assertRegex(run.stderr, rb"^Fatal Error ---> COM1 \(/dev/pts/\d+\) hung up")
                     continue
-                self.assertTrue(run.stdout.endswith(fatal_text(message)), run.stdout)
+                self.assertEqual(run.stderr, fatal_text(message))
                 self.assertEqual(run.settings_after, run.settings_before)
                 if name == "toa differs":
                     self.assertEqual(sorted(os.listdir(run.dir)), ["dostrup", "kelbrin", "sim.err", "sim.log",

@@ -22,12 +22,14 @@ SUMMARY = re.compile(r"Fitted (\d+) of (\d+) sets: rms (\d+\.\d\d) km over \+-3 
 class FittedSets(KelbrinTest):
 
     def convert(self, almanac_text, entry, fit_args):
-        """GPS.TLE's sets and the console text of a run on the almanac."""
+        """GPS.TLE's sets and the log of a run on the almanac (its standard
+        output: the fit's report holds no failure)."""
         name, week, full_week, clock, offset = entry
         self.put("YUMA%d.TXT" % week, almanac_text)
         result = self.run_kelbrin(args=fit_args, clock=clock)
         self.assertEqual(result.returncode, 0, result.stderr.decode("latin-1"))
-        return self.assert_sound_tle(self.read("GPS.TLE")), result.stderr.decode("latin-1")
+        self.assertEqual(result.stderr, b"")
+        return self.assert_sound_tle(self.read("GPS.TLE")), result.stdout.decode("latin-1")
 
     def test_fitted_sets_follow_the_almanac_orbit(self):
         # The option goes before the week for one almanac, after it for the other.

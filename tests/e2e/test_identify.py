@@ -55,8 +55,11 @@ class Identify(KelbrinTest):
     def convert(self, almanac, week, *options, status=0):
         self.copy_in(harness.data("yuma", almanac), almanac)
         result = self.run_kelbrin(args=options + (almanac, week))
-        console = result.stderr.decode("latin-1")
-        self.assertEqual(result.returncode, status, console)
+        # The log without a terminal: the failure lines on standard error,
+        # the others (the yellow notes, the summaries) on standard output.
+        console = result.stdout.decode("latin-1")
+        self.failures = result.stderr.decode("latin-1")
+        self.assertEqual(result.returncode, status, console + self.failures)
         return self.assert_sound_tle(self.read("GPS.TLE")), console
 
     def test_catalogue_numbers_are_those_published_for_the_same_prns_and_days(self):
@@ -161,7 +164,7 @@ class Identify(KelbrinTest):
                     self.assertEqual(len(sets), 30)
                     self.assertNotIn(1, by_prn(sets))
                     self.assertIn("Catalogue number 340000 of PRN 1 is above 339999, which line 1 cannot hold: "
-                                  "no element set written ...", console)
+                                  "no element set written ...", self.failures)
                     continue
                 line1, line2 = by_prn(sets)[1]
                 self.assertEqual((line1[2:7], line2[2:7]), (text, text))
@@ -287,8 +290,8 @@ class HandOver(harness.ScratchTest):
         self.copy_in(harness.data("nmea", "assembled_week0098_gpalm.txt"), "nmea.txt")
         result = harness.run([self.path("wimbrell"), "--satellites", os.path.abspath(TABLE), "--omm", "gps.json"],
                              cwd=self.dir, clock="2021-03-01 12:00:00")
-        console = result.stderr.decode("latin-1")
-        self.assertEqual(result.returncode, 0, console)
+        console = result.stdout.decode("latin-1")
+        self.assertEqual((result.returncode, result.stderr), (0, b""), console)
         sets = ks.element_sets(self.read("GPS.TLE"))
         self.assertEqual(by_prn(sets)[1][0][:18], "1 37753U 11036A   ")
         self.assertEqual([m["NORAD_CAT_ID"] for m in json.loads(self.read("gps.json"))],
@@ -309,7 +312,7 @@ class HandOver(harness.ScratchTest):
         self.copy_in(harness.data("yuma", WEEK_98[0]), "alm.txt")
         result = harness.run([harness.program("kelbrin"), "--identify", "alm.txt", "2146"], cwd=self.dir)
         self.assertEqual(result.returncode, 0)
-        self.assertIn(b"Identified 31 of 31 sets", result.stderr)
+        self.assertIn(b"Identified 31 of 31 sets", result.stdout)
 
 
 if __name__ == "__main__":

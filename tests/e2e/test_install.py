@@ -72,7 +72,7 @@ class InstallAndPackage(harness.ScratchTest):
         installed_env = dict(os.environ, PATH=os.path.join(prefix, "bin") + ":/usr/bin:/bin")
         identified = harness.run(["kelbrin", "--identify", "YUMA98.TXT"], cwd=self.path("installed"), env=installed_env)
         self.assertEqual(identified.returncode, 0, identified.stderr)
-        self.assertIn(b"Identified 31 of 31 sets", identified.stderr)
+        self.assertIn(b"Identified 31 of 31 sets", identified.stdout)
         with open(os.path.join(self.path("installed"), "GPS.TLE"), "rb") as f:
             self.assertIn(b"GPS PRN=01\r\n1 37753U 11036A   ", f.read())
         version = subprocess.run([os.path.join(prefix, "bin", "dostrup"), "--version"], capture_output=True)

@@ -43,15 +43,18 @@ class WorkedExample(KelbrinTest):
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 0)
         self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
-        console = result.stderr.decode()
-        self.assertIn("    Week in file = 261, for PC yr < 2024 > translates to week 2309\n"
-                      "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+18.00 secs to UTC)\n"
-                      "         TLE REF = 24102.69312500\n", console)
-        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 ", console)
-        # Standard output holds its own texts only: title, hints, the report's
-        # line starts and the summary's words.
-        self.assertEqual(result.stdout, b"\r\n\t\t" + b"\r\n" * 3 + b"\r\n" * 4 + b"\r\n" * 3
-                         + b"with satellite(s).\r\n")
+        # Without a terminal every text is a whole line on standard output,
+        # no blank line, no CR, no control code; nothing failed, so standard
+        # error stays empty. The hints belong to the week prompt only.
+        log = result.stdout.decode()
+        self.assertTrue(log.startswith("\t\tkelbrin - converts GPS YUMA almanac to TLE file\n  Turns a GPS"), log)
+        self.assertTrue(log.endswith(
+            "    Week in file = 261, for PC yr < 2024 > translates to week 2309\n"
+            "   GPS Ref EPOCH = Thu Apr 11 16:38:24 2024   (+18.00 secs to UTC)\n"
+            "         TLE REF = 24102.69312500\n"
+            "End of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s).\n"), log)
+        self.assertNotRegex(log, "\r|\x1b|\x07|\n\\s*\n|USCG|name form")
+        self.assertEqual(result.stderr, b"")
 
     def test_cross_reference_and_offset_file(self):
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
@@ -60,15 +63,15 @@ class WorkedExample(KelbrinTest):
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 0)
         self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE_XRF_18)
-        self.assertIn(b"(+18.00 secs to UTC)", result.stderr)
-        self.assertNotIn(b"leap-second list", result.stderr)
+        self.assertIn(b"(+18.00 secs to UTC)", result.stdout)
+        self.assertNotIn(b"leap-second list", result.stdout)
 
     def test_an_offset_file_that_disagrees_with_the_leap_seconds_wins_and_is_named(self):
         self.put("YUMA261.TXT", ks.WORKED_EXAMPLE + ks.record_for_prn(8))
         self.put("GPS-UTC.OFF", "13\n")
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 0)
-        console = result.stderr.decode()
+        console = result.stdout.decode()
         self.assertIn("(+13.00 secs to UTC)\n         TLE REF = 24102.69318287\n"
                       "   GPS-UTC.OFF gives +13 secs, the leap-second list +18 secs: the file's value is used\n",
                       console)
@@ -84,8 +87,8 @@ class WorkedExample(KelbrinTest):
         self.assertEqual(result.returncode, 0)
         sets = self.assert_sound_tle(self.read("GPS.TLE"))
         self.assertEqual([s[0] for s in sets], ["GPS PRN=07", "GPS PRN=08", "GPS PRN=07"])
-        self.assertEqual(result.stderr.count(b"TLE REF"), 1)
-        self.assertIn(b"GPS.TLE 3 ", result.stderr)
+        self.assertEqual(result.stdout.count(b"TLE REF"), 1)
+        self.assertIn(b"GPS.TLE with 3 satellite(s).\n", result.stdout)
 
 
 class RealAlmanacs(KelbrinTest):
@@ -117,7 +120,9 @@ class RealAlmanacs(KelbrinTest):
                     distance = math.dist(expected, position)
                     self.assertLess(distance, sgp4_bound,
                                     "PRN %d: %.1f km\n%s\n%s" % (record["prn"], distance, line1, line2))
-                self.assertIn(("GPS.TLE %d " % len(records)).encode(), result.stderr)
+                self.assertIn(("GPS.TLE with %d satellite(s).\n" % len(records)).encode(), result.stdout)
+                # QZSS records (PRN 193..202) are named once, in yellow on a screen.
+                self.assertEqual(result.stdout.count(b"are QZSS satellites"), 1 if "qzss" in name else 0)
 
     def test_a_wrong_offset_or_week_is_caught_by_the_check(self):
         # The check itself must be able to fail: the same file under a wrong
@@ -174,7 +179,7 @@ class StatusesAndFiles(KelbrinTest):
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"  Could not open GPS.TLE", result.stderr)
-        self.assertNotIn(b"USCG", result.stderr)
+        self.assertNotIn(b"USCG", result.stdout + result.stderr)
         os.rmdir(self.path("GPS.TLE"))
         if os.path.exists("/dev/full"):
             os.symlink("/dev/full", self.path("GPS.TLE"))
@@ -198,7 +203,9 @@ class StatusesAndFiles(KelbrinTest):
             with self.subTest(args=args, answer=answer):
                 result = self.run_kelbrin(args=args, stdin=answer)
                 self.assertEqual(result.returncode, status, result.stderr)
-                self.assertEqual(prompt in result.stderr, prompted)
+                self.assertEqual(prompt in result.stdout, prompted)
+                # The hints come with the prompt, and only with it.
+                self.assertEqual(b"File must have name form of YUMAx.TXT" in result.stdout, prompted)
                 self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
 
     def test_answers_without_digits_mean_week_0_and_bad_weeks_are_refused(self):
@@ -220,7 +227,7 @@ class StatusesAndFiles(KelbrinTest):
         result = self.run_kelbrin(args=(), stdin=b"")
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"  No week number: the input has ended.", result.stderr)
-        self.assertNotIn(b"End of ALMANAC", result.stderr)
+        self.assertNotIn(b"End of ALMANAC", result.stdout)
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_file_without_records(self):
@@ -228,8 +235,8 @@ class StatusesAndFiles(KelbrinTest):
         self.put("GPS.TLE", b"earlier output\r\n")
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"No < ID: > found, assume file is not valid YUMA format..\n\nGPS.TLE has been left as it was.",
-                      result.stderr)
+        self.assertEqual(result.stderr, b"No < ID: > found, assume file is not valid YUMA format..\n"
+                                        b"GPS.TLE has been left as it was.\n")
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_incomplete_last_record(self):
@@ -239,11 +246,11 @@ class StatusesAndFiles(KelbrinTest):
         self.put("GPS.TLE", b"earlier output\r\n")
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
-        console = result.stderr.decode()
-        # The summary counts the sets written, not the records begun.
-        self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 1 \n\n"
-                      "NO < week > keyword found for PRN 8 ...\n\nOutput data INVALID !!!\n"
-                      "GPS.TLE has been left as it was.", console)
+        # The summary counts the sets written, not the records begun; the
+        # failure lines are all that standard error holds.
+        self.assertTrue(result.stdout.endswith(b"End of ALMANAC file reached - Output file = GPS.TLE with 1 satellite(s).\n"))
+        self.assertEqual(result.stderr, b"NO < week > keyword found for PRN 8 ...\nOutput data INVALID !!!\n"
+                                        b"GPS.TLE has been left as it was.\n")
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
 
     def test_missing_week_line_before_another_record_is_a_corrupted_file(self):
@@ -268,9 +275,9 @@ class StatusesAndFiles(KelbrinTest):
                 result = self.run_kelbrin()
                 self.assertEqual(result.returncode, 1)
                 shown = "NO < SQRT(A) >" if keyword == "SQRT" else "NO < Mean Anom >"
-                self.assertIn(("\n%s keyword found for PRN 7 ..." % shown).encode(), result.stderr)
-                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE 2 ", result.stderr)
-                self.assertNotIn(b"Output data INVALID", result.stderr)
+                self.assertEqual(result.stderr, ("%s keyword found for PRN 7 ...\n" % shown).encode())
+                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE with 2 satellite(s).\n",
+                              result.stdout)
                 sets = self.assert_sound_tle(self.read("GPS.TLE"))
                 self.assertEqual([s[0] for s in sets], ["GPS PRN=08", "GPS PRN=09"])
                 self.assertEqual(sets[0][2][7:68], ks.WORKED_EXAMPLE_TLE.split(b"\r\n")[2][7:68].decode())
@@ -317,8 +324,9 @@ class BadInput(KelbrinTest):
                 self.put("YUMA261.TXT", ks.record_for_prn(5) + record + ks.record_for_prn(20))
                 result = self.run_kelbrin()
                 self.assertEqual(result.returncode, 1)
-                self.assertIn(("\nBAD < %s > value %s for PRN 7 ...\n" % (keyword, shown)).encode(), result.stderr)
-                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE 2 ", result.stderr)
+                self.assertEqual(result.stderr, ("BAD < %s > value %s for PRN 7 ...\n" % (keyword, shown)).encode())
+                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE with 2 satellite(s).\n",
+                              result.stdout)
                 self.assertEqual([s[0] for s in self.sets_written()], ["GPS PRN=05", "GPS PRN=20"])
 
     def test_prn_outside_1_to_32767_and_all_records_refused(self):
@@ -329,7 +337,8 @@ class BadInput(KelbrinTest):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(("BAD < ID: > value %s for PRN %s ..." % (prn, prn)).encode(), result.stderr)
                 # Records there were, so the summary says how many sets: none.
-                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE 0 ", result.stderr)
+                self.assertIn(b"End of ALMANAC file reached - Output file = GPS.TLE with 0 satellite(s).\n",
+                              result.stdout)
                 self.assertEqual(self.sets_written(), [])
 
     def test_values_at_their_limits_still_convert(self):
@@ -359,7 +368,7 @@ class BadInput(KelbrinTest):
         self.put("YUMA261.TXT", long_line + "\r\n" + ks.WORKED_EXAMPLE + damaged + ks.record_for_prn(9))
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 1)
-        self.assertIn(b"\nLine 20 is longer than 4096 bytes: no element set for PRN 8 ...", result.stderr)
+        self.assertEqual(result.stderr, b"Line 20 is longer than 4096 bytes: no element set for PRN 8 ...\n")
         self.assertEqual([s[0] for s in self.sets_written()], ["GPS PRN=07", "GPS PRN=09"])
 
     def test_malformed_cross_reference_lines_are_named_and_give_no_entry(self):
@@ -368,9 +377,9 @@ class BadInput(KelbrinTest):
         result = self.run_kelbrin()
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn(b'KELBRIN.XRF line 2 is not of the form "05 12345U 99001A": its PRN gets no entry',
-                      result.stderr)
-        self.assertNotIn(b"KELBRIN.XRF line 1", result.stderr)
-        self.assertNotIn(b"KELBRIN.XRF line 3", result.stderr)
+                      result.stdout)
+        self.assertNotIn(b"KELBRIN.XRF line 1", result.stdout)
+        self.assertNotIn(b"KELBRIN.XRF line 3", result.stdout)
         sets = self.sets_written()
         self.assertEqual(sets[0][1], ks.WORKED_EXAMPLE_TLE.split(b"\r\n")[1].decode())
         self.assertEqual(sets[1][1][:18], "1 23456U 99001A   ")

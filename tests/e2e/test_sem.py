@@ -68,7 +68,7 @@ class SemAgainstYuma(KelbrinTest):
         self.assertEqual(result.returncode, 0, result.stderr.decode("latin-1"))
         tle = self.read("GPS.TLE")
         os.rename(self.path("GPS.TLE"), self.path(name))
-        return tle, result.stderr.decode("latin-1")
+        return tle, result.stdout.decode("latin-1")
 
     def test_the_same_almanac_gives_the_same_sets(self):
         self.copy_in(SEM_862, "current.al3")
@@ -85,7 +85,7 @@ class SemAgainstYuma(KelbrinTest):
                 self.assertEqual(sem_tle, yuma_tle)
                 self.assertEqual(len(self.assert_sound_tle(sem_tle)), 31)
                 self.assertIn("TLE REF = 16062.69758102", sem_console)
-                self.assertIn("Output file = GPS.TLE 31 ", sem_console)
+                self.assertIn("Output file = GPS.TLE with 31 satellite(s).", sem_console)
 
         # Fitted sets: the fit magnifies the last digits of the inputs into
         # the last printed digit of the mean motion, at most 1e-8 rev/day;
@@ -130,7 +130,7 @@ class SemIdentify(KelbrinTest):
         result = self.run_kelbrin(args=("--identify", "current.al3", "1886"), clock=CLOCK_2016)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.read("GPS.TLE"), by_prn_holder)
-        self.assertIn(b"Identified 31 of 31 sets by the satellite table", result.stderr)
+        self.assertIn(b"Identified 31 of 31 sets by the satellite table", result.stdout)
         self.assertIn(b"1 37753U 11036A   16062", by_prn_holder)
 
         # The SVN decides, not the PRN: SVN 49 (2009-014A, 34661) held PRN 01
@@ -141,7 +141,7 @@ class SemIdentify(KelbrinTest):
                 self.put("current.al3", svn_of_prn_01(svn))
                 result = self.run_kelbrin(args=("--identify", "current.al3", "1886"), clock=CLOCK_2016)
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertIn(console, result.stderr.decode())
+                self.assertIn(console, result.stdout.decode())
                 sets = ks.element_sets(self.read("GPS.TLE"))
                 self.assertTrue(sets[0][1].startswith(line1_start), sets[0][1])
                 self.assertEqual(sets[1:], ks.element_sets(by_prn_holder)[1:])
@@ -151,11 +151,14 @@ class SemErrors(KelbrinTest):
 
     def run_on(self, name, text):
         """Status, console text and GPS.TLE of a run on the almanac text,
-        with an earlier GPS.TLE in place."""
+        with an earlier GPS.TLE in place. The console text is the failure
+        texts (standard error) of a failing run, the others (standard
+        output) of a run that succeeds."""
         self.put(name, text)
         self.put("GPS.TLE", OLD_TLE)
         result = self.run_kelbrin(args=(name, "1886"), clock=CLOCK_2016)
-        return result.returncode, result.stderr.decode("latin-1"), self.read("GPS.TLE")
+        console = result.stderr if result.returncode else result.stdout
+        return result.returncode, console.decode("latin-1"), self.read("GPS.TLE")
 
     def test_damaged_files_are_refused_as_yuma_files(self):
         def set_line(record, line, index=None, word=None, text=None):
@@ -181,7 +184,7 @@ class SemErrors(KelbrinTest):
             ("a record cut short in the middle", drop_line(4, 6), changed_yuma(6, "Mean Anom"),
              1, 30, "Only 7 of the 8 lines found for record 5 (PRN 06) ..."),
             ("the file cut in its last record", cut_file, changed_yuma(32, "Mean Anom", cut_after=True),
-             1, None, "Only 6 of the 8 lines found for record 31 (PRN 32) ...\n\nOutput data INVALID !!!"),
+             1, None, "Only 6 of the 8 lines found for record 31 (PRN 32) ...\nOutput data INVALID !!!"),
             ("junk after a number", set_line(4, 5, 2, "0.0E+00x"), None,
              1, 30, "BAD < Af1 > value 0.0E+00x for record 5 (PRN 06) ..."),
             ("a decimal comma", set_line(4, 3, 0, "5,1E-03"), None,

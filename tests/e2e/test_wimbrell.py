@@ -26,8 +26,8 @@ class WorkedExample(WimbrellTest):
         self.assertEqual(self.yuma_files(), ["YUMA135.TXT"])
         self.assertEqual(self.read("YUMA135.TXT"), WORKED_EXAMPLE_RECORD)
         self.assertEqual(result.stdout, BANNER +
-                         b"\r\n\r\nOrbital data for 1 Satellites found.\r\n\r\n"
-                         b"\r\n\r\nOutput Almanac file < YUMA135.TXT >\r\n\r\n")
+                         b"Orbital data for 1 Satellites found.\n"
+                         b"Output Almanac file < YUMA135.TXT >\n")
 
     def test_capture_found_without_regard_to_case_and_with_bare_line_feeds(self):
         self.install()
@@ -168,9 +168,8 @@ class AssembledCapture(WimbrellTest):
         self.install()
         self.copy_in(harness.data("nmea", "gpsd_test_daemon_oncore.log"), "nmea.txt")
         result = self.run_wimbrell(clock=CLOCK_2021)
-        self.assertQuit(result, b"No $GPALM Messages found in NMEA.TXT !!!")
-        self.assertEqual(result.stdout, BANNER + b"\r\n\r\nError ---> No $GPALM Messages found in NMEA.TXT !!!"
-                                                 b"\r\n\r\nPress any key to quit")
+        self.assertQuit(result, b"No $GPALM Messages found in nmea.txt !!!")
+        self.assertEqual(result.stdout, BANNER)
         self.assertEqual(self.yuma_files(), [])
         self.assertFalse(os.path.exists(self.path("GPS.TLE")))
 
@@ -244,10 +243,11 @@ class SentenceRules(WimbrellTest):
                     os.unlink(self.path(name))
                 self.put_nmea(crlf(*lines))
                 result = self.run_wimbrell()
-                messages = b"".join(b"\r\nLine %d has a BAD CRC - line not used" % n for n in bad_lines)
-                self.assertTrue(result.stdout.startswith(BANNER + messages + b"\r\n\r\n"), result.stdout[:400])
+                messages = b"".join(b"Line %d has a BAD CRC - line not used\n" % n for n in bad_lines)
+                self.assertTrue(result.stdout.startswith(BANNER + messages), result.stdout[:400])
                 if expected is None:
-                    self.assertQuit(result, b"No $GPALM Messages found in NMEA.TXT !!!")
+                    self.assertEqual(result.stdout, BANNER + messages)
+                    self.assertQuit(result, b"No $GPALM Messages found in nmea.txt !!!")
                     self.assertEqual(self.yuma_files(), [])
                     continue
                 self.assertHandOverFailed(result)
@@ -290,7 +290,7 @@ class BadInput(WimbrellTest):
         self.install()
         self.put_nmea(crlf(*self.damaged_sentences()))
         result = self.run_wimbrell()
-        self.assertQuit(result, b"No $GPALM Messages found in NMEA.TXT !!!")
+        self.assertQuit(result, b"No $GPALM Messages found in nmea.txt !!!")
         self.assertNotIn(b"BAD CRC", result.stdout)
 
     def test_damaged_sentences_leave_a_good_one_alone(self):
@@ -310,15 +310,18 @@ class BadInput(WimbrellTest):
     def test_missing_capture(self):
         self.install()
         result = self.run_wimbrell()
-        self.assertQuit(result, b"Could NOT find file < NMEA.TXT >: No such file or directory")
-        self.assertEqual(result.stdout, BANNER + b"\r\n\r\nError ---> Could NOT find file < NMEA.TXT >: "
-                                                 b"No such file or directory\r\n\r\nPress any key to quit")
+        self.assertQuit(result, b"Could NOT find file < nmea.txt >: No such file or directory")
+        self.assertEqual(result.stdout, BANNER)
         self.assertEqual(self.yuma_files(), [])
 
     def test_capture_that_is_a_directory(self):
         self.install()
         os.mkdir(self.path("nmea.txt"))
-        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < NMEA.TXT >: Is a directory")
+        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < nmea.txt >: Is a directory")
+        # The capture is named as it stands in the folder.
+        os.rmdir(self.path("nmea.txt"))
+        os.mkdir(self.path("Nmea.Txt"))
+        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < Nmea.Txt >: Is a directory")
 
     def test_yuma_file_that_cannot_be_created(self):
         self.install()
@@ -356,35 +359,29 @@ class Screen(WimbrellTest):
         text = screen.wait_for("Press any key to quit")
         self.assertNotIn("EARLIER OUTPUT", text)
         self.assertIn("WIMBRELL  - NMEA to YUMA format Conversion", text)
-        self.assertIn("Error ---> Could NOT find file < NMEA.TXT >", text)
+        self.assertIn("Error ---> Could NOT find file < nmea.txt >", text)
         time.sleep(0.5)
         self.assertFalse(os.path.exists(screen.status_file), "ended without waiting for a key")
         screen.send("x")
         self.assertEqual(screen.exit_status(), 1)
 
     def test_redirected_messages_and_keys_typed_before_the_error(self):
-        # The messages go to the redirection; the screen clear and the bell
-        # still reach the terminal, and a key typed before the error does
-        # not answer its prompt.
+        # Standard output redirected: its lines go to the file, the failure
+        # lines to standard error (here the terminal), the screen is not
+        # cleared, and a key typed before the error does not answer its
+        # prompt: the key wait still reads the terminal on standard input.
         self.install()
         screen = harness.Tmux(["sh", "-c", "echo EARLIER OUTPUT; sleep 2; exec ./wimbrell > messages.txt"],
                               cwd=self.dir)
         self.addCleanup(screen.close)
         screen.wait_for("EARLIER OUTPUT")
         screen.send("x", "Enter")
-        expected = (BANNER + b"\r\n\r\nError ---> Could NOT find file < NMEA.TXT >: No such file or directory"
-                    b"\r\n\r\nPress any key to quit")
-        deadline = time.time() + 20
-        while time.time() < deadline and not (os.path.exists(self.path("messages.txt"))
-                                              and self.read("messages.txt") == expected):
-            time.sleep(0.1)
-        self.assertEqual(self.read("messages.txt"), expected)
+        text = screen.wait_for("Press any key to quit")
+        self.assertIn("EARLIER OUTPUT", text)
+        self.assertIn("Error ---> Could NOT find file < nmea.txt >: No such file or directory", text)
+        self.assertEqual(self.read("messages.txt"), BANNER)
         time.sleep(0.5)
         self.assertFalse(os.path.exists(screen.status_file), "the key typed ahead answered the prompt")
-        self.assertEqual(screen.screen().strip(), "")
-        bell = subprocess.run(["tmux", "-L", screen.socket, "display-message", "-p", "-t", screen.name,
-                               "#{window_bell_flag}"], check=True, capture_output=True, text=True).stdout
-        self.assertEqual(bell.strip(), "1")
         screen.send("y")
         self.assertEqual(screen.exit_status(), 1)
 

@@ -45,10 +45,13 @@ class WrongValues(KelbrinTest):
                 self.put("YUMA261.TXT", record)
                 self.put("GPS.TLE", OLD_TLE)
                 result = self.run_kelbrin(args=options + ("261",))
-                console = result.stderr.decode("latin-1")
-                self.assertEqual(result.returncode, 1, console)
-                self.assertIn("\n" + message + "\n", console)
-                self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE 0 ", console)
+                # The refusal is a failure line on standard error; the summary
+                # and the fit's report stay on standard output.
+                console = result.stdout.decode("latin-1")
+                failures = result.stderr.decode("latin-1")
+                self.assertEqual(result.returncode, 1, console + failures)
+                self.assertIn(message, failures.splitlines())
+                self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE with 0 satellite(s).\n", console)
                 self.assertEqual(self.read("GPS.TLE"), OLD_TLE)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["GPS.TLE", "YUMA261.TXT"])
                 if options:
@@ -93,7 +96,7 @@ class WrongValues(KelbrinTest):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 (name, line1, line2), = self.assert_sound_tle(self.read("GPS.TLE"))
                 self.assertEqual(line1[18:32], epoch)
-                self.assertIn(("TLE REF = %s\n" % epoch).encode(), result.stderr)
+                self.assertIn(("TLE REF = %s\n" % epoch).encode(), result.stdout)
 
 
 class SideFiles(KelbrinTest):
@@ -113,8 +116,8 @@ class SideFiles(KelbrinTest):
                     self.put("YUMA261.TXT", ks.WORKED_EXAMPLE)
                     make(self.path(side_file))
                     result = ks.run_kelbrin(self.dir, ("261",), timeout=20)
-                    console = result.stderr.decode("latin-1")
-                    self.assertEqual(result.returncode, 0, console)
+                    console = result.stdout.decode("latin-1")
+                    self.assertEqual((result.returncode, result.stderr), (0, b""), console)
                     self.assertEqual(console.count("%s is not a regular file: it is ignored\n" % side_file), 1)
                     self.assertEqual(self.read("GPS.TLE"), ks.WORKED_EXAMPLE_TLE)
 

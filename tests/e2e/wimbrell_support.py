@@ -27,7 +27,8 @@ WORKED_EXAMPLE_RECORD = (
     b"week:                       135\r\n"
 )
 
-BANNER = b"\r\n\r\n\r\n\t\tWIMBRELL  - NMEA to YUMA format Conversion\r\n\r\n"
+# The first line of wimbrell's log (standard output without a terminal).
+BANNER = b"\t\tWIMBRELL  - NMEA to YUMA format Conversion\n"
 
 SANITIZER_MARKS = (b"AddressSanitizer", b"runtime error", b"LeakSanitizer", b"UndefinedBehaviorSanitizer")
 
@@ -103,10 +104,12 @@ class WimbrellTest(harness.ScratchTest):
         self.assertRegex(lines[0], r": \S.*")
 
     def assertQuit(self, result, message):
-        """Ended through the error routine with this message."""
+        """Ended through the error routine with this message: the failure
+        lines are all that standard error holds, and none of them is on
+        standard output."""
         self.assertEqual(result.returncode, 1, result.stdout)
-        self.assertTrue(result.stdout.endswith(
-            b"\r\n\r\nError ---> " + message + b"\r\n\r\nPress any key to quit"), result.stdout)
+        self.assertEqual(result.stderr, b"Error ---> " + message + b"\nPress any key to quit\n")
+        self.assertNotIn(b"Error", result.stdout)
 
     def yuma_files(self):
         return sorted(name for name in os.listdir(self.dir) if name.upper().startswith("YUMA"))
