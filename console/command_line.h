@@ -75,7 +75,7 @@ bool is_option(std::string_view argument);
 CommandLine parse_command_line(std::string_view program, const std::vector<std::string>& arguments,
                                std::span<const OptionSpec> specs);
 
-// "kelbrin (gps-almanac-tle) 1.3.0"
+// "kelbrin (gps-almanac-tle) 1.4.0"
 std::string version_line(std::string_view program);
 
 // Ends the program with "PROGRAM: TEXT (see PROGRAM --help)" on standard
