@@ -31,6 +31,7 @@ while IFS= read -r line; do
   printf '%s\n' "$line" > "$seeds/gpalm/line$n"
 done < <(cat tests/data/nmea/* | tr -d '\r' | grep -a 'GPALM' | sort -u)
 cp tests/data/yuma/* "$seeds/run/"
+cp tests/data/sem/* "$seeds/run/"
 { cat tests/data/yuma/almanac.yuma.week0149.147456.txt; printf '\n#XRF\n'; cat fuzz/seeds/xref/KELBRIN.XRF
   printf '\n#OFF\n'; cat fuzz/seeds/offset/GPS-UTC.OFF; } > "$seeds/run/with_side_files"
 # RINEX navigation files, the compressed ones as text.

@@ -49,14 +49,22 @@ Converter::RecordOutcome Converter::convert_record() {
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
     values.rate_of_right_ascension = rate_value(rate_text);
 
+    ValuesOutcome outcome = element_lines_of(values, yuma::format_text("PRN %lld", prn()));
+    if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
+    if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
+    // Only the epoch (from the week) can still fall outside what an element set holds.
+    std::size_t bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
+    return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
+                                    value_for_messages(lines[bad].value_text).c_str(), prn()));
+}
+
+Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values, const std::string& record_name,
+                                                     std::optional<std::int64_t> svn) {
     Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
-    if (conversion.problem != ConversionProblem::none) {
-        // Only the epoch (from the week) can still fall outside what an element set holds.
-        std::size_t bad = conversion.problem == ConversionProblem::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
-        return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
-                                        value_for_messages(lines[bad].value_text).c_str(), prn()));
-    }
-    std::optional<SatelliteIdentity> identity = identity_from_table(conversion.set.prn, conversion.instant);
+    if (conversion.problem == ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
+    if (conversion.problem != ConversionProblem::none) return ValuesOutcome::bad_epoch;
+    std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
+                                                    : identity_from_table(conversion.set.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
     // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
     bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
@@ -64,24 +72,28 @@ Converter::RecordOutcome Converter::convert_record() {
     ElementSet chosen = conversion.set;
     element_lines_.clear();
     append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
-    if (!element_lines_sound(prn())) return RecordOutcome::refused;
+    if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
     if (options_.fit) {
         const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
-        if (choice.reason == PlainReason::plain_refused)
-            return refuse(yuma::format_text("\r\nBAD element set for PRN %lld: SGP4/SDP4 refuses it (%s) ...", prn(),
-                                            orbit::sgp4_error_text(choice.error)));
+        if (choice.reason == PlainReason::plain_refused) {
+            refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
+                                     orbit::sgp4_error_text(choice.error)));
+            return ValuesOutcome::refused;
+        }
         if (choice.reason == PlainReason::none) {
             chosen = choice.set;
             element_lines_.clear();
             append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
-            if (!element_lines_sound(prn())) return RecordOutcome::refused;
+            if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
         }
     }
     keep_for_omm(chosen, identity);
-    if (!catalogue_fits)
-        return refuse(yuma::format_text("\r\nCatalogue number %ld of PRN %lld is above %ld, which line 1 cannot hold: "
-                                        "no element set written ...",
-                                        identity->catalogue_number, prn(), orbit::highest_alpha5_catalogue_number));
+    if (!catalogue_fits) {
+        refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+                                 "no element set written ...",
+                                 identity->catalogue_number, record_name.c_str(), orbit::highest_alpha5_catalogue_number));
+        return ValuesOutcome::refused;
+    }
     if (identity) ++sets_identified_;
 
     if (first_report_pending_) {
@@ -95,20 +107,20 @@ Converter::RecordOutcome Converter::convert_record() {
         console::set_text_colour(console::magenta);
         qzss_reported_ = true;
     }
-    return RecordOutcome::converted;
+    return ValuesOutcome::converted;
 }
 
 // element_lines_ as the writer wrote them must fit the element line layout
 // and be accepted by SGP4/SDP4 around their epoch; else the record is
 // refused with the reason.
-bool Converter::element_lines_sound(long long prn) {
+bool Converter::element_lines_sound(const std::string& record_name) {
     if (auto fault = element_set_lines_fault(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element line for PRN %lld (%s), no element set written ...", prn,
+        refuse(yuma::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
                                  fault->c_str()));
         return false;
     }
     if (auto refusal = sgp4_refusal(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element set for PRN %lld: SGP4/SDP4 refuses it (%s) ...", prn,
+        refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                  refusal->c_str()));
         return false;
     }

@@ -5,15 +5,18 @@
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
+#include "kelbrin/record_conversion.h"
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
 #include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
+#include "sem/sem_reader.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
 #include "yuma/scanner.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,8 +60,18 @@ private:
     // unless refused; ends the run itself when the file was
     // cut inside the record or a keyword stands without its colon.
     RecordOutcome convert_record();
+    // The checked values of a record into element_lines_: converted, fitted
+    // with --fit, written and checked; the first set converted prints the
+    // epoch report. Otherwise what refuses the record. With --identify the
+    // set carries the identity of the satellite with the SVN when one is
+    // given, else of the PRN's holder at the epoch.
+    // refused: the reason has been shown, naming the record as record_name
+    // ("PRN 7", "record 5 (PRN 06)").
+    enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
+    ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
+                                   std::optional<std::int64_t> svn = std::nullopt);
     RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
-    bool element_lines_sound(long long prn);
+    bool element_lines_sound(const std::string& record_name);
     RecordOutcome refuse(const std::string& message);
 
     // Who is who (--identify) and OMM output (--omm): identify_run.cpp.
@@ -76,6 +89,17 @@ private:
     // Writes the OMM file after GPS.TLE has been replaced; the status
     // becomes 1 when it cannot be written.
     int finish_omm_file(int status);
+
+    // SEM almanacs (sem_run.cpp): the opened almanac read as a SEM file to
+    // its end, each record converted as a YUMA record with the same values.
+    [[noreturn]] void run_sem();
+    RecordOutcome convert_sem_record(const sem::Reader& reader);
+    RecordOutcome refuse_cut_sem_record(const sem::Reader& reader);
+    [[noreturn]] void end_for_cut_file(const std::string& message);
+    // The table's identity of the satellite with the SVN, for a record whose
+    // PRN has no KELBRIN.XRF entry; an SVN the table does not know gives one
+    // yellow line.
+    std::optional<SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
 
     Options options_;
     int file_week_ = -1;

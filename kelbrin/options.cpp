@@ -33,6 +33,7 @@ constexpr std::string_view usage_head =
     "  ALMANAC      the almanac's path, read instead of YUMA<week>.TXT: an argument\n"
     "               that holds a \"/\" or names an existing file. With a full week\n"
     "               beside it (either order) the era comes from that week.\n"
+    "               A SEM almanac is read as well, told by its first two lines.\n"
     "               A RINEX navigation file (2.x, 3.x, 4.x, plain or gzip) gives\n"
     "               fitted sets of its GPS, Galileo, BeiDou and QZSS satellites;\n"
     "               it needs no week.\n"

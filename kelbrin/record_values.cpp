@@ -24,6 +24,20 @@ bool eccentricity_fits(double e) {
     return e >= 0 && std::nearbyint(e * 10000000.0) < 10000000.0;
 }
 
+struct RealValue { std::size_t keyword; double RecordValues::*field; bool (*valid)(double); };
+constexpr RealValue reals[] = {
+    {1, &RecordValues::eccentricity, eccentricity_fits},
+    {2, &RecordValues::time_of_applicability, [](double t) { return t >= 0 && t < week_seconds; }},
+    {3, &RecordValues::inclination, [](double i) { return within(i, 0, std::numbers::pi); }},
+    {4, &RecordValues::sqrt_a, [](double s) { return within(s, lowest_sqrt_a, highest_sqrt_a); }},
+    {5, &RecordValues::right_ascension_at_toa, [](double a) { return within(a, -two_pi, two_pi); }},
+    {6, &RecordValues::argument_of_perigee, [](double a) { return within(a, -two_pi, two_pi); }},
+    {7, &RecordValues::mean_anomaly, [](double a) { return within(a, -two_pi, two_pi); }},
+};
+
+bool prn_valid(std::int64_t prn) { return prn >= 1 && prn <= 32767; }
+bool week_valid(std::int64_t week) { return week >= 0 && week <= std::numeric_limits<std::int32_t>::max(); }
+
 } // namespace
 
 std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordValues& values) {
@@ -31,19 +45,9 @@ std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordVa
         if (lines[k].holds_nul) return k;
 
     auto prn = yuma::parse_integer_value(lines[id_keyword].value_text);
-    if (!prn || *prn < 1 || *prn > 32767) return id_keyword;
+    if (!prn || !prn_valid(*prn)) return id_keyword;
     values.prn = static_cast<std::int16_t>(*prn);
 
-    struct RealValue { std::size_t keyword; double RecordValues::*field; bool (*valid)(double); };
-    static constexpr RealValue reals[] = {
-        {1, &RecordValues::eccentricity, eccentricity_fits},
-        {2, &RecordValues::time_of_applicability, [](double t) { return t >= 0 && t < week_seconds; }},
-        {3, &RecordValues::inclination, [](double i) { return within(i, 0, std::numbers::pi); }},
-        {4, &RecordValues::sqrt_a, [](double s) { return within(s, lowest_sqrt_a, highest_sqrt_a); }},
-        {5, &RecordValues::right_ascension_at_toa, [](double a) { return within(a, -two_pi, two_pi); }},
-        {6, &RecordValues::argument_of_perigee, [](double a) { return within(a, -two_pi, two_pi); }},
-        {7, &RecordValues::mean_anomaly, [](double a) { return within(a, -two_pi, two_pi); }},
-    };
     for (const RealValue& real : reals) {
         auto value = yuma::parse_real_value(lines[real.keyword].value_text);
         if (!value || !real.valid(*value)) return real.keyword;
@@ -51,8 +55,20 @@ std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordVa
     }
 
     auto week = yuma::parse_integer_value(lines[week_keyword].value_text);
-    if (!week || *week < 0 || *week > std::numeric_limits<std::int32_t>::max()) return week_keyword;
+    if (!week || !week_valid(*week)) return week_keyword;
     values.week = static_cast<std::int32_t>(*week);
+    return std::nullopt;
+}
+
+std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t week, RecordValues& values) {
+    if (!prn_valid(prn)) return id_keyword;
+    values.prn = static_cast<std::int16_t>(prn);
+    for (const RealValue& real : reals) {
+        if (!real.valid(values.*real.field)) return real.keyword;
+        values.*real.field += 0.0;  // a negative zero is zero
+    }
+    if (!week_valid(week)) return week_keyword;
+    values.week = static_cast<std::int32_t>(week);
     return std::nullopt;
 }
 

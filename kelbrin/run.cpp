@@ -10,6 +10,7 @@
 #include "kelbrin/options.h"
 #include "kelbrin/tle_writer.h"
 #include "kelbrin/week_entry.h"
+#include "sem/sem_text.h"
 #include "yuma/number_text.h"
 
 #include <cerrno>
@@ -70,6 +71,8 @@ void Converter::run(int argc, char** argv) {
     settle_week();
     refuse_output_onto_input();
     open_almanac();
+    // A SEM almanac is told from a YUMA one by its first two lines.
+    if (sem::looks_like_sem(almanac_.head(sem::head_size))) run_sem();
 
     console::set_text_colour(console::magenta);
     // A failed read ends the records as the file's end would: it is caught

@@ -2,6 +2,7 @@
 
 #include "yuma/dos_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -171,6 +172,14 @@ LineReader::Next LineReader::next() {
         fill();
         searched = begin_ + done;
     }
+}
+
+std::string_view LineReader::head(std::size_t size) {
+    if (fd_ < 0) return {};
+    size = std::min(size, buffer_size);
+    while (end_ - begin_ < size && fill()) {
+    }
+    return std::string_view(buffer_.get() + begin_, std::min(size, end_ - begin_));
 }
 
 } // namespace yuma

@@ -43,6 +43,11 @@ public:
 
     Next next();
 
+    // The file's first bytes, up to `size` (at most the buffer's), read
+    // without handing out a line: carriage returns are still in them and the
+    // next next() gives the first line. Only before the first next().
+    std::string_view head(std::size_t size);
+
     // The line found by the last next(), without its line feed; valid until
     // the next call.
     std::string_view line() const { return line_; }

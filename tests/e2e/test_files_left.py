@@ -110,6 +110,10 @@ EXAMPLE = ks.WORKED_EXAMPLE.encode()
 NEW_TLE = ks.WORKED_EXAMPLE_TLE
 # Two records: a read error after the first costs the second.
 TWO_RECORDS = EXAMPLE + ks.record_for_prn(8).encode()
+# The same in the SEM form: the read fails before the second record.
+SEM_RECORD = (b"63\n0\n 5.1E-03  6.8E-03 -2.4E-09\n 5.15E+03 -2.0E-01  1.4E-01\n"
+              b" 4.5E-01  1.3E-05  0.0E+00\n0\n11\n")
+SEM_TWO_RECORDS = b"2 CURRENT.ALM\n261 405504\n\n7\n" + SEM_RECORD + b"\n8\n" + SEM_RECORD
 OLD_LOG = b"earlier lines of the log\n"
 XREF = b"07 12345U 98065B\r\n"
 YUMA_149_CONTENT = ds.ExpectedFile(ds.yuma_pages(YUMA_149), 2022).content()
@@ -197,6 +201,9 @@ CASES = [
                  old=Link("KELBRIN.XRF"), tle=Link("KELBRIN.XRF"),
                  stderr=b"the output GPS.TLE is the same file as the input KELBRIN.XRF"),
     kelbrin_case("read error in the almanac", TWO_RECORDS, 1, failing_read=("YUMA261.TXT", len(EXAMPLE)),
+                 stderr=b"Could not read YUMA261.TXT: Input/output error"),
+    kelbrin_case("read error in a SEM almanac", SEM_TWO_RECORDS, 1,
+                 failing_read=("YUMA261.TXT", SEM_TWO_RECORDS.index(b"\n\n8\n")),
                  stderr=b"Could not read YUMA261.TXT: Input/output error"),
     kelbrin_case("read error in KELBRIN.XRF", EXAMPLE, 1, files={"KELBRIN.XRF": XREF},
                  failing_read=("KELBRIN.XRF", 0), stderr=b"Could not read KELBRIN.XRF: Input/output error"),

@@ -78,3 +78,20 @@ TEST_F(LineReaderTest, ReadErrorEndsTheLinesAndIsKept) {
 }
 
 } // namespace
+
+namespace {
+
+class LineReaderHeadTest : public test_support::ScratchDirectoryTest {};
+
+TEST_F(LineReaderHeadTest, TheHeadIsReadWithoutTakingALine) {
+    put("head.txt", "31 CURRENT\r\n862 319488\r\n\x1A" "after");
+    yuma::LineReader reader;
+    ASSERT_TRUE(reader.open("head.txt"));
+    EXPECT_EQ(reader.head(5), "31 CU");
+    EXPECT_EQ(reader.head(1024), "31 CURRENT\r\n862 319488\r\n");  // up to the Ctrl-Z
+    ASSERT_EQ(reader.next(), yuma::LineReader::Next::line);
+    EXPECT_EQ(reader.line(), "31 CURRENT");
+    EXPECT_EQ(reader.line_number(), 1);
+}
+
+} // namespace
