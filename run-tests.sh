@@ -20,6 +20,15 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 fi
 
+# faketime keeps a semaphore and a shared-memory segment named by its process
+# id in /dev/shm; a faketime killed by a test leaves them behind, and a later
+# one that gets the same id then fails ("sem_open: File exists"). Those whose
+# process is gone are removed.
+for f in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+  [ -e "$f" ] || continue
+  kill -0 "${f##*_}" 2>/dev/null || rm -f "$f"
+done
+
 passed=0
 failed=0
 stages=()
