@@ -134,6 +134,12 @@ Converter::RecordOutcome Converter::refuse_missing_keyword(std::string_view keyw
     std::string message =
         yuma::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
     if (!scanner_.record_ends_file() || scanner_.holds_keyword("week")) return refuse(message);
+    end_for_cut_file(message);
+}
+
+// An almanac cut inside its last record: the summary, the reason in red and
+// "Output data INVALID !!!"; the old output is kept.
+void Converter::end_for_cut_file(const std::string& message) {
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
     console::set_text_colour(console::red);
     console::bell();

@@ -54,7 +54,6 @@ private:
     // (kelbrin/rinex_run.cpp).
     bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
-    void load_rinex_satellite_table();
 
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was
@@ -78,6 +77,8 @@ private:
     // Reads the satellite table; a table that cannot be read or is refused
     // gives one yellow line and the run goes on without it.
     void load_satellite_table();
+    // Reads the table whatever the options; `consequence` ends the yellow line.
+    void read_satellite_table(const char* consequence);
     // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
     // a PRN the table does not know then gives one yellow line.
     std::optional<SatelliteIdentity> identity_from_table(int prn, Instant gps_instant);
@@ -95,6 +96,7 @@ private:
     [[noreturn]] void run_sem();
     RecordOutcome convert_sem_record(const sem::Reader& reader);
     RecordOutcome refuse_cut_sem_record(const sem::Reader& reader);
+    // The almanac was cut inside a record: the run ends with status 1.
     [[noreturn]] void end_for_cut_file(const std::string& message);
     // The table's identity of the satellite with the SVN, for a record whose
     // PRN has no KELBRIN.XRF entry; an SVN the table does not know gives one

@@ -27,7 +27,10 @@ std::string utc_now_text() {
 } // namespace
 
 void Converter::load_satellite_table() {
-    if (!options_.identify) return;
+    if (options_.identify) read_satellite_table("the sets keep their PRN");
+}
+
+void Converter::read_satellite_table(const char* consequence) {
     std::string path = options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path();
     auto result = satellites::read_satellite_table_file(path);
     if (auto* table = std::get_if<satellites::SatelliteTable>(&result)) {
@@ -37,10 +40,10 @@ void Converter::load_satellite_table() {
     const satellites::TableError& error = std::get<satellites::TableError>(result);
     console::set_text_colour(console::yellow);
     if (error.line == 0)
-        console::console_printf("Satellite table not read: %s; the sets keep their PRN\r\n", error.message().c_str());
+        console::console_printf("Satellite table not read: %s; %s\r\n", error.message().c_str(), consequence);
     else
-        console::console_printf("Satellite table %s refused, %s; the sets keep their PRN\r\n", path.c_str(),
-                                error.message().c_str());
+        console::console_printf("Satellite table %s refused, %s; %s\r\n", path.c_str(), error.message().c_str(),
+                                consequence);
     console::set_text_colour(console::light_cyan);
 }
 

@@ -69,25 +69,6 @@ void show_summary(const std::vector<SatelliteSet>& sets) {
 
 } // namespace
 
-// The satellite table names every system's satellites, with or without
-// --identify; without it only KELBRIN.XRF names GPS satellites.
-void Converter::load_rinex_satellite_table() {
-    std::string path = options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path();
-    auto result = satellites::read_satellite_table_file(path);
-    if (auto* table = std::get_if<satellites::SatelliteTable>(&result)) {
-        satellite_table_ = std::move(*table);
-        return;
-    }
-    const satellites::TableError& error = std::get<satellites::TableError>(result);
-    console::set_text_colour(console::yellow);
-    if (error.line == 0)
-        console::console_printf("Satellite table not read: %s; only KELBRIN.XRF names satellites\r\n",
-                                error.message().c_str());
-    else
-        console::console_printf("Satellite table %s refused, %s; only KELBRIN.XRF names satellites\r\n", path.c_str(),
-                                error.message().c_str());
-    console::set_text_colour(console::light_cyan);
-}
 
 // Only a regular file is looked into: the head of a FIFO or a device read
 // here would be lost to the almanac reader.
@@ -101,7 +82,9 @@ bool Converter::rinex_almanac() const {
 
 void Converter::run_rinex() {
     show_malformed_xref_lines(read_xref_file(xref_table_));
-    load_rinex_satellite_table();
+    // The satellite table names every system's satellites, with or without
+    // --identify; without it only KELBRIN.XRF names GPS satellites.
+    read_satellite_table("only KELBRIN.XRF names satellites");
     leap_seconds_ = load_leap_seconds();
     print_banner();
     check_output_writable();

@@ -131,14 +131,4 @@ std::optional<SatelliteIdentity> Converter::identity_from_svn(int prn, std::int6
     return std::nullopt;
 }
 
-void Converter::end_for_cut_file(const std::string& message) {
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
-    console::set_text_colour(console::red);
-    console::bell();
-    console::console_write(message);
-    console::console_write("\r\n\r\nOutput data INVALID !!!");
-    console::set_text_colour(console::white);
-    finish_run(1);
-}
-
 } // namespace kelbrin
