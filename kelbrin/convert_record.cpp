@@ -17,7 +17,7 @@ namespace kelbrin {
 namespace {
 
 // QZSS satellites broadcast almanacs in the GPS form under PRN 193..202
-// (the QZSS interface specification's PRN assignment).
+// (the QZSS interface document's PRN assignment).
 bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
