@@ -33,13 +33,7 @@ bool LineReader::open(const std::string& name) {
         errno = EISDIR;
         return false;
     }
-    fd_ = fd;
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
-    begin_ = end_ = 0;
-    at_end_ = false;
-    line_ = {};
-    line_number_ = 0;
-    error_ = 0;
+    adopt(fd);
     return true;
 }
 
