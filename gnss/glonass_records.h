@@ -1,0 +1,46 @@
+// What a GLONASS satellite broadcasts about orbits, as the suite's readers
+// hand it on: the ephemeris (strings 1 to 4 of a frame, or a RINEX 'R'
+// record), a state vector in the Earth-fixed PZ-90 frame at the time tb, and
+// the almanac (strings 6 to 15), the slot's orbit in its own model (GLONASS
+// ICD, edition 5.1, sections 4.4 and 4.5 and appendix A.3). Values are in SI
+// units or kilometres as named, angles in radians.
+#pragma once
+
+#include <array>
+
+namespace gnss {
+
+struct GlonassEphemeris {
+    int slot = 0;               // orbital slot, 1..24 (RINEX numbers satellites by it)
+    int frequency_channel = 0;  // carrier channel k, -7..+13
+    // tb, the instant the state is given for, on the GPS scale (seconds since
+    // 1980-01-06 00:00:00 GPS); broadcast in UTC(SU) = UTC + 3 h.
+    double reference_gps_seconds = 0;
+    std::array<double, 3> position_km{};             // PZ-90, Earth-fixed
+    std::array<double, 3> velocity_km_per_s{};       // PZ-90, Earth-fixed
+    std::array<double, 3> acceleration_km_per_s2{};  // lunisolar, held constant
+    int health = 0;   // 0 healthy (Bn, or the RINEX health flag)
+    int age_days = 0; // En, the age of the data
+    long line_number = 0;  // of the record in a text file; 0 when not from one
+};
+
+struct GlonassAlmanac {
+    int slot = 0;               // n^A, 1..24
+    int frequency_channel = 0;  // H^A_n, -7..+13
+    bool healthy = false;       // C^A_n
+    // The date of the almanac: the day N^A within the four-year interval
+    // (1..1461, day 1 is 1 January of the leap year), and the interval N4
+    // counted from 1996 (1 for 1996..1999); 0 when not received.
+    int day_in_four_years = 0;
+    int four_year_interval = 0;
+    double first_node_time_s = 0;       // t_lambda: the first ascending node of day N^A, s of the UTC(SU) day
+    double first_node_longitude_rad = 0;  // lambda: its longitude in PZ-90
+    double inclination_correction_rad = 0;  // delta i, from 63 degrees
+    double draconic_period_correction_s = 0;      // delta T, from 43200 s
+    double draconic_period_rate_s_per_rev = 0;    // delta T dot
+    double eccentricity = 0;
+    double argument_of_perigee_rad = 0;
+    double clock_correction_s = 0;  // tau^A_n
+};
+
+} // namespace gnss
