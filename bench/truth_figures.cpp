@@ -12,12 +12,12 @@
 //
 //   <sat> <class> <window> <points> <set rms km> <limit rms km> <forecast rms km>
 //
-// forecast: after the first window, the rms there of the first window's
-// limit set (what a set fitted to perfect data over the first window does
-// afterwards).
-// class: MEO, or GEO/IGSO above 30 000 km from the centre; a figure of "-":
-// no set, no fit, or SGP4/SDP4 refused it. Distances are Earth-fixed: each
-// set's TEME position turned by the sidereal angle of its UTC instant.
+// class: MEO, or GEO/IGSO at a mean distance above 35 000 km from the
+// centre; forecast: after the first window, the rms there of the first
+// window's limit set (what a set fitted to perfect data over the first
+// window does afterwards); a figure of "-": no set, no fit, or SGP4/SDP4
+// refused it. Distances are Earth-fixed: each set's TEME position turned by
+// the sidereal angle of its UTC instant.
 #include "orbit/almanac_track.h"
 #include "orbit/fit.h"
 #include "orbit/frames.h"
@@ -184,8 +184,9 @@ int main(int argc, char** argv) {
     for (const auto& [satellite, samples] : truth) {
         auto set = sets.find(satellite);
         if (set == sets.end()) continue;
-        const auto& any = samples.begin()->second;
-        const char* kind = std::hypot(any[0], any[1], any[2]) > 30000 ? "GEO/IGSO" : "MEO";
+        double radius_sum = 0;
+        for (const auto& [t, p] : samples) radius_sum += std::hypot(p[0], p[1], p[2]);
+        const char* kind = radius_sum / samples.size() > 35000 ? "GEO/IGSO" : "MEO";
         std::optional<orbit::TwoLineElements> first_limit;
         for (std::size_t k = 0; k < windows.size(); ++k) {
             auto points = std::distance(samples.lower_bound(windows[k].from), samples.upper_bound(windows[k].to));
