@@ -1,5 +1,6 @@
 #include "sp3/precise_orbit.h"
 
+#include "rinex/columns.h"
 #include "rinex/compressed_text.h"
 
 #include <charconv>
@@ -11,23 +12,15 @@
 namespace sp3 {
 namespace {
 
+using rinex::columns;
+using rinex::trimmed;
+
 // The clock value that SP3 writes for "no value" (microseconds); anything
 // from it up means the same.
 constexpr double no_clock_us = 999999.0;
 
 std::string at_line(std::size_t number, const std::string& what) {
     return "line " + std::to_string(number) + ": " + what;
-}
-
-std::string_view columns(std::string_view line, std::size_t from, std::size_t width) {
-    if (from >= line.size()) return {};
-    return line.substr(from, width);
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
 }
 
 std::optional<double> number(std::string_view text) {
