@@ -107,3 +107,34 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
+    // BeiDou GEO C05 of the hour file (toe an hour apart), its ephemerides
+    // taken as valid for longer: 7 h either side and 8 h extrapolated span
+    // 23 h, less than its 23.9 h; 9 h either side: a set.
+    rinex::NavigationFile hour = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
+    NameEveryone names;
+    for (double half_hours : {7.0, 9.0}) {
+        rinex::NavigationFile file;
+        for (const rinex::Ephemeris& e : hour.ephemerides)
+            if (e.system == 'C' && e.prn == 5) {
+                file.ephemerides.push_back(e);
+                file.ephemerides.back().broadcast.fit_half_interval_s = half_hours * 3600;
+            }
+        ASSERT_FALSE(file.ephemerides.empty());
+        auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
+        ASSERT_EQ(sets.size(), 1u);
+        if (half_hours == 7) {
+            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
+            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 4 h at either end, span 23.0 h: less than one "
+                                      "revolution (23.9 h)");
+        } else {
+            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::written) << sets[0].reason;
+            EXPECT_LT(sets[0].accuracy.rms_km, 1.0);
+        }
+    }
+}
+
+} // namespace
