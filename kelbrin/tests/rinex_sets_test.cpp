@@ -12,6 +12,9 @@
 
 namespace {
 
+// The Keplerian orbit of an ephemeris of GPS, Galileo, BeiDou, QZSS or NavIC.
+orbit::KeplerianOrbit& kepler(rinex::Ephemeris& e) { return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit); }
+
 const std::string data_dir = KELBRIN_TEST_DATA_DIR "/rinex";
 
 rinex::NavigationFile read(const std::string& name) {
@@ -75,7 +78,7 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         } else if (e.prn == 7) {  // the day, and the day again 5 days on
             file.ephemerides.push_back(e);
             file.ephemerides.push_back(e);
-            file.ephemerides.back().broadcast.orbit.reference_gps_seconds += 5 * 86400.0;
+            kepler(file.ephemerides.back()).reference_gps_seconds += 5 * 86400.0;
         } else if (e.prn == 9) {
             file.ephemerides.push_back(e);
         }
