@@ -105,18 +105,23 @@ class RinexFiles(KelbrinTest):
         # The installed satellite table names every system's satellites.
         result, console = self.convert(MIXED_HOUR)
         self.assertEqual(result.returncode, 0, console)
-        self.assertIn("passed over: GLONASS FDMA 24, ION message 3, SBAS 158, STO message 3", console)
+        self.assertIn("passed over: ION message 3, SBAS 158, STO message 3", console)
         for system, count in (("GPS", 21), ("GAL", 18), ("BDS", 23), ("QZS", 1)):
             self.assertIn("%s: %d of %d satellites fitted" % (system, count, count), console)
+        # GLONASS: the slots whose records span an hour or more (their
+        # 30-minute validity either side makes 2 h).
+        self.assertIn("GLO: 6 of 10 satellites fitted", console)
+        self.assertIn("GLO PRN=03 left out: its ephemerides cover 1.0 h, less than 2 h", console)
+        self.assertIn("SBAS: 158 record(s), not converted", console)
         sets = ks.element_sets(self.read("GPS.TLE"))
-        self.assertEqual(len(sets), 63)
+        self.assertEqual(len(sets), 69)
         ephemerides = rs.gps_ephemerides(harness.data("rinex", MIXED_HOUR))
         self.assertEqual([s[0] for s in sets if s[0].startswith("GPS")],
                          ["GPS PRN=%02d" % p for p in sorted(ephemerides)])
         from sgp4.api import Satrec
         names = {}
         for name, line1, line2 in sets:
-            self.assertRegex(name, r"^(GPS|GAL|BDS|QZS) PRN=\d\d\d?$")
+            self.assertRegex(name, r"^(GPS|GLO|GAL|BDS|QZS) PRN=\d\d\d?$")
             self.assertEqual(int(line1[-1]), ks.tle_checksum(line1))
             self.assertEqual(int(line2[-1]), ks.tle_checksum(line2))
             names[name] = line1[2:17]
