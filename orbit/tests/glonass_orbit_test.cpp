@@ -35,8 +35,7 @@ const gnss::GlonassEphemeris at_0045 = slot_3(2700, {-2.261202880859e+04, -8.311
 TEST(GlonassOrbit, ConsecutiveRecordsAgreeAtTheirMidpointAndAtEachOther) {
     // Forward from one tb and back from the next: the same point within 10 m.
     EXPECT_LT(distance_m(orbit::position_ecef_m(at_0015, 1800), orbit::position_ecef_m(at_0045, 1800)), 10);
-    // Over the whole 30 minutes each record reaches the other's state
-    // (without the J2 or rotation terms it would miss by kilometres).
+    // Over the whole 30 minutes each record reaches the other's state.
     EXPECT_LT(distance_m(orbit::position_ecef_m(at_0015, 2700), orbit::position_ecef_m(at_0045, 2700)), 20);
     EXPECT_LT(distance_m(orbit::position_ecef_m(at_0045, 900), orbit::position_ecef_m(at_0015, 900)), 20);
     // At tb the state is the record's own.
@@ -101,6 +100,57 @@ TEST(GlonassAlmanac, TheInterfaceDocumentsWorkedExample) {
 
     a.day_in_four_years = 0;  // no date received
     EXPECT_TRUE(std::isnan(orbit::glonass_almanac_node_utc_seconds(a)));
+}
+
+// Almanac and ephemeris of the same slots as an M10 receiver heard them in
+// Moscow on 2023-06-28 (day 1275 of the interval 2020..2023; strings 1 to 4
+// and 6 to 15 of gpsd's capture ublox-glo.log, decoded by hand with their
+// scale factors): the
+// ephemerides at tb = 63900 s of the UTC(SU) day, the almanacs from their
+// first ascending node of the same day. The almanac lies within a few
+// kilometres of the broadcast orbit around tb.
+TEST(GlonassAlmanac, FollowsTheBroadcastOrbitOfTheSameSlot) {
+    const double pi = std::numbers::pi;
+    struct Slot {
+        int slot;
+        // Almanac: lambda, delta i, omega (semicircles), epsilon, t_lambda, delta T, delta T dot.
+        double node_sc, inclination_sc, perigee_sc, eccentricity, node_time_s, period_s, period_rate;
+        // Ephemeris at tb.
+        std::array<double, 3> p_km, v_km_per_s, a_km_per_s2;
+    };
+    const Slot slots[] = {
+        {3, 0.9925632476806641, 0.009800910949707031, -0.686676025390625, 0.00199127197265625, 14427.65625,
+         -2655.79296875, 0.00018310546875, {9336.40380859375, 7143.52197265625, 22690.50244140625},
+         {-2.7470569610595703, 1.4233474731445312, 0.6785259246826172}, {0.0, 0.0, -1.862645149230957e-09}},
+        {11, -0.2924537658691406, 0.008990287780761719, -0.68951416015625, 0.0005950927734375, 12143.6875,
+         -2656.19140625, -0.0009765625, {-10708.8828125, -4394.46142578125, 22742.1943359375},
+         {0.03284263610839844, -3.110353469848633, -0.5875778198242188},
+         {0.0, -1.862645149230957e-09, -9.313225746154785e-10}},
+    };
+    const double tb = 63900;
+    for (const Slot& s : slots) {
+        SCOPED_TRACE(s.slot);
+        gnss::GlonassAlmanac a;
+        a.slot = s.slot;
+        a.first_node_longitude_rad = s.node_sc * pi;
+        a.inclination_correction_rad = s.inclination_sc * pi;
+        a.argument_of_perigee_rad = s.perigee_sc * pi;
+        a.eccentricity = s.eccentricity;
+        a.first_node_time_s = s.node_time_s;
+        a.draconic_period_correction_s = s.period_s;
+        a.draconic_period_rate_s_per_rev = s.period_rate;
+        gnss::GlonassEphemeris e;
+        e.reference_gps_seconds = tb;  // timed here in seconds of the UTC(SU) day
+        e.position_km = s.p_km;
+        e.velocity_km_per_s = s.v_km_per_s;
+        e.acceleration_km_per_s2 = s.a_km_per_s2;
+        for (double t : {tb - 3600, tb, tb + 3600}) {
+            orbit::GlonassState from_almanac = orbit::glonass_almanac_state(a, t - s.node_time_s);
+            orbit::GlonassState broadcast = orbit::glonass_state_at(e, t);
+            EXPECT_LT(distance_m(from_almanac.position_km, broadcast.position_km), 2.0) << t;  // km: 0.6 and 1.2 at tb
+            EXPECT_LT(distance_m(from_almanac.velocity_km_per_s, broadcast.velocity_km_per_s), 0.001) << t;  // km/s
+        }
+    }
 }
 
 } // namespace
