@@ -29,9 +29,9 @@ inline constexpr GnssConstants qzss_constants = gps_constants;
 inline constexpr GnssConstants galileo_constants{3.986004418e14, 7.2921151467e-5};
 // BDS-SIS-ICD, section 5.2.4.11 (CGCS2000 values).
 inline constexpr GnssConstants beidou_constants{3.986004418e14, 7.292115e-5};
-// IRNSS SIS ICD for SPS, version 1.1, section 6.2.1 (the WGS-84 values of
-// the user algorithm for ephemeris determination). NavIC's GEO and IGSO
-// satellites broadcast the same Keplerian model.
+// IRNSS SIS ICD for SPS, version 1.1 (2017), appendix B: the WGS-84 values
+// of its user algorithm for the ephemeris, which are GPS's. NavIC's GEO and
+// IGSO satellites broadcast the same Keplerian model.
 inline constexpr GnssConstants navic_constants = gps_constants;
 
 inline constexpr double seconds_per_gps_week = 604800.0;
