@@ -1,6 +1,8 @@
-"""Helpers for the RINEX end-to-end tests: the GPS LNAV ephemerides of a
-navigation file read independently of the converter, and their broadcast
-orbit in TEME by the GPS user algorithm (IS-GPS-200, Table 20-IV)."""
+"""Helpers for the RINEX end-to-end tests: the GPS LNAV ephemerides and the
+GLONASS records of a navigation file read independently of the converter,
+their broadcast orbits (the GPS user algorithm, IS-GPS-200, Table 20-IV; the
+GLONASS equations of motion by RK4), and the rms distance of a set from an
+orbit."""
 
 import gzip
 import math
@@ -87,16 +89,24 @@ def ecef_m(eph, gps_seconds):
             yp * math.sin(i))
 
 
-def teme_km(eph, gps_seconds, gps_utc_offset):
-    """TEME position (km) at a GPS time and that instant's UTC Julian date
-    (whole, fraction)."""
-    from sgp4.propagation import gstime
-    x, y, z = ecef_m(eph, gps_seconds)
-    jd_whole = GPS_EPOCH_JD + (gps_seconds - gps_utc_offset) // 86400
-    jd_fraction = ((gps_seconds - gps_utc_offset) % 86400) / 86400.0
-    theta = gstime(jd_whole + jd_fraction)
-    return ((x * math.cos(theta) - y * math.sin(theta)) / 1000, (x * math.sin(theta) + y * math.cos(theta)) / 1000,
-            z / 1000), (jd_whole, jd_fraction)
+def sgp4_rms_km(line1, line2, ecef_km, start, end, step, gps_utc_offset):
+    """The rms distance (km) between a set propagated by sgp4 and an orbit,
+    sampled every step from start to end (GPS times): ecef_km(t) gives the
+    orbit's Earth-fixed position in km, or None where it has none; both are
+    compared in TEME at the UTC instant."""
+    from sgp4.api import Satrec
+    satellite = Satrec.twoline2rv(line1, line2)
+    squares, count, t = 0.0, 0, start
+    while t <= end:
+        position = ecef_km(t)
+        if position is not None:
+            expected, jd = ecef_to_teme_km(position, t, gps_utc_offset)
+            error, propagated, _ = satellite.sgp4(*jd)
+            assert error == 0, (line1, error)
+            squares += math.dist(expected, propagated) ** 2
+            count += 1
+        t += step
+    return math.sqrt(squares / count)
 
 
 def nearest(ephemerides, gps_seconds, half_interval=7200):

@@ -31,7 +31,6 @@ def span_check(sets, ephemerides):
     """For each GPS set: sgp4 against the broadcast orbit every 30 minutes
     over the fit span (the ephemerides' toe +-2 h, the last 3 days at most);
     {prn: rms km}."""
-    from sgp4.api import Satrec
     result = {}
     for name, line1, line2 in sets:
         if not name.startswith("GPS "):
@@ -41,18 +40,11 @@ def span_check(sets, ephemerides):
         start = min(e["toe_gps"] for e in ephs) - 7200
         end = max(e["toe_gps"] for e in ephs) + 7200
         start = max(start, end - 3 * 86400)
-        satellite = Satrec.twoline2rv(line1, line2)
-        squares, count, t = 0.0, 0, start
-        while t <= end:
+
+        def ecef_km(t):
             eph = rs.nearest(ephs, t)
-            if eph:
-                expected, jd = rs.teme_km(eph, t, GPS_UTC)
-                error, position, _ = satellite.sgp4(*jd)
-                assert error == 0, (name, error)
-                squares += math.dist(expected, position) ** 2
-                count += 1
-            t += 1800
-        result[prn] = math.sqrt(squares / count)
+            return None if eph is None else tuple(c / 1000 for c in rs.ecef_m(eph, t))
+        result[prn] = rs.sgp4_rms_km(line1, line2, ecef_km, start, end, 1800, GPS_UTC)
     return result
 
 

@@ -4,7 +4,6 @@ independently, every system of a mixed file in one run, and GLONASS
 records that no satellite sends set aside with their reason."""
 
 import gzip
-import math
 import re
 import statistics
 import unittest
@@ -25,7 +24,6 @@ def glonass_rms_km(sets, records, gps_utc):
     """For each GLO set: sgp4 against the nearest record's integrated orbit
     every 30 minutes over the records' span (+-30 min, the last 3 days at
     most); {slot: rms km}."""
-    from sgp4.api import Satrec
     result = {}
     for name, line1, line2 in sets:
         if not name.startswith("GLO "):
@@ -34,33 +32,16 @@ def glonass_rms_km(sets, records, gps_utc):
         slot_records = records[slot]
         end = max(r["tb_gps"] for r in slot_records) + 1800
         start = max(min(r["tb_gps"] for r in slot_records) - 1800, end - 3 * 86400)
-        satellite = Satrec.twoline2rv(line1, line2)
-        squares, count, t = 0.0, 0, start
-        while t <= end:
+
+        def ecef_km(t):
             record = min(slot_records, key=lambda r: abs(r["tb_gps"] - t))
-            if abs(record["tb_gps"] - t) <= 1800:
-                expected, jd = rs.ecef_to_teme_km(rs.glonass_ecef_km(record, t), t, gps_utc)
-                error, position, _ = satellite.sgp4(*jd)
-                assert error == 0, (name, error)
-                squares += math.dist(expected, position) ** 2
-                count += 1
-            t += 1800
-        result[slot] = math.sqrt(squares / count)
+            return rs.glonass_ecef_km(record, t) if abs(record["tb_gps"] - t) <= 1800 else None
+        result[slot] = rs.sgp4_rms_km(line1, line2, ecef_km, start, end, 1800, gps_utc)
     return result
 
 
 class RinexEveryGnss(KelbrinTest):
-
-    def assert_sound_tle(self, tle_bytes):
-        """Whole sets named by system and PRN, checksums right, no inf or nan."""
-        sets = ks.element_sets(tle_bytes)
-        for name, line1, line2 in sets:
-            self.assertRegex(name, r"^(GPS|GLO|GAL|BDS|QZS|IRN) PRN=\d\d\d?$")
-            for line, number in ((line1, "1"), (line2, "2")):
-                self.assertEqual(line[0], number)
-                self.assertEqual(int(line[-1]), ks.tle_checksum(line), line)
-                self.assertNotRegex(line.lower(), r"inf|nan")
-        return sets
+    set_names = r"^(GPS|GLO|GAL|BDS|QZS|IRN) PRN=\d\d\d?$"
 
     def convert(self, name, *extra):
         result = self.run_kelbrin(args=(name,) + extra, clock=FAR_CLOCK)
