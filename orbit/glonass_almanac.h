@@ -22,7 +22,7 @@
 namespace orbit {
 
 // The mean draconic period and inclination the almanac's corrections are
-// given from (GLONASS ICD, edition 5.1, section 4.5, table 4.3 notes).
+// given from (GLONASS ICD, edition 5.1, appendix A.3.1.3: T_cp and i_cp).
 inline constexpr double glonass_mean_draconic_period_s = 43200.0;
 inline constexpr double glonass_mean_inclination_deg = 63.0;
 
