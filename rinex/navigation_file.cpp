@@ -377,6 +377,7 @@ private:
         e.prn = prn;
         e.kind = kind;
         e.line_number = body_line;
+        e.epoch_gps_seconds = *epoch + scale_offset;
         e.broadcast.orbit = o;
         e.broadcast.fit_half_interval_s = fit_half_interval_s(system, v[7][1], state[7][1] == Field::value);
         file_.ephemerides.push_back(std::move(e));

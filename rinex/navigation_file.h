@@ -24,6 +24,7 @@ struct Ephemeris {
     int prn = 0;              // as the file numbers it (J01 is 1)
     std::string kind;         // "GPS LNAV", "Galileo F/NAV", ...
     long line_number = 0;     // of the record's first line
+    double epoch_gps_seconds = 0;  // the record's clock epoch (toc) on the GPS scale
     orbit::BroadcastEphemeris broadcast;
 };
 
