@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <numbers>
+#include <set>
 
 namespace rinex {
 namespace {
@@ -84,51 +85,52 @@ void check_agreement(const std::vector<Ephemeris>& all, std::vector<std::size_t>
         for (std::size_t j = i + 1; j < kept.size(); ++j)
             if (auto d = disagreement_m(all[kept[i]], all[kept[j]])) pairs.push_back({kept[i], kept[j], *d});
 
-    std::map<std::size_t, bool> removed;
-    while (true) {
+    std::set<std::size_t> removed;
+    auto in_use = [&removed](const Pair& p) { return !removed.count(p.a) && !removed.count(p.b); };
+    // The ephemeris still in use that lies farthest from k, among those that disagree with it.
+    auto farthest_from = [&](std::size_t k) {
+        const Pair* farthest = nullptr;
+        for (const Pair& p : pairs)
+            if (in_use(p) && p.distance_m > greatest_disagreement_m && (p.a == k || p.b == k) &&
+                (!farthest || p.distance_m > farthest->distance_m))
+                farthest = &p;
+        return farthest;
+    };
+    for (;;) {
         std::map<std::size_t, int> agree, disagree;
         for (const Pair& p : pairs) {
-            if (removed[p.a] || removed[p.b]) continue;
+            if (!in_use(p)) continue;
             auto& counts = p.distance_m > greatest_disagreement_m ? disagree : agree;
             ++counts[p.a];
             ++counts[p.b];
         }
         if (disagree.empty()) break;
-        // The worst: the most disagreements, then the fewest agreements, then the earliest line.
-        std::size_t worst = disagree.begin()->first;
+        // The worst: the most disagreements, then the fewest agreements, then the first given.
         auto rank = [&](std::size_t k) { return std::make_pair(-disagree[k], agree[k]); };
-        for (const auto& [k, n] : disagree)
-            if (rank(k) < rank(worst)) worst = k;
-        // Its partners: where one ranks as it does, nothing tells them apart.
+        std::size_t worst = disagree.begin()->first;
+        for (const auto& entry : disagree)
+            if (rank(entry.first) < rank(worst)) worst = entry.first;
+        // A partner that ranks as it does cannot be told apart from it: both go.
         std::vector<std::size_t> leave = {worst};
-        const Pair* farthest = nullptr;
         for (const Pair& p : pairs) {
-            if (removed[p.a] || removed[p.b] || p.distance_m <= greatest_disagreement_m) continue;
-            if (p.a != worst && p.b != worst) continue;
+            if (!in_use(p) || p.distance_m <= greatest_disagreement_m || (p.a != worst && p.b != worst)) continue;
             std::size_t other = p.a == worst ? p.b : p.a;
             if (rank(other) == rank(worst)) leave.push_back(other);
-            if (!farthest || p.distance_m > farthest->distance_m) farthest = &p;
         }
-        bool undecided = leave.size() > 1;
         for (std::size_t k : leave) {
-            // The partner named is the farthest one still in use.
-            const Pair* named = nullptr;
-            for (const Pair& p : pairs) {
-                if (removed[p.a] || removed[p.b] || p.distance_m <= greatest_disagreement_m) continue;
-                if (p.a != k && p.b != k) continue;
-                if (!named || p.distance_m > named->distance_m) named = &p;
-            }
-            std::size_t other = named->a == k ? named->b : named->a;
-            std::string reason = text("it places the satellite %.3f km from the ephemeris of line %.0f halfway "
-                                      "between their reference times",
-                                      named->distance_m / 1000, static_cast<double>(all[other].line_number));
-            reason += undecided ? ", and no other ephemeris tells which is right"
-                                : text(" (it disagrees with %.0f, agrees with %.0f)", disagree[k], agree[k]);
+            const Pair& named = *farthest_from(k);
+            std::size_t other = named.a == k ? named.b : named.a;
+            std::string reason = text("it places the satellite %.3f km", named.distance_m / 1000) +
+                                 " from the ephemeris of line " + std::to_string(all[other].line_number) +
+                                 " halfway between their reference times";
+            if (leave.size() > 1) reason += ", and no other ephemeris tells which is right";
+            else reason += " (it disagrees with " + std::to_string(disagree[k]) + ", agrees with " +
+                           std::to_string(agree[k]) + ")";
             out.push_back(left_out(all[k], reason, false));
         }
-        for (std::size_t k : leave) removed[k] = true;
+        removed.insert(leave.begin(), leave.end());
     }
-    std::erase_if(kept, [&removed](std::size_t k) { return removed[k]; });
+    std::erase_if(kept, [&removed](std::size_t k) { return removed.count(k) > 0; });
 }
 
 } // namespace
