@@ -16,11 +16,11 @@ import unittest
 
 import harness
 import kelbrin_support as ks
+from test_identify import table_with
 from test_kelbrin import KelbrinTest
 from test_rinex import FAR_CLOCK, WHOLE_DAY, xref_for_gps
 
 OLD_TLE = b"GPS PRN=01\r\nthe sets of an earlier run\r\n"
-TABLE = os.path.join(os.path.dirname(__file__), "..", "..", "data", "igs_satellite_metadata.snx")
 SEM_862 = harness.data("sem", "orekit_current_w862.al3")
 CLOCK_2016 = "2016-03-03 12:00:00"
 
@@ -64,13 +64,6 @@ def with_year(lines, starts, year):
     for i in starts:
         lines[i] = lines[i][:2] + "%3d" % year + lines[i][5:]
     return lines
-
-
-def table_with(old, new):
-    with open(TABLE, "rb") as f:
-        text = f.read()
-    assert text.count(old) == 1, old
-    return text.replace(old, new)
 
 
 def sem_text():
