@@ -14,7 +14,7 @@ namespace {
 constexpr double pi = std::numbers::pi;
 
 // The ranges of the ephemeris fields, the same in GPS LNAV (IS-GPS-200,
-// Table 20-III), Galileo I/NAV and F/NAV (OS SIS ICD, Table 60) and BeiDou
+// Table 20-III), Galileo I/NAV and F/NAV (OS SIS ICD, section 5.1.1) and BeiDou
 // D1/D2 (BDS-SIS-ICD, section 5.2.4.10), from their bit counts and scale
 // factors; a value printed to 12 digits may exceed its field's end by a
 // rounding, which the tolerance takes.
