@@ -249,5 +249,31 @@ class ThirdRoundValues(KelbrinTest):
                     self.assertEqual(self.read(name), content, name)
 
 
+class LeftOutOnTheScreen(KelbrinTest):
+    """On a terminal an ephemeris whose own values cannot be is shown in red
+    with the bell, one that disagrees with its neighbours in yellow."""
+
+    def test_colours_of_the_lines_left_out(self):
+        lines = whole_day_lines()
+        g05 = records_of(lines, 5)
+        g07 = records_of(lines, 7)
+        spoiled = with_field(lines, g05[3], 2, 1, 0.99)
+        spoiled = with_field(spoiled, g07[4], 1, 3, field_of(lines, g07[4], 1, 3) + 0.001)
+        self.put("nav.21n", "".join(spoiled))
+        self.put("KELBRIN.XRF", xref_for_gps())
+        screen = ks.Screen(self.dir, ["nav.21n"], clock=FAR_CLOCK)
+        self.addCleanup(screen.close)
+        screen.wait_for("satellite(s).")
+        self.assertEqual(screen.exit_status(), 1)
+        raw = screen.raw().decode("latin-1")
+        red = "line %d: GPS LNAV record of G05 left out: the eccentricity 0.99 is outside [0, 0.5)" % (g05[3] + 1)
+        yellow = "line %d: GPS LNAV record of G07 left out: it places the satellite" % (g07[4] + 1)
+        # The colour set, then line moves (ESC D) and the text.
+        self.assertRegex(raw, r"\x1b\[0;31m(?:[^\x1b]|\x1bD)*" + re.escape(red))     # red
+        self.assertRegex(raw, r"\x1b\[0;93m(?:[^\x1b]|\x1bD)*" + re.escape(yellow))  # yellow
+        self.assertTrue(screen.bell_rang())
+        self.assertEqual(len(ks.element_sets(self.read("GPS.TLE"))), 32)
+
+
 if __name__ == "__main__":
     unittest.main()
