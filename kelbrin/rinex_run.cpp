@@ -6,9 +6,9 @@
 #include "kelbrin/banner.h"
 #include "kelbrin/omm_output.h"
 #include "kelbrin/rinex_sets.h"
+#include "orbit/catalogue_number.h"
 #include "rinex/compressed_text.h"
 #include "rinex/ephemeris_check.h"
-#include "orbit/catalogue_number.h"
 #include "rinex/navigation_file.h"
 #include "yuma/dos_text.h"
 #include "yuma/number_text.h"
@@ -154,11 +154,13 @@ void Converter::run_rinex() {
     if (!output_.create(options_.output_name)) end_for_output(errno);
     open_omm_file();
     for (const SatelliteSet& s : sets) {
-        if (s.outcome == SatelliteOutcome::beyond_alpha5) refuse_beyond_alpha5(s);
-        if (s.outcome != SatelliteOutcome::written && s.outcome != SatelliteOutcome::beyond_alpha5) continue;
-        if (s.outcome == SatelliteOutcome::written) {
+        bool written = s.outcome == SatelliteOutcome::written;
+        if (!written && s.outcome != SatelliteOutcome::beyond_alpha5) continue;
+        if (written) {
             output_.write(s.lines);
             ++sets_written_;
+        } else {
+            refuse_beyond_alpha5(s);
         }
         if (options_.omm_name) {
             omm_sets_.push_back(omm_elements_of(s.set, s.identity));
