@@ -24,6 +24,8 @@
 
 namespace kelbrin {
 
+struct SatelliteSet;
+
 class Converter {
 public:
     // Runs the converter to its end; never returns.
@@ -54,6 +56,7 @@ private:
     // (kelbrin/rinex_run.cpp).
     bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
+    void refuse_beyond_alpha5(const SatelliteSet& set);
 
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was

@@ -388,6 +388,7 @@ private:
         e.prn = prn;
         e.kind = kind;
         e.line_number = body_line;
+        e.epoch_gps_seconds = *epoch + scale_offset;
         e.broadcast.orbit = o;
         e.broadcast.fit_half_interval_s = fit_half_interval_s(system, v[7][1], state[7][1] == Field::value);
         file_.ephemerides.push_back(std::move(e));
@@ -451,6 +452,7 @@ private:
         e.prn = slot;
         e.kind = kind;
         e.line_number = body_line;
+        e.epoch_gps_seconds = g.reference_gps_seconds;  // the record's epoch is tb itself
         e.broadcast.orbit = g;
         // Records come every 30 minutes; one may be missed.
         e.broadcast.fit_half_interval_s = 1800;
