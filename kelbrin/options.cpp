@@ -81,14 +81,6 @@ bool names_existing_file(const std::string& operand) {
     return ::stat(yuma::find_file_any_case(operand).c_str(), &info) == 0;
 }
 
-// The same name, or two names of one existing file.
-bool same_file(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    struct stat first {}, second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
-}
-
 } // namespace
 
 OperandKind operand_kind(std::string_view operand, bool names_existing_file) {
@@ -134,12 +126,7 @@ Options options_from(const console::CommandLine& line) {
 
 Options read_options(int argc, char** argv) {
     std::string usage = console::join_usage({usage_head, identity_usage, console::common_options_usage, usage_tail});
-    Options options = options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
-    // The OMM file replaces its target after GPS.TLE: never the sets or the almanac themselves.
-    if (options.omm_name && (same_file(*options.omm_name, options.output_name) ||
-                             (options.almanac_path && same_file(*options.omm_name, *options.almanac_path))))
-        console::refuse_command_line("kelbrin", "--omm names the file of the element sets or of the almanac");
-    return options;
+    return options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
 }
 
 } // namespace kelbrin

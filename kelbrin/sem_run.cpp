@@ -53,7 +53,7 @@ void Converter::run_sem() {
     // A failed read ends the lines as the file's end would: it is caught
     // before the record it cut is converted.
     auto catch_read_error = [this] {
-        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_number());
+        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
     };
     bool header_read = reader.read_header();
     catch_read_error();
