@@ -7,6 +7,7 @@
 #include "kelbrin/rinex_sets.h"
 #include "rinex/navigation_file.h"
 #include "yuma/dos_text.h"
+#include "yuma/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -87,7 +88,7 @@ void Converter::run_rinex() {
     if (auto* why = std::get_if<std::string>(&read)) {
         console::bell();
         console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", why->c_str());
+        console::console_printf("\r\n\r\n      Could not read < %s >", yuma::shown_bytes(*why).c_str());
         end_after_key_wait();
     }
     const auto& file = std::get<rinex::NavigationFile>(read);

@@ -50,6 +50,7 @@ void Converter::run(int argc, char** argv) {
     options_ = read_options(argc, argv);
     file_week_ = options_.file_week;
     refuse_output_onto_input();
+    console::set_signal_note(options_.output_name + " left as it was");
     if (!console::set_time_zone()) {
         console::failure_write("Error in defining TZ !!!");
         std::exit(1);
@@ -204,7 +205,11 @@ void Converter::open_almanac() {
 }
 
 void Converter::end_after_key_wait() {
-    console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
+    // The prompt only where a key can come: no wait follows otherwise.
+    if (console::terminal_fd() >= 0)
+        console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
+    else
+        console::console_write("\r\n");
     almanac_.close();
     output_.discard();
     console::drain_keys();
@@ -218,6 +223,7 @@ void Converter::finish_run(int status, bool almanac_read_to_end) {
     bool replace = almanac_read_to_end && output_.bytes_written() > 0;
     bool kept = output_.is_open();
     if (replace && output_.close()) {
+        console::set_signal_note("");
         files::keep_placeholder();
         kept = false;
         status = finish_omm_file(status);

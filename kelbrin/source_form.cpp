@@ -34,12 +34,20 @@ const Converter::SourceForm* Converter::form_of_head(std::string_view head) {
     return nullptr;
 }
 
+namespace {
+
+bool rinex_header_line(std::string_view head) {
+    return head.substr(0, std::min(head.find('\n'), head.size())).find("RINEX VERSION / TYPE") != std::string_view::npos;
+}
+
+} // namespace
+
 // A text file is not refused by its look: only what holds a NUL byte, or
 // more than one control byte in twenty (tab, line feed, carriage return,
-// form feed and Ctrl-Z are text), or starts like a PDF, cannot be a YUMA
-// almanac.
+// form feed and Ctrl-Z are text), or starts like a PDF or with a RINEX
+// header line, cannot be a YUMA almanac.
 bool Converter::plausibly_yuma(std::string_view head) {
-    if (head.starts_with("%PDF-")) return false;
+    if (head.starts_with("%PDF-") || rinex_header_line(head)) return false;
     std::size_t control = 0;
     for (char c : head) {
         auto byte = static_cast<unsigned char>(c);
@@ -63,10 +71,7 @@ void Converter::recognise_almanac() {
 }
 
 void Converter::show_not_an_almanac() {
-    std::string_view head = almanac_head_;
-    std::string what;
-    if (head.substr(0, std::min(head.find('\n'), head.size())).find("RINEX VERSION / TYPE") != std::string_view::npos)
-        what = ", a RINEX file of another type";
+    std::string what = rinex_header_line(almanac_head_) ? ", a RINEX file of another type" : "";
     console::set_text_colour(console::red);
     console::console_printf("\r\n%s is no almanac or navigation file%s: kelbrin reads YUMA and SEM almanacs and "
                             "RINEX navigation files (2.x to 4.x), each plain or gzip-compressed\r\n",

@@ -50,7 +50,11 @@ int main(int argc, char** argv) {
     // found in the directory, or standard input.
     std::string shown_name =
         options.standard_input ? "standard input" : yuma::find_file_any_case(options.capture_name);
-    wimbrell::scan_nmea_file(options.standard_input ? "/dev/stdin" : options.capture_name, shown_name, state);
+    // The default capture is NMEA.TXT to the user whatever its case; a named
+    // one is named as given.
+    std::string unopened_name = options.capture_named ? shown_name : "NMEA.TXT";
+    wimbrell::scan_nmea_file(options.standard_input ? "/dev/stdin" : options.capture_name, shown_name, unopened_name,
+                             state);
     if (state.satellites_found == 0) wimbrell::quit_with_error("No $GPALM Messages found in " + shown_name + " !!!");
     console::output_printf("\n\nOrbital data for %d Satellites found.\n\n", state.satellites_found);
 

@@ -59,6 +59,7 @@ Options read_options(int argc, char** argv) {
     if (operands.size() > 1) console::refuse_command_line("wimbrell", "one capture file at most");
     if (!operands.empty()) {
         options.capture_name = operands[0];
+        options.capture_named = true;
         options.standard_input = operands[0] == "-";
     }
     return options;
