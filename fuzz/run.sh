@@ -40,6 +40,17 @@ for f in tests/data/rinex/*; do
   case $f in *.md) ;; *) zcat -f "$f" > "$seeds/rinex/$(basename "$f" .gz)" ;; esac
 done
 
+# gzip streams: a mode byte and a cut byte before each, the whole (even
+# mode: compressed by the harness) and as they are (odd mode).
+mkdir -p "$seeds/gzip"
+for f in tests/data/rinex/*; do
+  case $f in
+    *.gz) { printf '\001\000'; head -c 16000 "$f"; } > "$seeds/gzip/$(basename "$f")" ;;
+    *.md) ;;
+    *) { printf '\000\200'; head -c 16000 "$f"; } > "$seeds/gzip/$(basename "$f")" ;;
+  esac
+done
+
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
   "offset_file_fuzz offset 256 10000000 100000"
@@ -50,6 +61,7 @@ harnesses=(
   "kelbrin_run_fuzz run 4096 1000000 3000"
   "satellite_table_fuzz satellites 8192 10000000 30000"
   "rinex_reader_fuzz rinex 8192 10000000 30000"
+  "gzip_reader_fuzz gzip 16384 10000000 20000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 
