@@ -13,7 +13,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto file = rinex::parse_navigation(rinex::split_lines(text));
+    auto file = rinex::parse_navigation(rinex::lines_of(text));
     if (auto* why = std::get_if<std::string>(&file)) {
         if (why->rfind("line ", 0) != 0 && *why != "the file is empty")
             fuzz::property_failed("a refusal without its line: " + *why);

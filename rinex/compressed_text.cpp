@@ -113,7 +113,7 @@ bool looks_like_gzip(std::string_view head) {
 
 std::unique_ptr<yuma::ByteDecoder> gzip_decoder(std::size_t limit) { return std::make_unique<GzipDecoder>(limit); }
 
-std::vector<std::string> split_lines(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -125,6 +125,34 @@ std::vector<std::string> split_lines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+namespace {
+
+std::string too_long(long line_number) {
+    return "line " + std::to_string(line_number) + " is longer than " + std::to_string(yuma::line_limit) + " bytes";
+}
+
+} // namespace
+
+std::variant<TextLines, std::string> split_lines(const std::string& text) {
+    TextLines result{lines_of(text)};
+    for (std::size_t i = 0; i < result.lines.size(); ++i)
+        if (result.lines[i].size() > yuma::line_limit) return too_long(static_cast<long>(i) + 1);
+    return result;
+}
+
+std::variant<TextLines, std::string> read_text_lines(const std::string& path) {
+    yuma::LineReader reader;
+    if (!reader.open(path)) return "cannot open " + path + ": " + std::strerror(errno);
+    if (looks_like_gzip(reader.head(2))) reader.decode_rest(gzip_decoder());
+    TextLines result;
+    for (auto next = reader.next(); next != yuma::LineReader::Next::end; next = reader.next()) {
+        if (next == yuma::LineReader::Next::long_line) return path + ": " + too_long(reader.line_number());
+        result.lines.emplace_back(reader.line());
+    }
+    if (reader.error_number() != 0) return "cannot read " + path + ": " + reader.error_text();
+    return result;
 }
 
 } // namespace rinex

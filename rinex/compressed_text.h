@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace rinex {
@@ -28,6 +29,19 @@ std::unique_ptr<yuma::ByteDecoder> gzip_decoder(std::size_t limit = text_size_li
 
 // The lines of a text already in memory: a line feed ends a line, the
 // carriage returns before it are dropped.
-std::vector<std::string> split_lines(const std::string& text);
+std::vector<std::string> lines_of(const std::string& text);
+
+// A whole text's lines, for readers that hold them all (SP3): a line longer
+// than the suite's line limit refuses the text.
+struct TextLines {
+    std::vector<std::string> lines;
+};
+
+// The lines of the file, plain or gzip-compressed (decompressed as they are
+// read), or why it cannot be read (naming the file and the reason).
+std::variant<TextLines, std::string> read_text_lines(const std::string& path);
+
+// The lines of a text already in memory, or why they are refused.
+std::variant<TextLines, std::string> split_lines(const std::string& text);
 
 } // namespace rinex

@@ -196,7 +196,7 @@ TEST(RinexNavigationFile, ReadErrorsNameTheFileAndTheReason) {
     ASSERT_TRUE(std::holds_alternative<std::string>(directory));
     EXPECT_NE(std::get<std::string>(directory).find("Is a directory"), std::string::npos);
 
-    EXPECT_EQ(rinex::split_lines("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(rinex::lines_of("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 // The decompressed text of a gzip file, line by line, or the read's reason.
