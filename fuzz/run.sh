@@ -46,6 +46,17 @@ done
 mkdir -p "$seeds/sp3"
 for f in tests/data/sp3/*; do zcat -f "$f" > "$seeds/sp3/$(basename "$f" .gz)"; done
 
+# gzip streams: a mode byte and a cut byte before each, the whole (even
+# mode: compressed by the harness) and as they are (odd mode).
+mkdir -p "$seeds/gzip"
+for f in tests/data/rinex/*; do
+  case $f in
+    *.gz) { printf '\001\000'; head -c 16000 "$f"; } > "$seeds/gzip/$(basename "$f")" ;;
+    *.md) ;;
+    *) { printf '\000\200'; head -c 16000 "$f"; } > "$seeds/gzip/$(basename "$f")" ;;
+  esac
+done
+
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
   "offset_file_fuzz offset 256 10000000 100000"
@@ -56,6 +67,7 @@ harnesses=(
   "kelbrin_run_fuzz run 4096 1000000 3000"
   "satellite_table_fuzz satellites 8192 10000000 30000"
   "rinex_reader_fuzz rinex 8192 10000000 30000"
+  "gzip_reader_fuzz gzip 16384 10000000 20000"
   "sp3_reader_fuzz sp3 16384 10000000 30000"
   "sem_reader_fuzz sem 4096 10000000 30000"
   "omm_writers_fuzz omm 1024 10000000 30000"
