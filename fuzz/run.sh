@@ -9,6 +9,7 @@
 #   fuzz/run.sh --check   replays the seed corpora and runs each harness
 #                         briefly with a fixed seed and run count; fails on
 #                         the first finding. Part of run-tests.sh.
+#   fuzz/run.sh [--check] HARNESS...   the same for the named harnesses only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -74,7 +75,24 @@ harnesses=(
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 
+check=false
 if [ "${1:-}" = "--check" ]; then
+  check=true
+  shift
+fi
+# Harnesses named on the command line run alone.
+if [ $# -gt 0 ]; then
+  chosen=()
+  for entry in "${harnesses[@]}"; do
+    for name in "$@"; do
+      [ "${entry%% *}" = "$name" ] && chosen+=("$entry")
+    done
+  done
+  [ ${#chosen[@]} -eq $# ] || { echo "fuzz/run.sh: unknown harness among: $*" >&2; exit 2; }
+  harnesses=("${chosen[@]}")
+fi
+
+if $check; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   for entry in "${harnesses[@]}"; do
