@@ -124,7 +124,58 @@ void NavigationCollector::take_sfrbx(const Frame& frame) {
         // QZSS L1C/A satellites are numbered 193.. in some firmware.
         if (system == 'J' && prn >= 193) prn -= 192;
         take_lnav(frame, system, prn, data);
+    } else if (system == 'R') {
+        if (count != 4) {
+            problem(frame, "an RXM-SFRBX GLONASS string with " + std::to_string(count) + " words, not 4: passed over");
+            return;
+        }
+        // freqId is the carrier channel plus 7.
+        take_glonass(frame, prn, static_cast<int>(p[3]) - 7, words);
     }
+}
+
+// Strings 1 to 5 of one frame are kept together (the frame known by word
+// 4: superframe number in bits 31-16, frame number in bits 7-0); each
+// almanac pair is a string 6, 8, 10, 12 or 14 and the next one of the same
+// frame (frame 5's strings 14 and 15 carry no almanac).
+void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int frequency_channel,
+                                       const std::vector<std::uint32_t>& words) {
+    GlonassString string = glonass_string(words[0], words[1], words[2]);
+    std::string name = "GLONASS string " + std::to_string(string.number) + " of " + satellite_name('R', sv_id);
+    if (!glonass_hamming_holds(string)) {
+        problem(frame, "a " + name + " fails its Hamming code: dropped");
+        return;
+    }
+    std::uint32_t key = words[3];
+    int frame_number = static_cast<int>(key & 0xFF);
+    GlonassSatellite& s = glonass_[sv_id];
+    if (string.number >= 1 && string.number <= 5) {
+        if (key != s.frame_key) s.strings = {};
+        s.frame_key = key;
+        s.strings[static_cast<std::size_t>(string.number - 1)] = string;
+        if (string.number == 5) glonass_date_ = glonass_date(string);
+        if (string.number <= 4 && s.strings[0] && s.strings[1] && s.strings[2] && s.strings[3]) {
+            auto e = glonass_ephemeris({*s.strings[0], *s.strings[1], *s.strings[2], *s.strings[3]}, frequency_channel);
+            if (!e) return;
+            if (sv_id >= 1 && sv_id <= 24) e->record.slot = e->slot = sv_id;
+            bool known = std::any_of(glonass_ephemerides_.begin(), glonass_ephemerides_.end(), [&](const auto& old) {
+                return old.slot == e->slot && old.tb_minutes == e->tb_minutes &&
+                       old.day_in_four_years == e->day_in_four_years;
+            });
+            if (!known) glonass_ephemerides_.push_back(*e);
+        }
+        return;
+    }
+    if (string.number < 6 || (frame_number == 5 && string.number >= 14)) return;
+    if (string.number % 2 == 0) {
+        s.first_half = string;
+        s.first_half_key = key;
+        return;
+    }
+    if (!s.first_half || s.first_half_key != key || s.first_half->number != string.number - 1) return;
+    int slot = static_cast<int>(s.first_half->unsigned_field(77, 73));
+    if (slot >= 1 && slot <= 24) glonass_almanac_.insert_or_assign(slot, std::pair{*s.first_half, string});
+    s.first_half.reset();
 }
 
 // UBX-RXM-SFRB (u-blox 5 and 6): chn, svid, ten 32-bit words of a GPS
@@ -286,6 +337,26 @@ std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const 
         if (!stored.empty()) complete[satellite.first].insert(satellite.second);
     for (const auto& e : glonass_ephemerides_) complete['R'].insert(e.slot);
     return complete;
+}
+
+std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(int gps_minus_utc_s) const {
+    std::vector<gnss::GlonassEphemeris> dated;
+    if (!glonass_date_) return dated;
+    for (const GlonassFrameEphemeris& e : glonass_ephemerides_) {
+        gnss::GlonassEphemeris r = e.record;
+        r.reference_gps_seconds = glonass_gps_seconds(glonass_date_->four_year_interval, e.day_in_four_years,
+                                                      e.tb_minutes, gps_minus_utc_s);
+        dated.push_back(r);
+    }
+    return dated;
+}
+
+std::vector<gnss::GlonassAlmanac> NavigationCollector::glonass_almanacs() const {
+    std::vector<gnss::GlonassAlmanac> almanacs;
+    if (!glonass_date_) return almanacs;
+    for (const auto& [slot, pair] : glonass_almanac_)
+        almanacs.push_back(glonass_almanac(pair.first, pair.second, *glonass_date_));
+    return almanacs;
 }
 
 std::map<std::pair<char, int>, std::string> NavigationCollector::mixed_issues() const {

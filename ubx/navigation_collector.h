@@ -9,9 +9,11 @@
 #include "gnss/glonass_records.h"
 #include "gnss/keplerian_ephemeris.h"
 #include "ubx/frame.h"
+#include "ubx/glonass_strings.h"
 #include "ubx/gps_lnav.h"
 #include "yuma/almanac_record.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -72,9 +74,13 @@ public:
     // The raw almanac pages, by SV ID.
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
 
-    // GLONASS: decoded, not yet converted by the suite.
-    const std::vector<gnss::GlonassEphemeris>& glonass_ephemerides() const { return glonass_ephemerides_; }
-    const std::vector<gnss::GlonassAlmanac>& glonass_almanacs() const { return glonass_almanacs_; }
+    // GLONASS, decoded from strings whose Hamming code holds: every distinct
+    // ephemeris (strings 1-4 of one frame), dated by string 5's four-year
+    // interval, tb turned to the GPS scale with GPS - UTC as given; and the
+    // newest almanac of each slot (a pair of strings 6-15), dated by string
+    // 5. Nothing is dated before a string 5 came.
+    std::vector<gnss::GlonassEphemeris> glonass_ephemerides(int gps_minus_utc_s) const;
+    std::vector<gnss::GlonassAlmanac> glonass_almanacs() const;
 
     // What the stream held that was passed over or refused: one line each,
     // naming the message's byte offset ("byte 1234: ...").
@@ -106,14 +112,24 @@ private:
     void take_nav_pvt(const Frame& frame);
     void take_lnav(const Frame& frame, char system, int prn, const LnavWords& words);
     void note_time(const GpsTime& time);
+    void take_glonass(const Frame& frame, int sv_id, int frequency_channel, const std::vector<std::uint32_t>& words);
+
+    struct GlonassSatellite {
+        std::array<std::optional<GlonassString>, 5> strings;  // 1-5 of the frame being heard
+        std::uint32_t frame_key = 0;                          // superframe and frame number of those
+        std::optional<GlonassString> first_half;              // of an almanac pair
+        std::uint32_t first_half_key = 0;
+    };
 
     std::map<std::pair<char, int>, LnavSatellite> lnav_;
     std::map<std::pair<char, int>, std::vector<StoredEphemeris>> ephemerides_;
     std::map<int, LnavAlmanacPage> almanac_;
     std::set<std::pair<int, int>> almanac_pages_heard_;  // (subframe, page)
     std::optional<LnavAlmanacTime> almanac_time_;
-    std::vector<gnss::GlonassEphemeris> glonass_ephemerides_;
-    std::vector<gnss::GlonassAlmanac> glonass_almanacs_;
+    std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
+    std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
+    std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot
+    std::optional<GlonassDate> glonass_date_;
     std::optional<GpsTime> newest_solution_time_;
     std::optional<GpsTime> newest_subframe_time_;
     std::vector<std::string> problems_;
