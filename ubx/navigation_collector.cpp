@@ -124,6 +124,12 @@ void NavigationCollector::take_sfrbx(const Frame& frame) {
         // QZSS L1C/A satellites are numbered 193.. in some firmware.
         if (system == 'J' && prn >= 193) prn -= 192;
         take_lnav(frame, system, prn, data);
+    } else if (system == 'E') {
+        if (count < 8) {
+            problem(frame, "an RXM-SFRBX Galileo page with " + std::to_string(count) + " words, not 8: passed over");
+            return;
+        }
+        take_galileo(frame, prn, words);
     } else if (system == 'R') {
         if (count != 4) {
             problem(frame, "an RXM-SFRBX GLONASS string with " + std::to_string(count) + " words, not 4: passed over");
@@ -260,19 +266,49 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
         return;
     }
     s.mixed.clear();
-    // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
-    // satellite's: the subframes are damaged however their parity held.
-    if (!(e->sqrt_a_m >= 2526)) {
-        problem(frame, "the ephemeris of " + satellite_name(system, prn) + " gives no orbit (SQRT(A) " +
-                           std::to_string(e->sqrt_a_m) + "): dropped");
+    keep(*e);
+}
+
+void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
+    std::array<std::uint32_t, 8> pair{};
+    std::copy(words.begin(), words.begin() + 8, pair.begin());
+    std::string why;
+    auto word = inav_word(pair, why);
+    if (!word) {
+        if (why != "an alert page") problem(frame, "a Galileo I/NAV page of " + satellite_name('E', prn) + " with " + why + ": dropped");
         return;
     }
-    auto& stored = ephemerides_[{system, prn}];
+    GalileoSatellite& s = galileo_[prn];
+    if (auto time = inav_time(*word)) s.time = time;
+    if (word->type >= 1 && word->type <= 5) s.types[static_cast<std::size_t>(word->type - 1)] = word;
+    for (const auto& t : s.types)
+        if (!t) return;
+    if (!s.time) return;
+    auto e = inav_ephemeris(prn, {*s.types[0], *s.types[1], *s.types[2], *s.types[3], *s.types[4]}, *s.time);
+    if (!e) {
+        s.mixed = "word types 1 to 4 of different IODnav (" + std::to_string(inav_iodnav(*s.types[0])) + ", " +
+                  std::to_string(inav_iodnav(*s.types[1])) + ", " + std::to_string(inav_iodnav(*s.types[2])) + ", " +
+                  std::to_string(inav_iodnav(*s.types[3])) + ")";
+        return;
+    }
+    s.mixed.clear();
+    keep(*e);
+}
+
+void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
+    std::string name = satellite_name(e.system, e.prn);
+    // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
+    // satellite's: the subframes are damaged however their parity held.
+    if (!(e.sqrt_a_m >= 2526)) {
+        problems_.push_back("the ephemeris of " + name + " gives no orbit (SQRT(A) " + std::to_string(e.sqrt_a_m) +
+                            "): dropped");
+        return;
+    }
+    auto& stored = ephemerides_[{e.system, e.prn}];
     bool known = std::any_of(stored.begin(), stored.end(), [&](const StoredEphemeris& old) {
-        return old.ephemeris.week % 1024 == e->week % 1024 && old.ephemeris.toe_s == e->toe_s &&
-               old.ephemeris.iode == e->iode;
+        return old.ephemeris.week == e.week && old.ephemeris.toe_s == e.toe_s && old.ephemeris.iode == e.iode;
     });
-    if (!known) stored.push_back({*e});
+    if (!known) stored.push_back({e});
 }
 
 // UBX-NAV-TIMEGPS: iTOW (ms), fTOW, week, leapS, valid (bit 0 TOW, bit 1
@@ -363,6 +399,8 @@ std::map<std::pair<char, int>, std::string> NavigationCollector::mixed_issues() 
     std::map<std::pair<char, int>, std::string> mixed;
     for (const auto& [satellite, s] : lnav_)
         if (!s.mixed.empty() && !ephemerides_.count(satellite)) mixed[satellite] = s.mixed;
+    for (const auto& [prn, s] : galileo_)
+        if (!s.mixed.empty() && !ephemerides_.count({'E', prn})) mixed[{'E', prn}] = s.mixed;
     return mixed;
 }
 
@@ -371,7 +409,9 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
     for (const auto& [satellite, stored] : ephemerides_)
         for (const StoredEphemeris& s : stored) {
             gnss::KeplerianEphemeris e = s.ephemeris;
-            e.week = widened(e.week, 1024, reference_full_week);
+            // The broadcast weeks roll over at 1024 (GPS, QZSS) and 4096
+            // (Galileo, counted here from GPS week 1024).
+            e.week = widened(e.week, e.system == 'E' ? 4096 : 1024, reference_full_week);
             all.push_back(e);
         }
     auto order = [](const gnss::KeplerianEphemeris& e) {

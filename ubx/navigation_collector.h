@@ -9,6 +9,7 @@
 #include "gnss/glonass_records.h"
 #include "gnss/keplerian_ephemeris.h"
 #include "ubx/frame.h"
+#include "ubx/galileo_inav.h"
 #include "ubx/glonass_strings.h"
 #include "ubx/gps_lnav.h"
 #include "yuma/almanac_record.h"
@@ -114,6 +115,15 @@ private:
     void note_time(const GpsTime& time);
     void take_glonass(const Frame& frame, int sv_id, int frequency_channel, const std::vector<std::uint32_t>& words);
 
+    void take_galileo(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
+    // Keeps a complete ephemeris unless the same (week, toe, issue) is kept already.
+    void keep(const gnss::KeplerianEphemeris& e);
+
+    struct GalileoSatellite {
+        std::array<std::optional<InavWord>, 5> types;  // the newest word of types 1 to 5
+        std::optional<GstTime> time;                   // of the newest type 5 or 0 with the time
+        std::string mixed;
+    };
     struct GlonassSatellite {
         std::array<std::optional<GlonassString>, 5> strings;  // 1-5 of the frame being heard
         std::uint32_t frame_key = 0;                          // superframe and frame number of those
@@ -126,6 +136,7 @@ private:
     std::map<int, LnavAlmanacPage> almanac_;
     std::set<std::pair<int, int>> almanac_pages_heard_;  // (subframe, page)
     std::optional<LnavAlmanacTime> almanac_time_;
+    std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
     std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot
