@@ -130,6 +130,12 @@ void NavigationCollector::take_sfrbx(const Frame& frame) {
             return;
         }
         take_galileo(frame, prn, words);
+    } else if (system == 'C') {
+        if (count != 10) {
+            problem(frame, "an RXM-SFRBX BeiDou subframe with " + std::to_string(count) + " words, not 10: passed over");
+            return;
+        }
+        take_beidou(frame, prn, words);
     } else if (system == 'R') {
         if (count != 4) {
             problem(frame, "an RXM-SFRBX GLONASS string with " + std::to_string(count) + " words, not 4: passed over");
@@ -295,6 +301,28 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
     keep(*e);
 }
 
+// D1 subframes 1 to 3 of one frame; D2 (geostationary satellites) is not
+// decoded.
+void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
+    if (!sends_d1(prn)) return;
+    std::array<std::uint32_t, 10> w{};
+    std::copy(words.begin(), words.end(), w.begin());
+    if (!d1_bch_holds(w)) {
+        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " fails its BCH code: dropped");
+        return;
+    }
+    auto subframe = d1_subframe(w);
+    if (!subframe) {
+        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " without its preamble: dropped");
+        return;
+    }
+    if (subframe->subframe < 1 || subframe->subframe > 3) return;
+    auto& s = beidou_[prn];
+    s[static_cast<std::size_t>(subframe->subframe - 1)] = *subframe;
+    if (!s[0] || !s[1] || !s[2]) return;
+    if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
+}
+
 void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
     std::string name = satellite_name(e.system, e.prn);
     // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
@@ -409,9 +437,12 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
     for (const auto& [satellite, stored] : ephemerides_)
         for (const StoredEphemeris& s : stored) {
             gnss::KeplerianEphemeris e = s.ephemeris;
-            // The broadcast weeks roll over at 1024 (GPS, QZSS) and 4096
-            // (Galileo, counted here from GPS week 1024).
-            e.week = widened(e.week, e.system == 'E' ? 4096 : 1024, reference_full_week);
+            // The broadcast weeks roll over at 1024 (GPS, QZSS), 4096
+            // (Galileo, counted here from GPS week 1024) and 8192 (BeiDou).
+            if (e.system == 'C')  // BDT weeks (13 bits), BDT week 0 being GPS week 1356
+                e.week = widened(e.week, 8192, reference_full_week - orbit::gps_week_of_beidou_week_zero);
+            else
+                e.week = widened(e.week, e.system == 'E' ? 4096 : 1024, reference_full_week);
             all.push_back(e);
         }
     auto order = [](const gnss::KeplerianEphemeris& e) {

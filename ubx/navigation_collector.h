@@ -8,6 +8,7 @@
 
 #include "gnss/glonass_records.h"
 #include "gnss/keplerian_ephemeris.h"
+#include "ubx/beidou_d1.h"
 #include "ubx/frame.h"
 #include "ubx/galileo_inav.h"
 #include "ubx/glonass_strings.h"
@@ -118,6 +119,7 @@ private:
     void take_galileo(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
     // Keeps a complete ephemeris unless the same (week, toe, issue) is kept already.
     void keep(const gnss::KeplerianEphemeris& e);
+    void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
 
     struct GalileoSatellite {
         std::array<std::optional<InavWord>, 5> types;  // the newest word of types 1 to 5
@@ -137,6 +139,7 @@ private:
     std::set<std::pair<int, int>> almanac_pages_heard_;  // (subframe, page)
     std::optional<LnavAlmanacTime> almanac_time_;
     std::map<int, GalileoSatellite> galileo_;             // by SVID
+    std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
     std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot

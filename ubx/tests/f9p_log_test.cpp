@@ -1,4 +1,5 @@
 #include "orbit/broadcast_ephemeris.h"
+#include "ubx/beidou_d1.h"
 #include "ubx/galileo_inav.h"
 #include "ubx/navigation_collector.h"
 
@@ -20,26 +21,17 @@ std::int32_t i4(const std::vector<std::uint8_t>& p, std::size_t at) {
 }
 
 // The F9P log of 2020-06-10 (GPS week 2109) completes E21's word types 1-5
-// from its E1-B and E5b-I pages: the orbit is a Galileo one, its toe near
-// the log's time, and at the time of the log it stands above the horizon of
-// the receiver that heard it (its position from the log's NAV-PVT).
-TEST(GalileoInav, EphemerisOfARealLogStandsAboveTheReceiver) {
+// (from its E1-B and E5b-I pages) and C29's D1 subframes 1-3: each orbit is
+// one of its system, its toe near the log's time, and at the time of the
+// log it stands above the horizon of the receiver that heard it (its
+// position from the log's NAV-PVT).
+TEST(F9pLog, EphemeridesStandAboveTheReceiver) {
     auto bytes = read_bytes("gpsd_ublox-zed-f9p-sfrbx.log");
     ubx::NavigationCollector collector = ubx::collect(bytes);
     ASSERT_EQ(collector.full_gps_week(), 2109);
-    std::vector<gnss::KeplerianEphemeris> galileo;
-    for (const auto& e : collector.ephemerides(2109))
-        if (e.system == 'E') galileo.push_back(e);
-    ASSERT_EQ(galileo.size(), 1u);
-    const gnss::KeplerianEphemeris& e = galileo[0];
-    EXPECT_EQ(e.prn, 21);
-    EXPECT_EQ(e.week, 2109);
-    EXPECT_NEAR(e.sqrt_a_m, std::sqrt(29600.3e3), 2);
-    EXPECT_NEAR(e.i0_rad, 56 * 3.14159265 / 180, 0.02);
-    EXPECT_LT(e.eccentricity, 0.002);
-    EXPECT_EQ(e.health, 0);
-    double now_s = collector.newest_gps_time()->seconds_of_week;
-    EXPECT_LT(std::fabs(e.toe_s - now_s), 4 * 3600);
+    ASSERT_EQ(collector.problems().size(), 1u);  // the last message is cut
+    auto ephemerides = collector.ephemerides(2109);
+    ASSERT_EQ(ephemerides.size(), 2u);
 
     ubx::Frame pvt;
     for (const ubx::Frame& f : ubx::decode_all(bytes))
@@ -52,14 +44,35 @@ TEST(GalileoInav, EphemerisOfARealLogStandsAboveTheReceiver) {
     double n = a / std::sqrt(1 - e2 * std::sin(lat) * std::sin(lat));
     std::array<double, 3> receiver{(n + h) * std::cos(lat) * std::cos(lon), (n + h) * std::cos(lat) * std::sin(lon),
                                    (n * (1 - e2) + h) * std::sin(lat)};
-    orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
-    auto satellite = orbit::position_ecef_m(b.orbit, 2109 * 604800.0 + now_s);
-    double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
-    double d[3] = {satellite[0] - receiver[0], satellite[1] - receiver[1], satellite[2] - receiver[2]};
-    double range = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    double elevation = std::asin((d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / range);
-    EXPECT_GT(elevation, 0.1) << elevation;
-    EXPECT_LT(range, 26.5e6);
+    double now_s = collector.newest_gps_time()->seconds_of_week;
+
+    struct Expected {
+        char system;
+        int prn, week;
+        double radius_km, inclination_deg;
+    } expected[] = {{'E', 21, 2109, 29600.3, 56}, {'C', 29, 2109 - 1356, 27906.1, 55}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const gnss::KeplerianEphemeris& e = ephemerides[i];
+        const Expected& x = expected[i];
+        SCOPED_TRACE(x.system);
+        EXPECT_EQ(e.system, x.system);
+        EXPECT_EQ(e.prn, x.prn);
+        EXPECT_EQ(e.week, x.week);
+        EXPECT_NEAR(e.sqrt_a_m, std::sqrt(x.radius_km * 1e3), 2);
+        EXPECT_NEAR(e.i0_rad, x.inclination_deg * M_PI / 180, 0.02);
+        EXPECT_LT(e.eccentricity, 0.002);
+        EXPECT_EQ(e.health, 0);
+        EXPECT_LT(std::fabs(e.toe_s - now_s), 4 * 3600);
+
+        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
+        auto satellite = orbit::position_ecef_m(b.orbit, 2109 * 604800.0 + now_s);
+        double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+        double d[3] = {satellite[0] - receiver[0], satellite[1] - receiver[1], satellite[2] - receiver[2]};
+        double range = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+        double elevation = std::asin((d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / range);
+        EXPECT_GT(elevation, 0.1) << elevation;
+        EXPECT_LT(range, x.radius_km * 1e3 - 6371e3 + 3000e3);
+    }
 }
 
 TEST(GalileoInav, PagesThatFailAreDropped) {
@@ -96,6 +109,29 @@ TEST(GalileoInav, PagesThatFailAreDropped) {
         EXPECT_FALSE(ubx::inav_word(changed, why)) << c.name;
         EXPECT_EQ(why, c.why) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Any one bit turned in a D1 subframe's BCH-coded part fails its code.
+TEST(BeidouD1, BchFindsEveryTurnedBit) {
+    auto bytes = read_bytes("gpsd_ublox-zed-f9p-sfrbx.log");
+    for (const ubx::Frame& f : ubx::decode_all(bytes)) {
+        if (f.kind != ubx::Frame::Kind::message || f.message_id != 0x13 || f.payload[0] != 3) continue;
+        std::array<std::uint32_t, 10> words{};
+        for (std::size_t i = 0; i < 10; ++i) words[i] = static_cast<std::uint32_t>(i4(f.payload, 8 + 4 * i));
+        ASSERT_TRUE(ubx::d1_bch_holds(words));
+        for (std::size_t word = 0; word < 10; ++word)
+            for (int bit = 0; bit < (word == 0 ? 15 : 30); ++bit) {
+                auto changed = words;
+                changed[word] ^= 1u << bit;
+                EXPECT_FALSE(ubx::d1_bch_holds(changed)) << word << " " << bit;
+            }
+        return;
+    }
+    FAIL() << "no BeiDou subframe";
 }
 
 } // namespace
