@@ -32,6 +32,9 @@ std::string message_name(std::uint8_t message_class, std::uint8_t id) {
     case class_nav << 8 | id_nav_timegps: return "NAV-TIMEGPS";
     case class_nav << 8 | id_nav_pvt: return "NAV-PVT";
     case class_nav << 8 | id_nav_sat: return "NAV-SAT";
+    case class_aid << 8 | id_aid_alm: return "AID-ALM";
+    case class_aid << 8 | id_aid_eph: return "AID-EPH";
+    case class_mga << 8 | id_mga_gps: return "MGA-GPS";
     }
     char name[24];
     std::snprintf(name, sizeof name, "0x%02X 0x%02X", message_class, id);
@@ -85,6 +88,7 @@ void NavigationCollector::take(const Frame& frame) {
     else if (frame.message_class == class_rxm && frame.message_id == id_rxm_sfrb) take_sfrb(frame);
     else if (frame.message_class == class_nav && frame.message_id == id_nav_timegps) take_nav_timegps(frame);
     else if (frame.message_class == class_nav && frame.message_id == id_nav_pvt) take_nav_pvt(frame);
+    else if (frame.message_class == class_aid || frame.message_class == class_mga) take_assistance(frame);
     // NAV-SAT carries only the time of week: it dates nothing by itself.
 }
 
@@ -259,7 +263,10 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
         int sv_id = lnav_page_sv_id(words);
         bool almanac_page = header->subframe == 5 ? page <= 24 : (page >= 2 && page <= 10 && page != 6);
         if (almanac_page || page == 25) almanac_pages_heard_.insert({header->subframe, page});
-        if (sv_id >= 1 && sv_id <= 32) almanac_[sv_id] = lnav_almanac_page(words);
+        if (sv_id >= 1 && sv_id <= 32) {
+            almanac_[sv_id] = lnav_almanac_page(words);
+            almanac_week_.erase(sv_id);
+        }
         if (header->subframe == 5 && sv_id == 51) almanac_time_ = lnav_almanac_time(words);
         return;
     }
@@ -339,6 +346,49 @@ void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
     if (!known) stored.push_back({e});
 }
 
+void NavigationCollector::take_assistance(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (frame.message_class == class_aid && frame.message_id == id_aid_alm) {
+        auto a = aid_almanac(p);
+        if (!a || a->sv_id < 1 || a->sv_id > 32) {
+            problem(frame, "an AID-ALM of " + std::to_string(p.size()) + " bytes that holds no GPS almanac: passed over");
+            return;
+        }
+        aid_almanac_replies_.insert(a->sv_id);
+        if (!a->page) return;
+        almanac_[a->sv_id] = *a->page;
+        almanac_week_[a->sv_id] = {a->week, 1024};
+    } else if (frame.message_class == class_aid && frame.message_id == id_aid_eph) {
+        auto e = aid_ephemeris(p);
+        if (!e || e->sv_id < 1 || e->sv_id > 32) {
+            problem(frame, "an AID-EPH of " + std::to_string(p.size()) + " bytes that holds no GPS ephemeris: passed over");
+            return;
+        }
+        for (const LnavWords& words : e->subframes) take_lnav(frame, 'G', e->sv_id, words);
+    } else if (frame.message_class == class_mga && frame.message_id == id_mga_gps && !p.empty()) {
+        if (p[0] == mga_type_ephemeris) {
+            auto e = mga_gps_ephemeris(p, 0);
+            if (!e || e->prn < 1 || e->prn > 32) {
+                problem(frame, "an MGA-GPS-EPH of " + std::to_string(p.size()) + " bytes: passed over");
+                return;
+            }
+            if (!(e->sqrt_a_m >= 2526)) {
+                problem(frame, "the MGA-GPS-EPH of " + satellite_name('G', e->prn) + " gives no orbit: dropped");
+                return;
+            }
+            mga_ephemerides_.push_back(*e);
+        } else if (p[0] == mga_type_almanac) {
+            auto a = mga_gps_almanac(p);
+            if (!a || a->page.sv_id < 1 || a->page.sv_id > 32) {
+                problem(frame, "an MGA-GPS-ALM of " + std::to_string(p.size()) + " bytes: passed over");
+                return;
+            }
+            almanac_[a->page.sv_id] = a->page;
+            almanac_week_[a->page.sv_id] = {a->week_8bit, 256};
+        }
+    }
+}
+
 // UBX-NAV-TIMEGPS: iTOW (ms), fTOW, week, leapS, valid (bit 0 TOW, bit 1
 // week), tAcc.
 void NavigationCollector::take_nav_timegps(const Frame& frame) {
@@ -399,6 +449,7 @@ std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const 
     std::map<char, std::set<int>> complete;
     for (const auto& [satellite, stored] : ephemerides_)
         if (!stored.empty()) complete[satellite.first].insert(satellite.second);
+    for (const auto& e : mga_ephemerides_) complete['G'].insert(e.prn);
     for (const auto& e : glonass_ephemerides_) complete['R'].insert(e.slot);
     return complete;
 }
@@ -445,6 +496,14 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
                 e.week = widened(e.week, e.system == 'E' ? 4096 : 1024, reference_full_week);
             all.push_back(e);
         }
+    for (gnss::KeplerianEphemeris e : mga_ephemerides_) {
+        e.week = reference_full_week;
+        bool known = std::any_of(all.begin(), all.end(), [&](const auto& old) {
+            return old.system == 'G' && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
+                   old.iode == e.iode;
+        });
+        if (!known) all.push_back(e);
+    }
     auto order = [](const gnss::KeplerianEphemeris& e) {
         return std::make_tuple(std::string_view("GJEC").find(e.system), e.prn, orbit::reference_gps_seconds(e));
     };
@@ -455,8 +514,13 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
 std::vector<yuma::AlmanacRecord> NavigationCollector::gps_almanac(int reference_full_week) const {
     int week = almanac_time_ ? widened(almanac_time_->week_8bit, 256, reference_full_week) : reference_full_week;
     std::vector<yuma::AlmanacRecord> records;
-    for (const auto& [sv_id, page] : almanac_)
-        if (page.sqrt_a != 0) records.push_back(almanac_record(page, week));
+    for (const auto& [sv_id, page] : almanac_) {
+        if (page.sqrt_a == 0) continue;
+        auto own = almanac_week_.find(sv_id);
+        int page_week = own == almanac_week_.end() ? week
+                                                   : widened(own->second.first, own->second.second, reference_full_week);
+        records.push_back(almanac_record(page, page_week));
+    }
     return records;
 }
 

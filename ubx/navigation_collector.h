@@ -1,13 +1,16 @@
 // What a u-blox stream tells of the satellites' orbits, gathered frame by
 // frame, so that a live receiver and a log file are read alike: the
 // broadcast subframes (UBX-RXM-SFRBX; UBX-RXM-SFRB of u-blox 5 and 6)
-// assembled into ephemerides and almanac pages, and the GPS time of the
+// assembled into ephemerides and almanac pages, the GPS orbits of the
+// assistance messages (UBX-AID-ALM, UBX-AID-EPH, UBX-MGA-GPS-EPH and -ALM),
+// and the GPS time of the
 // navigation solution (UBX-NAV-TIMEGPS, UBX-NAV-PVT). It prints nothing:
 // what it could not use is kept as lines for the caller to show.
 #pragma once
 
 #include "gnss/glonass_records.h"
 #include "gnss/keplerian_ephemeris.h"
+#include "ubx/assistance.h"
 #include "ubx/beidou_d1.h"
 #include "ubx/frame.h"
 #include "ubx/galileo_inav.h"
@@ -53,7 +56,10 @@ public:
     // 20.3.3.5.1).
     static constexpr int gps_almanac_page_count = 34;
     int gps_almanac_pages() const { return static_cast<int>(almanac_pages_heard_.size()); }
-    bool gps_almanac_complete() const { return gps_almanac_pages() == gps_almanac_page_count; }
+    // Complete: every page heard, or an AID-ALM reply for each of the 32 SVs.
+    bool gps_almanac_complete() const {
+        return gps_almanac_pages() == gps_almanac_page_count || aid_almanac_replies_.size() == 32;
+    }
 
     // The newest GPS time seen: from the navigation solution (full week),
     // else from the subframes (the 10-bit broadcast week of subframe 1).
@@ -67,11 +73,12 @@ public:
     // each broadcast week widened to the full week nearest
     // reference_full_week (within 512 weeks). A week rollover inside the
     // stream is therefore kept: each ephemeris has the week it was sent in.
+    // An MGA-GPS-EPH, which carries no week, has the reference week.
     std::vector<gnss::KeplerianEphemeris> ephemerides(int reference_full_week) const;
 
-    // The GPS almanac: per SV ID, the newest page heard, with the week of
-    // subframe 5 page 25 (WNa, 8 bits) widened near reference_full_week;
-    // the pages' own week when no page 25 came is the reference's.
+    // The GPS almanac: per SV ID, the newest page heard, with its week
+    // widened near reference_full_week: an AID-ALM's or MGA-GPS-ALM's own,
+    // else that of subframe 5 page 25 (WNa, 8 bits), else the reference.
     std::vector<yuma::AlmanacRecord> gps_almanac(int reference_full_week) const;
     // The raw almanac pages, by SV ID.
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
@@ -120,6 +127,7 @@ private:
     // Keeps a complete ephemeris unless the same (week, toe, issue) is kept already.
     void keep(const gnss::KeplerianEphemeris& e);
     void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
+    void take_assistance(const Frame& frame);
 
     struct GalileoSatellite {
         std::array<std::optional<InavWord>, 5> types;  // the newest word of types 1 to 5
@@ -138,6 +146,9 @@ private:
     std::map<int, LnavAlmanacPage> almanac_;
     std::set<std::pair<int, int>> almanac_pages_heard_;  // (subframe, page)
     std::optional<LnavAlmanacTime> almanac_time_;
+    std::map<int, std::pair<int, int>> almanac_week_;  // by SV ID: week and its rollover, from AID-ALM or MGA
+    std::set<int> aid_almanac_replies_;
+    std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // without their week
     std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
