@@ -81,7 +81,12 @@ class SerialTest(ScratchTest):
     def test_the_receiver_sees_the_rates_set_and_a_raw_line_without_hang_up(self):
         before = set_distinctive_settings(self.sim.path)
         self.sim.wait_for_log("line 38400")
-        done = self.probe("open=4800", NMEA_SWITCH, "wait=5", "close", "open=9600", "wait=5", CJ, "read=4:36")
+        switched = self.probe("open=4800", NMEA_SWITCH, "wait=5", "close")
+        self.assertEqual(switched.returncode, 0, switched.stderr)
+        # Until the receiver has taken the switch it may still send NMEA;
+        # what it sent before is dropped with the flush.
+        self.sim.wait_for_log("nmea 4800 $PMOTG,FOR,0")
+        done = self.probe("open=9600", "wait=5", "flush", CJ, "read=4:36")
         self.assertEqual(done.returncode, 0, done.stderr)
         self.assertIn(b"read 4040436a", done.stdout)
         texts = self.sim.log_texts()
