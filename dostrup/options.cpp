@@ -59,6 +59,8 @@ constexpr std::string_view usage_tail =
     "Files:\n"
     "  /dev/ttyS0, /dev/ttyS1  the serial ports (read and written)\n"
     "  YUMA<week>.TXT     the almanac (written)\n"
+    "  UBX<date>_<time>.UBX, NAV<date>_<time>.RNX\n"
+    "                     with --ubx: the capture and the RINEX 4.00 ephemerides\n"
     "  kelbrin's files    GPS.TLE, KELBRIN.XRF, GPS-UTC.OFF (see kelbrin --help)\n"
     "\n"
     "Environment:\n"
@@ -99,7 +101,7 @@ std::optional<std::string> read_ubx_options(const console::CommandLine& line, Op
     if (auto text = line.value("baud")) {
         char* end = nullptr;
         long baud = std::strtol(text->c_str(), &end, 10);
-        if (text->empty() || *end != '\0' || baud < 300 || baud > 921600 || standard_rate(static_cast<int>(baud)) != baud)
+        if (text->empty() || *end != '\0' || baud < 300 || baud > 115200 || standard_rate(static_cast<int>(baud)) != baud)
             return "--baud " + *text + " is not a serial rate (4800, 9600, 19200, 38400, 57600, 115200...)";
         options.baud = static_cast<int>(baud);
     }

@@ -150,6 +150,25 @@ class DownloadTest(ScratchTest):
         self.assertEqual(sfrbx_rates(run.log)[-1], (0, 3, 0, 0, 0, 0))
 
 
+class ScreenTest(ScratchTest):
+    def test_progress_line_is_rewritten_in_place(self):
+        run = Run(self.dir, ["--speed", "20"], args=["--almanac"], converter=False, wait=False)
+        self.addCleanup(run.receiver.stop)
+        settings_before = ds.device_settings(run.receiver.path)
+        tmux = harness.Tmux(run.command, cwd=self.dir, clock=CLOCK_2020)
+        self.addCleanup(tmux.close)
+        tmux.wait_for("Almanac 10/34 pages", timeout=60)
+        self.assertEqual(sum(1 for line in tmux.lines() if line.startswith("Ephemerides")), 1)
+        self.assertEqual(tmux.exit_status(timeout=90), 255)  # no converter beside it
+        lines = [line for line in tmux.lines() if line]
+        progress = [line for line in lines if line.startswith("Ephemerides")]
+        self.assertEqual(len(progress), 1, lines)
+        self.assertRegex(progress[0], r"^Ephemerides G 1/1  Almanac 34/34 pages  0:\d\d$")
+        # The line after it starts on a row of its own.
+        self.assertEqual(lines[lines.index(progress[0]) + 1], "The receiver's output rate is back as it was.")
+        self.assertEqual(ds.device_settings(run.receiver.path), settings_before)
+
+
 class FaultTest(ScratchTest):
     def test_receiver_faults(self):
         cases = [
