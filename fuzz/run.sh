@@ -40,6 +40,11 @@ for f in tests/data/rinex/*; do
   case $f in *.md) ;; *) zcat -f "$f" > "$seeds/rinex/$(basename "$f" .gz)" ;; esac
 done
 
+# u-blox logs, and UBX messages one by one.
+mkdir -p "$seeds/ubx"
+cp tests/data/ubx/*.log "$seeds/ubx/"
+head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
+
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
   "offset_file_fuzz offset 256 10000000 100000"
@@ -50,6 +55,7 @@ harnesses=(
   "kelbrin_run_fuzz run 4096 1000000 3000"
   "satellite_table_fuzz satellites 8192 10000000 30000"
   "rinex_reader_fuzz rinex 8192 10000000 30000"
+  "ubx_reader_fuzz ubx 16384 10000000 30000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 

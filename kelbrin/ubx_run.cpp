@@ -16,6 +16,7 @@
 #include "yuma/dos_text.h"
 #include "yuma/number_text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <map>
@@ -134,9 +135,17 @@ void Converter::run_ubx() {
 
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     rinex::NavigationFile broadcast;
-    for (const gnss::KeplerianEphemeris& e : collector.ephemerides(static_cast<int>(*week)))
+    std::optional<std::pair<int, int>> gps_weeks;  // of the GPS ephemerides, oldest and newest
+    for (const gnss::KeplerianEphemeris& e : collector.ephemerides(static_cast<int>(*week))) {
         broadcast.ephemerides.push_back(
             {e.system, e.prn, system_name(e.system) + " " + e.message, 0, orbit::broadcast_ephemeris(e)});
+        if (e.system != 'G') continue;
+        if (!gps_weeks) gps_weeks = {e.week, e.week};
+        gps_weeks = std::pair{std::min(gps_weeks->first, e.week), std::max(gps_weeks->second, e.week)};
+    }
+    if (gps_weeks && gps_weeks->first != gps_weeks->second)
+        console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
+                                gps_weeks->first, gps_weeks->second);
     std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
 

@@ -209,6 +209,13 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
         return;
     }
     s.mixed.clear();
+    // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
+    // satellite's: the subframes are damaged however their parity held.
+    if (!(e->sqrt_a_m >= 2526)) {
+        problem(frame, "the ephemeris of " + satellite_name(system, prn) + " gives no orbit (SQRT(A) " +
+                           std::to_string(e->sqrt_a_m) + "): dropped");
+        return;
+    }
     auto& stored = ephemerides_[{system, prn}];
     bool known = std::any_of(stored.begin(), stored.end(), [&](const StoredEphemeris& old) {
         return old.ephemeris.week % 1024 == e->week % 1024 && old.ephemeris.toe_s == e->toe_s &&
