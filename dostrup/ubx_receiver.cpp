@@ -48,6 +48,27 @@ std::string no_answer_text(const std::string& asked, const UbxLink& link) {
            link.received_since_mark().text();
 }
 
+// Sends the command that sets the rate, the put-back command standing as
+// the farewell from before it goes out: without an answer the rate may
+// have changed all the same, and it is put back on the way out.
+EnableResult apply_change(UbxLink& link, OutputChange change, const std::vector<std::uint8_t>& command) {
+    EnableResult result;
+    set_farewell(change.put_back);
+    link.mark();
+    auto accepted = link.configure(command, change.put_back_id);
+    if (!accepted) {
+        result.no_answer = !link.stopped();
+        result.what = no_answer_text(change.asked, link);
+    } else if (!*accepted) {
+        set_farewell({});
+        result.what = change.asked + " (ACK-NAK)";
+    } else {
+        result.what = change.asked + " (ACK-ACK)";
+        result.change = std::move(change);
+    }
+    return result;
+}
+
 EnableResult by_messages(UbxLink& link, const ReceiverPlan& plan) {
     EnableResult result;
     std::string name = ubx::message_name(plan.subframes);
@@ -68,24 +89,7 @@ EnableResult by_messages(UbxLink& link, const ReceiverPlan& plan) {
     ubx::PortRates previous = *ubx::read_port_rates(*reply, plan.subframes);
     OutputChange change{plan.subframes, RateMethod::messages, ubx::cfg_msg_set_all_ports(plan.subframes, previous),
                         ubx::cfg_msg, "CFG-MSG setting the rate of " + name + " to 1 on the current port"};
-    set_farewell(change.put_back);
-    link.mark();
-    auto accepted = link.configure(ubx::cfg_msg_set_current_port(plan.subframes, 1), ubx::cfg_msg);
-    if (!accepted) {
-        result.no_answer = !link.stopped();
-        result.what = no_answer_text(change.asked, link);
-        // The rate may have changed all the same: it is put back on the way out.
-        result.change = std::nullopt;
-        return result;
-    }
-    if (!*accepted) {
-        set_farewell({});
-        result.what = change.asked + " (ACK-NAK)";
-        return result;
-    }
-    result.what = change.asked + " (ACK-ACK)";
-    result.change = std::move(change);
-    return result;
+    return apply_change(link, std::move(change), ubx::cfg_msg_set_current_port(plan.subframes, 1));
 }
 
 EnableResult by_items(UbxLink& link, const std::string& device) {
@@ -123,22 +127,7 @@ EnableResult by_items(UbxLink& link, const std::string& device) {
     for (ubx::ItemValue& item : wanted) item.value = 1;
     OutputChange change{ubx::rxm_sfrbx, RateMethod::items, ubx::cfg_valset_ram(previous), ubx::cfg_valset,
                         "CFG-VALSET setting the rate of RXM-SFRBX to 1 on " + ports + " (RAM layer)"};
-    set_farewell(change.put_back);
-    link.mark();
-    auto accepted = link.configure(ubx::cfg_valset_ram(wanted), ubx::cfg_valset);
-    if (!accepted) {
-        result.no_answer = !link.stopped();
-        result.what = no_answer_text(change.asked, link);
-        return result;
-    }
-    if (!*accepted) {
-        set_farewell({});
-        result.what = change.asked + " (ACK-NAK)";
-        return result;
-    }
-    result.what = change.asked + " (ACK-ACK)";
-    result.change = std::move(change);
-    return result;
+    return apply_change(link, std::move(change), ubx::cfg_valset_ram(wanted));
 }
 
 } // namespace

@@ -48,13 +48,6 @@ std::string hex(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-struct Outgoing {
-    std::int64_t due = 0;
-    std::vector<std::uint8_t> bytes;
-    std::string note;
-    bool hangup = false;
-};
-
 class Simulator {
 public:
     explicit Simulator(const SimOptions& options, std::vector<Message> pages)
@@ -66,7 +59,6 @@ private:
     void log(const std::string& line) { log_.write(line); }
     void observe_line() { line_.observe(master_, log_); }
     void schedule(std::vector<std::uint8_t> bytes, std::string note, std::int64_t extra_delay = 0);
-    void schedule_hangup();
     void write_due();
     void read_input();
     void handle(const InputEvent& event);
@@ -82,11 +74,8 @@ private:
     std::string slave_path_;
     Mode mode_ = Mode::nmea;
     InputReader reader_;
-    std::deque<Outgoing> queue_;
-    std::size_t head_written_ = 0;
-    std::int64_t line_free_at_ = 0;
+    sim::SendQueue queue_;
     std::int64_t next_nmea_ = 0;
-    bool waiting_to_write_ = false;
     sim::ConnectionWatch connection_;
     sim::LineWatch line_;
 };
@@ -99,53 +88,19 @@ private:
 }
 
 void Simulator::schedule(std::vector<std::uint8_t> bytes, std::string note, std::int64_t extra_delay) {
-    std::int64_t now = now_ns();
-    std::int64_t due = std::max(now, line_free_at_) + extra_delay;
     int rate = mode_ == Mode::nmea ? 4800 : 9600;
-    std::int64_t duration = options_.paced ? static_cast<std::int64_t>(bytes.size()) * 10 * second / rate : 0;
-    line_free_at_ = due + duration;
-    queue_.push_back(Outgoing{due, std::move(bytes), std::move(note), false});
-}
-
-void Simulator::schedule_hangup() {
-    // Closing a pty's master drops what the other side has not read yet:
-    // give it a second to read the last bytes sent before the line drops.
-    Outgoing o;
-    o.due = std::max(now_ns(), line_free_at_) + second;
-    o.hangup = true;
-    queue_.push_back(o);
+    queue_.schedule(std::move(bytes), std::move(note), options_.paced ? rate : 0, extra_delay);
 }
 
 void Simulator::write_due() {
-    waiting_to_write_ = false;
-    while (!queue_.empty() && queue_.front().due <= now_ns()) {
-        Outgoing& head = queue_.front();
-        if (head.hangup) end("hang-up: terminal closed");
-        if (head_written_ == 0 && !head.note.empty()) log("send " + head.note);
-        ssize_t n = ::write(master_, head.bytes.data() + head_written_, head.bytes.size() - head_written_);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                waiting_to_write_ = true;
-                return;
-            }
-            log(std::string("write failed: ") + std::strerror(errno));
-            n = static_cast<ssize_t>(head.bytes.size() - head_written_);  // dropped
-        }
-        head_written_ += static_cast<std::size_t>(n);
-        if (head_written_ == head.bytes.size()) {
-            queue_.pop_front();
-            head_written_ = 0;
-        }
-    }
+    if (queue_.write_due(master_, log_)) end("hang-up: terminal closed");
 }
 
 void Simulator::set_mode(Mode mode) {
     mode_ = mode;
     reader_.reset();
     // What was still to be sent in the old mode is not sent any more.
-    while (queue_.size() > (head_written_ ? 1u : 0u)) queue_.pop_back();
-    line_free_at_ = 0;
+    queue_.drop_pending();
     next_nmea_ = now_ns() + second;
     log(mode == Mode::nmea ? "mode nmea" : "mode binary");
 }
@@ -156,7 +111,7 @@ void Simulator::send_pages() {
     int count = static_cast<int>(pages_.size());
     for (int k = 1; k <= count; ++k) {
         if (options_.hangup_after == k - 1) {
-            schedule_hangup();
+            queue_.schedule_hangup();
             return;
         }
         if (options_.noise) schedule(noise, "noise");
@@ -170,7 +125,7 @@ void Simulator::send_pages() {
         if (m.size() >= 6) note += " subframe " + std::to_string(m[4]) + " page " + std::to_string(m[5]);
         schedule(m, note, pause);
     }
-    if (options_.hangup_after == count) schedule_hangup();
+    if (options_.hangup_after == count) queue_.schedule_hangup();
 }
 
 void Simulator::answer(const InputEvent& frame) {
@@ -233,21 +188,10 @@ void Simulator::read_input() {
 }
 
 int Simulator::run() {
-    log_.start_clock();
-    if (!log_.open(options_.log_file)) {
-        std::fprintf(stderr, "oncore_sim: cannot create %s: %s\n", options_.log_file.c_str(), std::strerror(errno));
-        return 1;
-    }
     sim::PseudoTerminal terminal;
-    if (!sim::open_pseudo_terminal(B4800, terminal)) {
-        std::fprintf(stderr, "oncore_sim: cannot make a pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
+    if (!sim::start_terminal("oncore_sim", options_.log_file, options_.path_file, B4800, log_, terminal)) return 1;
     master_ = terminal.master;
     slave_path_ = terminal.slave_path;
-    std::printf("%s\n", slave_path_.c_str());
-    std::fflush(stdout);
-    sim::write_path_file(options_.path_file, slave_path_);
     log("start " + slave_path_ + " pages " + std::to_string(pages_.size()));
     observe_line();
     log("mode nmea");
@@ -268,12 +212,11 @@ int Simulator::run() {
         }
         write_due();
 
-        std::int64_t timeout = 100 * ms;
-        if (!queue_.empty() && !waiting_to_write_) timeout = std::min(timeout, queue_.front().due - now_ns());
-        if (mode_ == Mode::nmea && connection_.connected()) timeout = std::min(timeout, next_nmea_ - now_ns());
-        timeout = std::max<std::int64_t>(timeout, 0);
-        pollfd p{master_, static_cast<short>(POLLIN | (waiting_to_write_ ? POLLOUT : 0)), 0};
-        int ready = ::poll(&p, 1, static_cast<int>((timeout + ms - 1) / ms));
+        int timeout_ms = queue_.poll_timeout_ms(100);
+        if (mode_ == Mode::nmea && connection_.connected())
+            timeout_ms = std::min<int>(timeout_ms, static_cast<int>(std::max<std::int64_t>(next_nmea_ - now_ns(), 0) / ms + 1));
+        pollfd p{master_, queue_.poll_events(), 0};
+        int ready = ::poll(&p, 1, timeout_ms);
         if (ready < 0) continue;
         if (ready > 0 && (p.revents & POLLIN)) read_input();
         connection_.update(ready > 0 ? p.revents : 0, log_);

@@ -1,6 +1,9 @@
 #include "tools/pseudo_terminal.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
@@ -92,6 +95,78 @@ void write_path_file(const std::string& path_file, const std::string& slave_path
     out << slave_path << "\n";
     out.close();
     std::rename(temporary.c_str(), path_file.c_str());
+}
+
+bool start_terminal(const char* program, const std::string& log_file, const std::string& path_file,
+                    speed_t initial_rate, SimLog& log, PseudoTerminal& terminal) {
+    log.start_clock();
+    if (!log.open(log_file)) {
+        std::fprintf(stderr, "%s: cannot create %s: %s\n", program, log_file.c_str(), std::strerror(errno));
+        return false;
+    }
+    if (!open_pseudo_terminal(initial_rate, terminal)) {
+        std::fprintf(stderr, "%s: cannot make a pseudo-terminal: %s\n", program, std::strerror(errno));
+        return false;
+    }
+    std::printf("%s\n", terminal.slave_path.c_str());
+    std::fflush(stdout);
+    write_path_file(path_file, terminal.slave_path);
+    return true;
+}
+
+void SendQueue::schedule(std::vector<std::uint8_t> bytes, std::string note, int rate, std::int64_t extra_delay,
+                         std::int64_t not_before) {
+    std::int64_t due = std::max({now_ns(), line_free_at_, not_before}) + extra_delay;
+    std::int64_t duration = rate > 0 ? static_cast<std::int64_t>(bytes.size()) * 10 * second / rate : 0;
+    line_free_at_ = due + duration;
+    queue_.push_back(Outgoing{due, std::move(bytes), std::move(note), false});
+}
+
+void SendQueue::schedule_hangup() {
+    // Closing a pty's master drops what the other side has not read yet.
+    Outgoing o;
+    o.due = std::max(now_ns(), line_free_at_) + second;
+    o.hangup = true;
+    queue_.push_back(o);
+}
+
+bool SendQueue::write_due(int master, SimLog& log) {
+    waiting_to_write_ = false;
+    while (!queue_.empty() && queue_.front().due <= now_ns()) {
+        Outgoing& head = queue_.front();
+        if (head.hangup) return true;
+        if (head_written_ == 0 && !head.note.empty()) log.write("send " + head.note);
+        ssize_t n = ::write(master, head.bytes.data() + head_written_, head.bytes.size() - head_written_);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                waiting_to_write_ = true;
+                return false;
+            }
+            log.write(std::string("write failed: ") + std::strerror(errno));
+            n = static_cast<ssize_t>(head.bytes.size() - head_written_);  // dropped
+        }
+        head_written_ += static_cast<std::size_t>(n);
+        if (head_written_ == head.bytes.size()) {
+            queue_.pop_front();
+            head_written_ = 0;
+        }
+    }
+    return false;
+}
+
+void SendQueue::drop_pending() {
+    while (queue_.size() > (head_written_ ? 1u : 0u)) queue_.pop_back();
+    line_free_at_ = 0;
+}
+
+short SendQueue::poll_events() const { return static_cast<short>(POLLIN | (waiting_to_write_ ? POLLOUT : 0)); }
+
+int SendQueue::poll_timeout_ms(std::int64_t longest_ms) const {
+    std::int64_t timeout = longest_ms * ms;
+    if (!queue_.empty() && !waiting_to_write_) timeout = std::min(timeout, queue_.front().due - now_ns());
+    timeout = std::max<std::int64_t>(timeout, 0);
+    return static_cast<int>((timeout + ms - 1) / ms);
 }
 
 void LineWatch::observe(int master, SimLog& log) {

@@ -6,7 +6,9 @@
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <string>
+#include <vector>
 #include <termios.h>
 
 namespace sim {
@@ -58,6 +60,50 @@ private:
     int rate_ = 0;
     termios last_{};
     bool have_ = false;
+};
+
+// Opens the log and the terminal, and gives the slave's path as the first
+// line on standard output and in the path file (when named). False after a
+// line on standard error that names the program and the reason.
+bool start_terminal(const char* program, const std::string& log_file, const std::string& path_file,
+                    speed_t initial_rate, SimLog& log, PseudoTerminal& terminal);
+
+// What the receiver sends, in order, each message no earlier than it is due
+// and, when paced, no faster than the line carries it (ten bits a byte).
+class SendQueue {
+public:
+    // Queues a message after what is queued, at least `extra_delay` after
+    // the line is free and not before `not_before` (monotonic ns). `rate`:
+    // the line rate to pace by; 0: not paced.
+    void schedule(std::vector<std::uint8_t> bytes, std::string note, int rate, std::int64_t extra_delay = 0,
+                  std::int64_t not_before = 0);
+    // Queues the end of the line: due a second after the line is free, so
+    // that the other side reads the last bytes before the master closes.
+    void schedule_hangup();
+    // Writes what is due to the master, logging "send NOTE" as each message
+    // starts. True when a hang-up came due (nothing is written after it).
+    bool write_due(int master, SimLog& log);
+    // Drops what has not begun to go out.
+    void drop_pending();
+    bool empty() const { return queue_.empty(); }
+    // The line is busy until then (monotonic ns).
+    std::int64_t line_free_at() const { return line_free_at_; }
+    // The poll events and the timeout (ms, at most `longest_ms`) to wait
+    // for the next message to fall due or the master to take more.
+    short poll_events() const;
+    int poll_timeout_ms(std::int64_t longest_ms) const;
+
+private:
+    struct Outgoing {
+        std::int64_t due = 0;
+        std::vector<std::uint8_t> bytes;
+        std::string note;
+        bool hangup = false;
+    };
+    std::deque<Outgoing> queue_;
+    std::size_t head_written_ = 0;
+    std::int64_t line_free_at_ = 0;
+    bool waiting_to_write_ = false;
 };
 
 // Whether the other side holds the slave open, from the poll() events of

@@ -165,12 +165,6 @@ struct ItemPort {
 constexpr ItemPort item_ports[] = {{ubx::key_sfrbx_i2c, 0},   {ubx::key_sfrbx_uart1, 1}, {ubx::key_sfrbx_uart2, 2},
                                    {ubx::key_sfrbx_usb, 3},   {ubx::key_sfrbx_spi, 4}};
 
-struct Outgoing {
-    std::int64_t due = 0;
-    std::vector<std::uint8_t> bytes;
-    std::string note;
-};
-
 class Simulator {
 public:
     Simulator(const Options& options, std::vector<TimedMessage> messages)
@@ -188,7 +182,6 @@ private:
     void log(const std::string& line) { log_.write(line); }
     void log_rates(ubx::MessageId id);
     void schedule(std::vector<std::uint8_t> bytes, std::string note, std::int64_t not_before = 0);
-    void write_due();
     void replay_due();
     void read_input();
     void answer(const ubx::Frame& frame);
@@ -206,10 +199,7 @@ private:
     sim::ConnectionWatch connection_;
     int master_ = -1;
     ubx::FrameDecoder input_;
-    std::deque<Outgoing> queue_;
-    std::size_t head_written_ = 0;
-    std::int64_t line_free_at_ = 0;
-    bool waiting_to_write_ = false;
+    sim::SendQueue queue_;
     // The replay: the next message and the instant the log's start stands for.
     std::size_t next_message_ = 0;
     std::int64_t replay_start_ = -1;
@@ -238,32 +228,7 @@ bool Simulator::subframes_on(ubx::MessageId id) const {
 
 void Simulator::schedule(std::vector<std::uint8_t> bytes, std::string note, std::int64_t not_before) {
     if (options_.silent) return;
-    std::int64_t due = std::max({now_ns(), line_free_at_, not_before});
-    int rate = line_.rate() > 0 ? line_.rate() : 9600;
-    line_free_at_ = due + static_cast<std::int64_t>(bytes.size()) * 10 * second / rate;
-    queue_.push_back(Outgoing{due, std::move(bytes), std::move(note)});
-}
-
-void Simulator::write_due() {
-    waiting_to_write_ = false;
-    while (!queue_.empty() && queue_.front().due <= now_ns()) {
-        Outgoing& head = queue_.front();
-        if (head_written_ == 0 && !head.note.empty()) log("send " + head.note);
-        ssize_t n = ::write(master_, head.bytes.data() + head_written_, head.bytes.size() - head_written_);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                waiting_to_write_ = true;
-                return;
-            }
-            n = static_cast<ssize_t>(head.bytes.size() - head_written_);  // nobody reads: dropped
-        }
-        head_written_ += static_cast<std::size_t>(n);
-        if (head_written_ == head.bytes.size()) {
-            queue_.pop_front();
-            head_written_ = 0;
-        }
-    }
+    queue_.schedule(std::move(bytes), std::move(note), line_.rate() > 0 ? line_.rate() : 9600, 0, not_before);
 }
 
 // Queues the log's messages whose time has come; the subframes only while
@@ -272,7 +237,7 @@ void Simulator::replay_due() {
     if (messages_.empty() || !connection_.connected()) return;
     if (replay_start_ < 0) replay_start_ = now_ns();
     // Nothing more is queued while the line still has a second's worth.
-    while (line_free_at_ - now_ns() < second) {
+    while (queue_.line_free_at() - now_ns() < second) {
         if (next_message_ == messages_.size()) {
             if (!options_.repeat) return;
             replay_offset_ms_ += messages_.back().at_ms + 1000;
@@ -382,20 +347,9 @@ void Simulator::read_input() {
 }
 
 int Simulator::run() {
-    log_.start_clock();
-    if (!log_.open(options_.log_file)) {
-        std::fprintf(stderr, "ubx_sim: cannot create %s: %s\n", options_.log_file.c_str(), std::strerror(errno));
-        return 1;
-    }
     sim::PseudoTerminal terminal;
-    if (!sim::open_pseudo_terminal(B9600, terminal)) {
-        std::fprintf(stderr, "ubx_sim: cannot make a pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
+    if (!sim::start_terminal("ubx_sim", options_.log_file, options_.path_file, B9600, log_, terminal)) return 1;
     master_ = terminal.master;
-    std::printf("%s\n", terminal.slave_path.c_str());
-    std::fflush(stdout);
-    sim::write_path_file(options_.path_file, terminal.slave_path);
     log("start " + terminal.slave_path + " messages " + std::to_string(messages_.size()) + " almanac " +
         std::to_string(almanac_.size()));
     log_rates(ubx::rxm_sfrbx);
@@ -409,13 +363,10 @@ int Simulator::run() {
         if (connection_.closed_for(options_.linger)) end("terminal closed");
         line_.observe(master_, log_);
         replay_due();
-        write_due();
+        queue_.write_due(master_, log_);
 
-        std::int64_t timeout = 50 * ms;
-        if (!queue_.empty() && !waiting_to_write_) timeout = std::min(timeout, queue_.front().due - now_ns());
-        timeout = std::max<std::int64_t>(timeout, 0);
-        pollfd p{master_, static_cast<short>(POLLIN | (waiting_to_write_ ? POLLOUT : 0)), 0};
-        int ready = ::poll(&p, 1, static_cast<int>((timeout + ms - 1) / ms));
+        pollfd p{master_, queue_.poll_events(), 0};
+        int ready = ::poll(&p, 1, queue_.poll_timeout_ms(50));
         if (ready < 0) continue;
         if (ready > 0 && (p.revents & POLLIN)) read_input();
         connection_.update(ready > 0 ? p.revents : 0, log_);
