@@ -1,8 +1,17 @@
-# Sourced by the download benchmarks: cpu_share DIR COMMAND... runs the
+# Sourced by the download benchmarks: a scratch folder ($scratch) removed at
+# the end with the simulator ($sim_pid) stopped, and cpu_share DIR COMMAND... runs the
 # command in DIR (its own session, no terminal) and prints "STATUS WALL CPU
 # PERCENT": its exit status, wall time (s), CPU time (user + system, s, from
 # the kernel's accounting of the finished child: the second line of `times`
 # in a subshell of its own) and that CPU time in percent of the wall time.
+scratch=$(mktemp -d)
+sim_pid=""
+cleanup() {
+  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
 cpu_share() {
   local dir=$1
   shift

@@ -16,13 +16,6 @@ done
 
 source bench/cpu_share.sh
 
-scratch=$(mktemp -d)
-sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 # The PC clock is left alone: faketime's own start-up would cost more CPU
 # than the whole download. The clock year only decides the week in the file

@@ -19,13 +19,6 @@ for program in dostrup ubx_sim; do
 done
 source bench/cpu_share.sh
 
-scratch=$(mktemp -d)
-sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
 
 cp "$bin/dostrup" "$scratch/"
 "$bin/ubx_sim" --speed "$speed" --linger 0 --time-limit 1200 --path-file "$scratch/sim.path" \

@@ -38,15 +38,7 @@ using sim::ms;
 using sim::now_ns;
 using sim::second;
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, i ? " %02x" : "%02x", bytes[i]);
-        out += two;
-    }
-    return out;
-}
+using sim::hex;
 
 class Simulator {
 public:

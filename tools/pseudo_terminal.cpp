@@ -26,6 +26,16 @@ std::int64_t now_ns() {
     return static_cast<std::int64_t>(t.tv_sec) * second + t.tv_nsec;
 }
 
+std::string hex(std::span<const std::uint8_t> bytes) {
+    std::string out;
+    char two[4];
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        std::snprintf(two, sizeof two, i ? " %02x" : "%02x", bytes[i]);
+        out += two;
+    }
+    return out;
+}
+
 int rate_of(speed_t speed) {
     switch (speed) {
     case B0: return 0;

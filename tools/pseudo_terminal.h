@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 #include <termios.h>
@@ -17,6 +18,9 @@ namespace sim {
 std::int64_t now_ns();
 inline constexpr std::int64_t ms = 1'000'000;
 inline constexpr std::int64_t second = 1'000'000'000;
+
+// Bytes as hex pairs separated by blanks ("b5 62 06"), for the log.
+std::string hex(std::span<const std::uint8_t> bytes);
 
 // The baud rate of a termios speed; -1 for one not listed.
 int rate_of(speed_t speed);

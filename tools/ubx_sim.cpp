@@ -147,15 +147,7 @@ Options read_options(int argc, char** argv) {
     return o;
 }
 
-std::string hex(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, i ? " %02x" : "%02x", bytes[i]);
-        out += two;
-    }
-    return out;
-}
+using sim::hex;
 
 // The port of each RXM-SFRBX output item.
 struct ItemPort {
