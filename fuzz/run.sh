@@ -44,6 +44,9 @@ done
 mkdir -p "$seeds/ubx"
 cp tests/data/ubx/*.log "$seeds/ubx/"
 head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
+# The receiver's answers: the frames a u-blox simulator exchange holds.
+mkdir -p "$seeds/ubx_answers"
+cp fuzz/seeds/ubx_answers/* "$seeds/ubx_answers/"
 
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
@@ -56,6 +59,7 @@ harnesses=(
   "satellite_table_fuzz satellites 8192 10000000 30000"
   "rinex_reader_fuzz rinex 8192 10000000 30000"
   "ubx_reader_fuzz ubx 16384 10000000 30000"
+  "ubx_answers_fuzz ubx_answers 1024 10000000 100000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 
