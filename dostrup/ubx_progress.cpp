@@ -39,7 +39,21 @@ void HeardSatellites::take(const ubx::Frame& frame, std::int64_t now_ns) {
         return;
     }
     ++subframes_;
-    if (system != 0 && number > 0) last_heard_[{system, number}] = now_ns;
+    if (system != 0 && number > 0) {
+        last_heard_[{system, number}] = now_ns;
+        system_first_heard_.try_emplace(system, now_ns);
+    }
+}
+
+SatelliteSets HeardSatellites::waited_for(const SatelliteSets& complete, std::int64_t now_ns) const {
+    SatelliteSets waited = tracked(now_ns);
+    for (auto it = waited.begin(); it != waited.end();) {
+        auto done = complete.find(it->first);
+        bool some_complete = done != complete.end() && !done->second.empty();
+        bool in_grace = now_ns - system_first_heard_.at(it->first) < system_grace_ns;
+        it = some_complete || in_grace ? std::next(it) : waited.erase(it);
+    }
+    return waited;
 }
 
 SatelliteSets HeardSatellites::tracked(std::int64_t now_ns) const {

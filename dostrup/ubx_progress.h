@@ -28,13 +28,23 @@ public:
     // is no reason to wait.
     static constexpr std::int64_t tracked_for_ns = 60'000'000'000;
 
+    // A system of which no satellite has a complete ephemeris this long
+    // after its first subframe is not waited for: its navigation message is
+    // not one the reader decodes (or the receiver tracks it too poorly). A
+    // whole ephemeris takes at most 36 s of any system's broadcast.
+    static constexpr std::int64_t system_grace_ns = 60'000'000'000;
+
     void take(const ubx::Frame& frame, std::int64_t now_ns);
     SatelliteSets tracked(std::int64_t now_ns) const;
+    // The tracked satellites the download waits for: those of the systems
+    // with a complete ephemeris, and of those first heard within the grace.
+    SatelliteSets waited_for(const SatelliteSets& complete, std::int64_t now_ns) const;
     bool any_subframe() const { return subframes_ > 0; }
     int subframes() const { return subframes_; }
 
 private:
     std::map<std::pair<char, int>, std::int64_t> last_heard_;
+    std::map<char, std::int64_t> system_first_heard_;
     int subframes_ = 0;
 };
 

@@ -191,7 +191,8 @@ void Download::wait_for_navigation_data() {
                         std::to_string(no_subframe_ns / 1'000'000'000) + " s after " + change.asked +
                         " (ACK-ACK); what came back: " + came + (back ? "" : "; its rate could not be put back"));
         }
-        bool done = download_complete(heard_.tracked(now), collector_.complete_ephemerides(), options_.almanac,
+        SatelliteSets complete = collector_.complete_ephemerides();
+        bool done = download_complete(heard_.waited_for(complete, now), complete, options_.almanac,
                                       collector_.gps_almanac_complete());
         if (done || now >= deadline) {
             show_progress(true);

@@ -33,6 +33,29 @@ TEST(UbxProgress, TrackedSatellitesComeAndGo) {
     EXPECT_EQ(heard.tracked(60 * s + s / 2), (SatelliteSets{{'G', {17}}, {'E', {11}}}));
 }
 
+TEST(UbxProgress, SystemsWithoutAnyEphemerisAreNotWaitedForAfterTheirGrace) {
+    dostrup::HeardSatellites heard;
+    constexpr std::int64_t s = 1'000'000'000;
+    auto hear_until = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t t = from; t <= to; t += 2 * s) {
+            heard.take(sfrbx(0, 3), t);
+            heard.take(sfrbx(0, 5), t);
+            heard.take(sfrbx(6, 7), t);  // GLONASS, never complete
+            if (t >= 50 * s) heard.take(sfrbx(2, 11), t);  // Galileo, first heard late
+        }
+    };
+    SatelliteSets complete{{'G', {3}}};
+    hear_until(0, 30 * s);
+    EXPECT_EQ(heard.waited_for(complete, 30 * s), (SatelliteSets{{'G', {3, 5}}, {'R', {7}}}));
+    hear_until(32 * s, 70 * s);
+    EXPECT_EQ(heard.waited_for(complete, 70 * s), (SatelliteSets{{'G', {3, 5}}, {'E', {11}}}));
+    hear_until(72 * s, 110 * s);
+    EXPECT_EQ(heard.waited_for(complete, 109 * s), (SatelliteSets{{'G', {3, 5}}, {'E', {11}}}));
+    EXPECT_EQ(heard.waited_for(complete, 110 * s), (SatelliteSets{{'G', {3, 5}}}));
+    // The progress line still shows them.
+    EXPECT_EQ(heard.tracked(110 * s), (SatelliteSets{{'G', {3, 5}}, {'E', {11}}, {'R', {7}}}));
+}
+
 TEST(UbxProgress, CompleteWhenEveryTrackedSatelliteHasItsEphemeris) {
     SatelliteSets tracked{{'G', {3, 17}}, {'E', {11}}};
     struct Case {
