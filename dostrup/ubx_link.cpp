@@ -1,5 +1,6 @@
 #include "dostrup/ubx_link.h"
 
+#include "console/console.h"
 #include "dostrup/serial_port.h"
 #include "dostrup/tick.h"
 
@@ -94,6 +95,11 @@ void UbxLink::take_arrived() {
 
 void UbxLink::wait_and_take() {
     if (!stopped()) wait_for_event();
+    // A key left waiting would wake every wait at once.
+    if (console::key_waiting()) {
+        key_pressed_ = true;
+        console::drain_keys();
+    }
     take_arrived();
 }
 

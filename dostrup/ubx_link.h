@@ -41,8 +41,9 @@ public:
     // Takes what has arrived, without waiting.
     void take_arrived();
     // Waits for the next byte, key or tick (about 55 ms at most), then
-    // takes what has arrived.
+    // takes what has arrived. A key pressed is taken and noted.
     void wait_and_take();
+    bool key_pressed() const { return key_pressed_; }
 
     // Sends `frame` and waits up to `seconds` for a message that `answer`
     // takes; up to `tries` times. The message, or nothing after the last
@@ -73,6 +74,7 @@ private:
     ReceivedSummary received_;
     ReceivedSummary mark_;
     bool finishing_ = false;
+    bool key_pressed_ = false;
     int nmea_state_ = 0;  // 1 after "$", 2 after "$G" ...: a rough count of sentences
 };
 

@@ -194,10 +194,11 @@ void Download::wait_for_navigation_data() {
         SatelliteSets complete = collector_.complete_ephemerides();
         bool done = download_complete(heard_.waited_for(complete, now), complete, options_.almanac,
                                       collector_.gps_almanac_complete());
-        if (done || now >= deadline) {
+        if (done || now >= deadline || link_.key_pressed()) {
             show_progress(true);
             console::end_progress_line();
-            if (!done) console::output_printf("Stopped after %g minutes, with what is complete.\n", minutes);
+            if (link_.key_pressed()) console::output_write("Stopped by a key, with what is complete.\n");
+            else if (!done) console::output_printf("Stopped after %g minutes, with what is complete.\n", minutes);
             return;
         }
         show_progress(false);

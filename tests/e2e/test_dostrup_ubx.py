@@ -169,6 +169,23 @@ class ScreenTest(ScratchTest):
         self.assertEqual(ds.device_settings(run.receiver.path), settings_before)
 
 
+    def test_key_ends_the_wait_with_what_is_complete(self):
+        run = Run(self.dir, ["--speed", "6"], args=["--almanac"], converter=False, wait=False)
+        self.addCleanup(run.receiver.stop)
+        tmux = harness.Tmux(run.command, cwd=self.dir, clock=CLOCK_2020)
+        self.addCleanup(tmux.close)
+        tmux.wait_for("Almanac 3/34 pages", timeout=60)
+        tmux.send("x")
+        self.assertEqual(tmux.exit_status(timeout=30), 255)
+        screen = tmux.screen()
+        self.assertIn("Stopped by a key, with what is complete.", screen)
+        self.assertIn("The receiver's output rate is back as it was.", screen)
+        self.assertEqual(len(run.names("NAV*.RNX")), 1)
+        self.assertEqual(run.names("YUMA*"), [])  # the almanac was not complete
+        rates = sfrbx_rates(run.receiver.log())
+        self.assertEqual(rates[-1], rates[0])
+
+
 class FaultTest(ScratchTest):
     def test_receiver_faults(self):
         cases = [
