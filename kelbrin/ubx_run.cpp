@@ -213,9 +213,12 @@ void Converter::run_ubx() {
                                 system_name(system).c_str(), c.ephemeris, c.almanac,
                                 c.almanac > 0 ? (options_.fit ? " (fitted where the fit is better)" : " (plain)") : "");
     }
-    if (!collector.glonass_ephemerides().empty() || !collector.glonass_almanacs().empty())
-        console::console_printf("\r\nGLONASS: %zu ephemerides and %zu almanac records decoded, not converted yet",
-                                collector.glonass_ephemerides().size(), collector.glonass_almanacs().size());
+    std::size_t glonass_satellites = collector.complete_ephemerides()['R'].size();
+    std::size_t glonass_almanac = collector.glonass_almanacs().size();
+    if (glonass_satellites > 0 || glonass_almanac > 0)
+        console::console_printf("\r\nGLONASS: %zu satellite(s) with a complete ephemeris, %zu almanac record(s) "
+                                "decoded, not converted yet",
+                                glonass_satellites, glonass_almanac);
     console::set_text_colour(console::yellow);
     for (const SatelliteSet* s : left_out) {
         std::string reason = s->outcome == SatelliteOutcome::unknown

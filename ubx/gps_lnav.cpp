@@ -43,15 +43,17 @@ std::int64_t s32_split(const BitString& b, int word) { return b.signed_joined(at
 double scaled(std::int64_t value, int power_of_two) { return std::ldexp(static_cast<double>(value), power_of_two); }
 double scaled(std::uint64_t value, int power_of_two) { return std::ldexp(static_cast<double>(value), power_of_two); }
 
-// The fit interval of a fit interval flag of 1, by the IODC (IS-GPS-200,
-// Table 20-XII): hours.
-double fit_interval_h(int fit_flag, int iodc) {
+} // namespace
+
+double lnav_fit_interval_h(int fit_flag, int iodc) {
     if (fit_flag == 0) return 4;
     if (iodc >= 240 && iodc <= 247) return 8;
     if ((iodc >= 248 && iodc <= 255) || iodc == 496) return 14;
     if ((iodc >= 497 && iodc <= 503) || (iodc >= 1021 && iodc <= 1023)) return 26;
     return 6;
 }
+
+namespace {
 
 // The URA in metres of a URA index (IS-GPS-200, section 20.3.3.3.1.3).
 double ura_m(int index) {
@@ -180,7 +182,7 @@ std::optional<gnss::KeplerianEphemeris> lnav_ephemeris(char system, int prn, con
     e.accuracy_m = ura_m(clock.ura_index);
     e.fit_flag = orbit_2.fit_flag;
     // QZSS: a flag of 0 means 2 hours (IS-QZSS-PNT, section 4.1.2.4).
-    e.fit_interval_h = system == 'J' && orbit_2.fit_flag == 0 ? 2 : fit_interval_h(orbit_2.fit_flag, clock.iodc);
+    e.fit_interval_h = system == 'J' && orbit_2.fit_flag == 0 ? 2 : lnav_fit_interval_h(orbit_2.fit_flag, clock.iodc);
     e.codes = clock.codes_on_l2;
     e.l2p_flag = clock.l2p_flag;
     return e;

@@ -74,6 +74,10 @@ std::optional<gnss::KeplerianEphemeris> lnav_ephemeris(char system, int prn, con
                                                        const LnavOrbit2& orbit_2, const LnavOrbit3& orbit_3,
                                                        int full_week_of_transmission, double transmission_s);
 
+// The fit interval in hours of a fit interval flag and IODC (IS-GPS-200,
+// section 20.3.4.4 and Table 20-XII).
+double lnav_fit_interval_h(int fit_flag, int iodc);
+
 // The page an almanac subframe (4 or 5) carries: its data ID and SV ID
 // (word 3, bits 1-8; section 20.3.3.5.1), 0 for a dummy page.
 int lnav_page_sv_id(const LnavWords& words);

@@ -32,6 +32,9 @@ std::string message_name(std::uint8_t message_class, std::uint8_t id) {
     case class_nav << 8 | id_nav_timegps: return "NAV-TIMEGPS";
     case class_nav << 8 | id_nav_pvt: return "NAV-PVT";
     case class_nav << 8 | id_nav_sat: return "NAV-SAT";
+    case class_aid << 8 | id_aid_alm: return "AID-ALM";
+    case class_aid << 8 | id_aid_eph: return "AID-EPH";
+    case class_mga << 8 | id_mga_gps: return "MGA-GPS";
     }
     char name[24];
     std::snprintf(name, sizeof name, "0x%02X 0x%02X", message_class, id);
@@ -85,6 +88,7 @@ void NavigationCollector::take(const Frame& frame) {
     else if (frame.message_class == class_rxm && frame.message_id == id_rxm_sfrb) take_sfrb(frame);
     else if (frame.message_class == class_nav && frame.message_id == id_nav_timegps) take_nav_timegps(frame);
     else if (frame.message_class == class_nav && frame.message_id == id_nav_pvt) take_nav_pvt(frame);
+    else if (frame.message_class == class_aid || frame.message_class == class_mga) take_assistance(frame);
     // NAV-SAT carries only the time of week: it dates nothing by itself.
 }
 
@@ -124,7 +128,70 @@ void NavigationCollector::take_sfrbx(const Frame& frame) {
         // QZSS L1C/A satellites are numbered 193.. in some firmware.
         if (system == 'J' && prn >= 193) prn -= 192;
         take_lnav(frame, system, prn, data);
+    } else if (system == 'E') {
+        if (count < 8) {
+            problem(frame, "an RXM-SFRBX Galileo page with " + std::to_string(count) + " words, not 8: passed over");
+            return;
+        }
+        take_galileo(frame, prn, words);
+    } else if (system == 'C') {
+        if (count != 10) {
+            problem(frame, "an RXM-SFRBX BeiDou subframe with " + std::to_string(count) + " words, not 10: passed over");
+            return;
+        }
+        take_beidou(frame, prn, words);
+    } else if (system == 'R') {
+        if (count != 4) {
+            problem(frame, "an RXM-SFRBX GLONASS string with " + std::to_string(count) + " words, not 4: passed over");
+            return;
+        }
+        // freqId is the carrier channel plus 7.
+        take_glonass(frame, prn, static_cast<int>(p[3]) - 7, words);
     }
+}
+
+// Strings 1 to 5 of one frame are kept together (the frame known by word
+// 4: superframe number in bits 31-16, frame number in bits 7-0); each
+// almanac pair is a string 6, 8, 10, 12 or 14 and the next one of the same
+// frame (frame 5's strings 14 and 15 carry no almanac).
+void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int frequency_channel,
+                                       const std::vector<std::uint32_t>& words) {
+    GlonassString string = glonass_string(words[0], words[1], words[2]);
+    std::string name = "GLONASS string " + std::to_string(string.number) + " of " + satellite_name('R', sv_id);
+    if (!glonass_hamming_holds(string)) {
+        problem(frame, "a " + name + " fails its Hamming code: dropped");
+        return;
+    }
+    std::uint32_t key = words[3];
+    int frame_number = static_cast<int>(key & 0xFF);
+    GlonassSatellite& s = glonass_[sv_id];
+    if (string.number >= 1 && string.number <= 5) {
+        if (key != s.frame_key) s.strings = {};
+        s.frame_key = key;
+        s.strings[static_cast<std::size_t>(string.number - 1)] = string;
+        if (string.number == 5) glonass_date_ = glonass_date(string);
+        if (string.number <= 4 && s.strings[0] && s.strings[1] && s.strings[2] && s.strings[3]) {
+            auto e = glonass_ephemeris({*s.strings[0], *s.strings[1], *s.strings[2], *s.strings[3]}, frequency_channel);
+            if (!e) return;
+            if (sv_id >= 1 && sv_id <= 24) e->record.slot = e->slot = sv_id;
+            bool known = std::any_of(glonass_ephemerides_.begin(), glonass_ephemerides_.end(), [&](const auto& old) {
+                return old.slot == e->slot && old.tb_minutes == e->tb_minutes &&
+                       old.day_in_four_years == e->day_in_four_years;
+            });
+            if (!known) glonass_ephemerides_.push_back(*e);
+        }
+        return;
+    }
+    if (string.number < 6 || (frame_number == 5 && string.number >= 14)) return;
+    if (string.number % 2 == 0) {
+        s.first_half = string;
+        s.first_half_key = key;
+        return;
+    }
+    if (!s.first_half || s.first_half_key != key || s.first_half->number != string.number - 1) return;
+    int slot = static_cast<int>(s.first_half->unsigned_field(77, 73));
+    if (slot >= 1 && slot <= 24) glonass_almanac_.insert_or_assign(slot, std::pair{*s.first_half, string});
+    s.first_half.reset();
 }
 
 // UBX-RXM-SFRB (u-blox 5 and 6): chn, svid, ten 32-bit words of a GPS
@@ -196,7 +263,10 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
         int sv_id = lnav_page_sv_id(words);
         bool almanac_page = header->subframe == 5 ? page <= 24 : (page >= 2 && page <= 10 && page != 6);
         if (almanac_page || page == 25) almanac_pages_heard_.insert({header->subframe, page});
-        if (sv_id >= 1 && sv_id <= 32) almanac_[sv_id] = lnav_almanac_page(words);
+        if (sv_id >= 1 && sv_id <= 32) {
+            almanac_[sv_id] = lnav_almanac_page(words);
+            almanac_week_.erase(sv_id);
+        }
         if (header->subframe == 5 && sv_id == 51) almanac_time_ = lnav_almanac_time(words);
         return;
     }
@@ -209,19 +279,114 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
         return;
     }
     s.mixed.clear();
-    // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
-    // satellite's: the subframes are damaged however their parity held.
-    if (!(e->sqrt_a_m >= 2526)) {
-        problem(frame, "the ephemeris of " + satellite_name(system, prn) + " gives no orbit (SQRT(A) " +
-                           std::to_string(e->sqrt_a_m) + "): dropped");
+    keep(*e);
+}
+
+void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
+    std::array<std::uint32_t, 8> pair{};
+    std::copy(words.begin(), words.begin() + 8, pair.begin());
+    std::string why;
+    auto word = inav_word(pair, why);
+    if (!word) {
+        if (why != "an alert page") problem(frame, "a Galileo I/NAV page of " + satellite_name('E', prn) + " with " + why + ": dropped");
         return;
     }
-    auto& stored = ephemerides_[{system, prn}];
+    GalileoSatellite& s = galileo_[prn];
+    if (auto time = inav_time(*word)) s.time = time;
+    if (word->type >= 1 && word->type <= 5) s.types[static_cast<std::size_t>(word->type - 1)] = word;
+    for (const auto& t : s.types)
+        if (!t) return;
+    if (!s.time) return;
+    auto e = inav_ephemeris(prn, {*s.types[0], *s.types[1], *s.types[2], *s.types[3], *s.types[4]}, *s.time);
+    if (!e) {
+        s.mixed = "word types 1 to 4 of different IODnav (" + std::to_string(inav_iodnav(*s.types[0])) + ", " +
+                  std::to_string(inav_iodnav(*s.types[1])) + ", " + std::to_string(inav_iodnav(*s.types[2])) + ", " +
+                  std::to_string(inav_iodnav(*s.types[3])) + ")";
+        return;
+    }
+    s.mixed.clear();
+    keep(*e);
+}
+
+// D1 subframes 1 to 3 of one frame; D2 (geostationary satellites) is not
+// decoded.
+void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
+    if (!sends_d1(prn)) return;
+    std::array<std::uint32_t, 10> w{};
+    std::copy(words.begin(), words.end(), w.begin());
+    if (!d1_bch_holds(w)) {
+        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " fails its BCH code: dropped");
+        return;
+    }
+    auto subframe = d1_subframe(w);
+    if (!subframe) {
+        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " without its preamble: dropped");
+        return;
+    }
+    if (subframe->subframe < 1 || subframe->subframe > 3) return;
+    auto& s = beidou_[prn];
+    s[static_cast<std::size_t>(subframe->subframe - 1)] = *subframe;
+    if (!s[0] || !s[1] || !s[2]) return;
+    if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
+}
+
+void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
+    std::string name = satellite_name(e.system, e.prn);
+    // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
+    // satellite's: the subframes are damaged however their parity held.
+    if (!(e.sqrt_a_m >= 2526)) {
+        problems_.push_back("the ephemeris of " + name + " gives no orbit (SQRT(A) " + std::to_string(e.sqrt_a_m) +
+                            "): dropped");
+        return;
+    }
+    auto& stored = ephemerides_[{e.system, e.prn}];
     bool known = std::any_of(stored.begin(), stored.end(), [&](const StoredEphemeris& old) {
-        return old.ephemeris.week % 1024 == e->week % 1024 && old.ephemeris.toe_s == e->toe_s &&
-               old.ephemeris.iode == e->iode;
+        return old.ephemeris.week == e.week && old.ephemeris.toe_s == e.toe_s && old.ephemeris.iode == e.iode;
     });
-    if (!known) stored.push_back({*e});
+    if (!known) stored.push_back({e});
+}
+
+void NavigationCollector::take_assistance(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (frame.message_class == class_aid && frame.message_id == id_aid_alm) {
+        auto a = aid_almanac(p);
+        if (!a || a->sv_id < 1 || a->sv_id > 32) {
+            problem(frame, "an AID-ALM of " + std::to_string(p.size()) + " bytes that holds no GPS almanac: passed over");
+            return;
+        }
+        aid_almanac_replies_.insert(a->sv_id);
+        if (!a->page) return;
+        almanac_[a->sv_id] = *a->page;
+        almanac_week_[a->sv_id] = {a->week, 1024};
+    } else if (frame.message_class == class_aid && frame.message_id == id_aid_eph) {
+        auto e = aid_ephemeris(p);
+        if (!e || e->sv_id < 1 || e->sv_id > 32) {
+            problem(frame, "an AID-EPH of " + std::to_string(p.size()) + " bytes that holds no GPS ephemeris: passed over");
+            return;
+        }
+        for (const LnavWords& words : e->subframes) take_lnav(frame, 'G', e->sv_id, words);
+    } else if (frame.message_class == class_mga && frame.message_id == id_mga_gps && !p.empty()) {
+        if (p[0] == mga_type_ephemeris) {
+            auto e = mga_gps_ephemeris(p, 0);
+            if (!e || e->prn < 1 || e->prn > 32) {
+                problem(frame, "an MGA-GPS-EPH of " + std::to_string(p.size()) + " bytes: passed over");
+                return;
+            }
+            if (!(e->sqrt_a_m >= 2526)) {
+                problem(frame, "the MGA-GPS-EPH of " + satellite_name('G', e->prn) + " gives no orbit: dropped");
+                return;
+            }
+            mga_ephemerides_.push_back(*e);
+        } else if (p[0] == mga_type_almanac) {
+            auto a = mga_gps_almanac(p);
+            if (!a || a->page.sv_id < 1 || a->page.sv_id > 32) {
+                problem(frame, "an MGA-GPS-ALM of " + std::to_string(p.size()) + " bytes: passed over");
+                return;
+            }
+            almanac_[a->page.sv_id] = a->page;
+            almanac_week_[a->page.sv_id] = {a->week_8bit, 256};
+        }
+    }
 }
 
 // UBX-NAV-TIMEGPS: iTOW (ms), fTOW, week, leapS, valid (bit 0 TOW, bit 1
@@ -284,14 +449,37 @@ std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const 
     std::map<char, std::set<int>> complete;
     for (const auto& [satellite, stored] : ephemerides_)
         if (!stored.empty()) complete[satellite.first].insert(satellite.second);
+    for (const auto& e : mga_ephemerides_) complete['G'].insert(e.prn);
     for (const auto& e : glonass_ephemerides_) complete['R'].insert(e.slot);
     return complete;
+}
+
+std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(int gps_minus_utc_s) const {
+    std::vector<gnss::GlonassEphemeris> dated;
+    if (!glonass_date_) return dated;
+    for (const GlonassFrameEphemeris& e : glonass_ephemerides_) {
+        gnss::GlonassEphemeris r = e.record;
+        r.reference_gps_seconds = glonass_gps_seconds(glonass_date_->four_year_interval, e.day_in_four_years,
+                                                      e.tb_minutes, gps_minus_utc_s);
+        dated.push_back(r);
+    }
+    return dated;
+}
+
+std::vector<gnss::GlonassAlmanac> NavigationCollector::glonass_almanacs() const {
+    std::vector<gnss::GlonassAlmanac> almanacs;
+    if (!glonass_date_) return almanacs;
+    for (const auto& [slot, pair] : glonass_almanac_)
+        almanacs.push_back(glonass_almanac(pair.first, pair.second, *glonass_date_));
+    return almanacs;
 }
 
 std::map<std::pair<char, int>, std::string> NavigationCollector::mixed_issues() const {
     std::map<std::pair<char, int>, std::string> mixed;
     for (const auto& [satellite, s] : lnav_)
         if (!s.mixed.empty() && !ephemerides_.count(satellite)) mixed[satellite] = s.mixed;
+    for (const auto& [prn, s] : galileo_)
+        if (!s.mixed.empty() && !ephemerides_.count({'E', prn})) mixed[{'E', prn}] = s.mixed;
     return mixed;
 }
 
@@ -300,9 +488,22 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
     for (const auto& [satellite, stored] : ephemerides_)
         for (const StoredEphemeris& s : stored) {
             gnss::KeplerianEphemeris e = s.ephemeris;
-            e.week = widened(e.week, 1024, reference_full_week);
+            // The broadcast weeks roll over at 1024 (GPS, QZSS), 4096
+            // (Galileo, counted here from GPS week 1024) and 8192 (BeiDou).
+            if (e.system == 'C')  // BDT weeks (13 bits), BDT week 0 being GPS week 1356
+                e.week = widened(e.week, 8192, reference_full_week - orbit::gps_week_of_beidou_week_zero);
+            else
+                e.week = widened(e.week, e.system == 'E' ? 4096 : 1024, reference_full_week);
             all.push_back(e);
         }
+    for (gnss::KeplerianEphemeris e : mga_ephemerides_) {
+        e.week = reference_full_week;
+        bool known = std::any_of(all.begin(), all.end(), [&](const auto& old) {
+            return old.system == 'G' && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
+                   old.iode == e.iode;
+        });
+        if (!known) all.push_back(e);
+    }
     auto order = [](const gnss::KeplerianEphemeris& e) {
         return std::make_tuple(std::string_view("GJEC").find(e.system), e.prn, orbit::reference_gps_seconds(e));
     };
@@ -313,8 +514,13 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
 std::vector<yuma::AlmanacRecord> NavigationCollector::gps_almanac(int reference_full_week) const {
     int week = almanac_time_ ? widened(almanac_time_->week_8bit, 256, reference_full_week) : reference_full_week;
     std::vector<yuma::AlmanacRecord> records;
-    for (const auto& [sv_id, page] : almanac_)
-        if (page.sqrt_a != 0) records.push_back(almanac_record(page, week));
+    for (const auto& [sv_id, page] : almanac_) {
+        if (page.sqrt_a == 0) continue;
+        auto own = almanac_week_.find(sv_id);
+        int page_week = own == almanac_week_.end() ? week
+                                                   : widened(own->second.first, own->second.second, reference_full_week);
+        records.push_back(almanac_record(page, page_week));
+    }
     return records;
 }
 

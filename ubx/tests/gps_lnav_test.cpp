@@ -134,3 +134,31 @@ TEST(GpsLnav, EphemerisOfSubframes1To3) {
 }
 
 } // namespace
+
+namespace {
+
+// A u-blox 5 of 2008-05-26 (GPS week 1481) sends RXM-SFRB: words of 24 data
+// bits, the parity checked by the receiver. Nine of its eleven satellites
+// complete subframes 1 to 3 in its 7.6 minutes; each is a GPS orbit whose
+// toe lies within two hours of the log's time.
+TEST(GpsLnav, SubframesOfAUblox5) {
+    ubx::NavigationCollector collector = ubx::collect(read_bytes("rtklib_ubx_20080526.ubx"));
+    ASSERT_EQ(collector.problems().size(), 1u);  // the file ends inside a message
+    EXPECT_NE(collector.problems()[0].find("cut short"), std::string::npos);
+    EXPECT_EQ(collector.messages().at("RXM-SFRB"), 842);
+    EXPECT_EQ(collector.broadcast_gps_week(), 1481 - 1024);
+    auto ephemerides = collector.ephemerides(1481);
+    EXPECT_EQ(collector.complete_ephemerides().at('G').size(), 9u);
+    double now_s = collector.newest_gps_time()->seconds_of_week;
+    for (const gnss::KeplerianEphemeris& e : ephemerides) {
+        SCOPED_TRACE(e.prn);
+        EXPECT_EQ(e.week, 1481);
+        EXPECT_NEAR(e.sqrt_a_m, 5153.7, 5);
+        EXPECT_NEAR(e.i0_rad, 55 * ubx::gps_pi / 180, 0.06);
+        EXPECT_LT(e.eccentricity, 0.03);
+        EXPECT_LE(std::fabs(e.toe_s - now_s), 7200);
+        EXPECT_EQ(e.iode, e.iodc & 0xFF);
+    }
+}
+
+} // namespace
