@@ -39,6 +39,9 @@ mkdir -p "$seeds/rinex"
 for f in tests/data/rinex/*; do
   case $f in *.md) ;; *) zcat -f "$f" > "$seeds/rinex/$(basename "$f" .gz)" ;; esac
 done
+# Precise orbits (SP3), the compressed ones as text.
+mkdir -p "$seeds/sp3"
+for f in tests/data/sp3/*; do zcat -f "$f" > "$seeds/sp3/$(basename "$f" .gz)"; done
 
 # u-blox logs, and UBX messages one by one.
 mkdir -p "$seeds/ubx"
@@ -60,6 +63,7 @@ harnesses=(
   "rinex_reader_fuzz rinex 8192 10000000 30000"
   "ubx_reader_fuzz ubx 16384 10000000 30000"
   "ubx_answers_fuzz ubx_answers 1024 10000000 100000"
+  "sp3_reader_fuzz sp3 16384 10000000 30000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 

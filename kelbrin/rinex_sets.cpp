@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <string_view>
 
 namespace kelbrin {
@@ -43,6 +44,18 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
     return {now, {(after[0] - before[0]) / 2, (after[1] - before[1]) / 2, (after[2] - before[2]) / 2}};
 }
 
+// Orbits with a longer period are in SDP4's one-day resonance class
+// (mean motion below 0.0052359877 rad/min, orbit/deep_space_resonance.cpp):
+// fitted to less than one revolution, their sets were kilometres off the
+// next day in bench/truth, even fitted to the precise orbit itself.
+constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
+
+// The mean motion of the broadcast orbit (its semi-major axis and delta n).
+double mean_motion_rad_per_s(const orbit::KeplerianOrbit& o) {
+    double a = o.sqrt_a_m * o.sqrt_a_m;
+    return std::sqrt(o.constants.gravity_m3_per_s2 / (a * a * a)) + o.mean_motion_correction_rad_per_s;
+}
+
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
                    const LeapSecondTable& leap_seconds, const SatelliteIdentity& identity, double from, double to) {
     const orbit::BroadcastEphemeris& newest = *std::max_element(
@@ -67,7 +80,20 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         s.reason = "its osculating elements do not make an element set";
         return;
     }
-    orbit::AlmanacTrack track = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, *start, sample_step_s);
+    orbit::AlmanacTrack track = orbit::broadcast_track(ephemerides, epoch_gps, from - extrapolation_s,
+                                                       to + extrapolation_s, offset, *start, sample_step_s,
+                                                       {extrapolation_s, extrapolated_weight});
+    double arc_s = track.points.empty() ? 0
+                                        : (track.points.back().minutes_since_epoch -
+                                           track.points.front().minutes_since_epoch) * 60;
+    double revolution_s = 2 * std::numbers::pi / mean_motion_rad_per_s(newest.orbit);
+    if (revolution_s > one_day_orbit_s && arc_s < revolution_s) {
+        s.outcome = SatelliteOutcome::short_arc;
+        s.reason = yuma::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
+                                     "than one revolution (%.1f h)", extrapolation_s / 3600, arc_s / 3600,
+                                     revolution_s / 3600);
+        return;
+    }
 
     orbit::FitResult fit = orbit::fit_mean_elements(*start, track);
     if (fit.outcome == orbit::FitOutcome::refused) {
@@ -83,7 +109,10 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     ElementSet fitted = with_elements(start_set, fit.elements);
     std::string lines = set_lines(s.name, fitted, identity);
     auto written = read_back(lines);
-    if (written) s.accuracy = orbit::measure_accuracy(*written, track);
+    // Measured against the broadcast orbit where the ephemerides hold.
+    if (written)
+        s.accuracy = orbit::measure_accuracy(
+            *written, orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, *start, sample_step_s));
     if (!written || s.accuracy.error != orbit::Sgp4Error::none) {
         s.outcome = SatelliteOutcome::refused;
         s.reason = yuma::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(s.accuracy.error));

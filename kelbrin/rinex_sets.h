@@ -1,7 +1,9 @@
 // Fitted element sets from the broadcast ephemerides of a navigation file:
 // per satellite, the mean elements that make SGP4/SDP4 follow its broadcast
 // orbit over the span its ephemerides cover (at most the last three days),
-// with the epoch at its newest reference time.
+// with the epoch at its newest reference time. A satellite of a one-day
+// orbit (IGSO, geostationary, QZSS) whose samples span less than one
+// revolution gets no set: such a fit can be kilometres off a day later.
 #pragma once
 
 #include "kelbrin/element_set.h"
@@ -24,10 +26,20 @@ using IdentityLookup = std::function<std::optional<SatelliteIdentity>(char syste
 inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
 inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
 inline constexpr double sample_step_s = 600.0;          // one sample every 10 minutes
+// Where no ephemeris covers a sample (a gap, the hours before the first and
+// after the last) the nearest one is extrapolated up to this far beyond its
+// fit interval, its samples weighing this much in the fit: a broadcast orbit
+// drifts off far more slowly than an element set fitted without them. Chosen
+// by bench/truth (bench/truth.md): it halves the worst forecast of the next
+// 12 hours and brings the sets over a day of station data to the model's
+// limit.
+inline constexpr double extrapolation_s = 4 * 3600.0;
+inline constexpr double extrapolated_weight = 0.3;
 
 enum class SatelliteOutcome {
     written,
     short_span,     // the ephemerides cover less than shortest_span_s
+    short_arc,      // a one-day orbit whose samples, extrapolated ones included, span less than one revolution
     unknown,        // no catalogue number for the satellite
     not_converged,  // the fit did not settle
     refused,        // SGP4/SDP4 refuses the fit or the fitted set

@@ -14,6 +14,7 @@ namespace orbit {
 struct TrackPoint {
     double minutes_since_epoch = 0;
     std::array<double, 3> teme_km{};
+    double weight = 1;  // of its residuals in the fit's sum of squares
 };
 
 struct AlmanacTrack {

@@ -5,12 +5,13 @@
 
 namespace orbit {
 
-const BroadcastEphemeris* ephemeris_for(const std::vector<BroadcastEphemeris>& ephemerides, double gps_seconds) {
+const BroadcastEphemeris* ephemeris_for(const std::vector<BroadcastEphemeris>& ephemerides, double gps_seconds,
+                                        double widening_s) {
     const BroadcastEphemeris* best = nullptr;
     double best_distance = 0;
     for (const BroadcastEphemeris& e : ephemerides) {
         double distance = std::fabs(gps_seconds - e.orbit.reference_gps_seconds);
-        if (distance > e.fit_half_interval_s) continue;
+        if (distance > e.fit_half_interval_s + widening_s) continue;
         if (!best || distance < best_distance) {
             best = &e;
             best_distance = distance;
@@ -34,7 +35,7 @@ CoveredSpan covered_span(const std::vector<BroadcastEphemeris>& ephemerides) {
 
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
-                             const TwoLineElements& epoch_of, double step_s) {
+                             const TwoLineElements& epoch_of, double step_s, Extrapolation extrapolation) {
     AlmanacTrack track;
     double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
     long first = static_cast<long>(std::ceil((from_gps_seconds - epoch_gps_seconds) / step_s));
@@ -42,10 +43,16 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
     for (long k = first; k <= last; ++k) {
         double gps_seconds = epoch_gps_seconds + k * step_s;
         const BroadcastEphemeris* e = ephemeris_for(ephemerides, gps_seconds);
+        double weight = 1;
+        if (!e && extrapolation.widening_s > 0) {
+            e = ephemeris_for(ephemerides, gps_seconds, extrapolation.widening_s);
+            weight = extrapolation.weight;
+        }
         if (!e) continue;
         if (k == 0) track.toa_index = track.points.size();
         track.points.push_back(
             track_point(position_ecef_m(e->orbit, gps_seconds), gps_seconds, gps_utc_offset_s, epoch_utc));
+        track.points.back().weight = weight;
     }
     return track;
 }

@@ -16,8 +16,10 @@ struct BroadcastEphemeris {
 };
 
 // The ephemeris nearest to the GPS time by reference time whose fit
-// interval holds it; nullptr when none does.
-const BroadcastEphemeris* ephemeris_for(const std::vector<BroadcastEphemeris>& ephemerides, double gps_seconds);
+// interval, widened by widening_s on either side, holds it; nullptr when
+// none does.
+const BroadcastEphemeris* ephemeris_for(const std::vector<BroadcastEphemeris>& ephemerides, double gps_seconds,
+                                        double widening_s = 0);
 
 // The GPS times that the ephemerides' fit intervals cover, from the first
 // start to the last end (gaps included).
@@ -28,12 +30,20 @@ struct CoveredSpan {
 };
 CoveredSpan covered_span(const std::vector<BroadcastEphemeris>& ephemerides);
 
+// Extrapolated samples: where no ephemeris's fit interval holds a sample,
+// the nearest whose interval widened by widening_s does gives it, at
+// `weight` in the fit (a broadcast orbit drifts slowly off its interval).
+struct Extrapolation {
+    double widening_s = 0;
+    double weight = 1;
+};
+
 // Samples every step_s over [from, to] on a grid through epoch_gps_seconds,
-// each from ephemeris_for (a sample that none covers is left out); the
-// point at the epoch is track.toa_index. Timed from the epoch of `epoch_of`
-// with GPS-UTC = gps_utc_offset_s.
+// each from ephemeris_for, or extrapolated (a sample that none covers is
+// left out); the point at the epoch is track.toa_index. Timed from the
+// epoch of `epoch_of` with GPS-UTC = gps_utc_offset_s.
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
-                             const TwoLineElements& epoch_of, double step_s = 600);
+                             const TwoLineElements& epoch_of, double step_s = 600, Extrapolation extrapolation = {});
 
 } // namespace orbit

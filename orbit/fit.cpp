@@ -79,16 +79,19 @@ double step_in_digits(const Unknowns& step, const Unknowns& at) {
                      std::hypot(step[3], step[4]) / inclination_vector_digit, std::fabs(step[5]) / angle_digit_rad});
 }
 
-// Propagated minus track positions, three rows per point (km).
+// Propagated minus track positions, three rows per point (km), each times
+// the square root of its point's weight.
 Sgp4Error residuals(const TwoLineElements& elements, const AlmanacTrack& track, Eigen::VectorXd& r) {
     Sgp4 propagator(elements);
     if (propagator.init_error() != Sgp4Error::none) return propagator.init_error();
     r.resize(3 * static_cast<Eigen::Index>(track.points.size()));
     for (std::size_t i = 0; i < track.points.size(); ++i) {
-        Sgp4Result result = propagator.at(track.points[i].minutes_since_epoch);
+        const TrackPoint& point = track.points[i];
+        Sgp4Result result = propagator.at(point.minutes_since_epoch);
         if (result.error != Sgp4Error::none) return result.error;
+        double scale = point.weight == 1 ? 1 : std::sqrt(point.weight);
         for (int c = 0; c < 3; ++c)
-            r[3 * static_cast<Eigen::Index>(i) + c] = result.teme.position_km[c] - track.points[i].teme_km[c];
+            r[3 * static_cast<Eigen::Index>(i) + c] = (result.teme.position_km[c] - point.teme_km[c]) * scale;
     }
     return Sgp4Error::none;
 }

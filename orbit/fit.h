@@ -27,7 +27,8 @@ struct FitResult {
 // Gauss-Newton from `start` over the equinoctial elements (orbit/equinoctial.h)
 // with the retrograde factor of the start's inclination, so that neither
 // e = 0 nor i = 0 or 180 degrees is a singularity. No step that raises the
-// sum of squares is taken: the elements returned are the best met.
+// sum of squares is taken: the elements returned are the best met. Each
+// point's residuals count with its weight.
 FitResult fit_mean_elements(const TwoLineElements& start, const AlmanacTrack& track);
 
 } // namespace orbit

@@ -1,6 +1,7 @@
 #include "rinex/navigation_file.h"
 
 #include "orbit/broadcast_ephemeris.h"
+#include "rinex/columns.h"
 #include "rinex/compressed_text.h"
 
 #include <array>
@@ -18,17 +19,6 @@ constexpr std::string_view version_label = "RINEX VERSION / TYPE";
 constexpr std::string_view end_of_header_label = "END OF HEADER";
 constexpr std::size_t label_column = 60;
 constexpr std::size_t field_width = 19;
-
-std::string_view columns(std::string_view line, std::size_t from, std::size_t width) {
-    if (from >= line.size()) return {};
-    return line.substr(from, width);
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    return text;
-}
 
 bool has_label(std::string_view line, std::string_view label) {
     return trimmed(columns(line, label_column, std::string_view::npos)) == label;

@@ -39,14 +39,24 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
     auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
     std::map<char, int> written;
     std::string order;
+    // The hour's one-day orbits (BeiDou GEO and IGSO, QZSS) span some
+    // 10 h with the extrapolated samples: less than a revolution, no set.
+    const std::set<std::string> one_day = {"BDS PRN=05", "BDS PRN=08", "BDS PRN=10", "BDS PRN=13",
+                                           "BDS PRN=38", "BDS PRN=60", "QZS PRN=196"};
     for (const kelbrin::SatelliteSet& s : sets) {
         SCOPED_TRACE(s.name);
+        if (order.empty() || order.back() != s.system) order += s.system;
+        if (one_day.count(s.name)) {
+            EXPECT_EQ(s.outcome, kelbrin::SatelliteOutcome::short_arc);
+            EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 4 h at either end, span 1")) << s.reason;
+            EXPECT_TRUE(s.reason.ends_with(".0 h: less than one revolution (23.9 h)")) << s.reason;
+            continue;
+        }
         ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
         ++written[s.system];
-        if (order.empty() || order.back() != s.system) order += s.system;
-        // Galileo E14, on its eccentric orbit, is the worst at 0.28 km; the
-        // others lie below 0.1 km (BeiDou GEO C05 and C60 among them).
-        EXPECT_LT(s.accuracy.rms_km, 0.3);
+        // Galileo E14, on its eccentric orbit, is the worst at 0.32 km; the
+        // others lie below 0.13 km.
+        EXPECT_LT(s.accuracy.rms_km, s.name == "GAL PRN=14" ? 0.35 : 0.15);
         EXPECT_EQ(s.accuracy.error, orbit::Sgp4Error::none);
         auto line1 = s.lines.substr(s.lines.find('\n') + 1, 69);
         auto line2 = s.lines.substr(s.lines.find('\n') + 71, 69);
@@ -55,9 +65,8 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
         EXPECT_EQ(std::get<orbit::TwoLineElements>(read_back).catalogue_number, 80000 + s.prn);
     }
     EXPECT_EQ(order, "GECJ");
-    EXPECT_EQ(written, (std::map<char, int>{{'G', 21}, {'E', 18}, {'C', 23}, {'J', 1}}));
+    EXPECT_EQ(written, (std::map<char, int>{{'G', 21}, {'E', 18}, {'C', 17}}));
     EXPECT_EQ(sets.back().name, "QZS PRN=196");
-    EXPECT_EQ(sets.back().lines.substr(0, 12), "QZS PRN=196\n");
     EXPECT_TRUE(names.asked.count("J4") && names.asked.count("C60") && names.asked.count("E33"));
 }
 
@@ -95,6 +104,37 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
     EXPECT_DOUBLE_EQ(sets[1].span_hours, 72.0);
     EXPECT_DOUBLE_EQ(asked_time, sets[1].newest_reference_gps_seconds);
     EXPECT_EQ(sets[2].outcome, kelbrin::SatelliteOutcome::unknown);
+}
+
+} // namespace
+
+namespace {
+
+TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
+    // BeiDou GEO C05 of the hour file (toe an hour apart), its ephemerides
+    // taken as valid for longer: 7 h either side and 8 h extrapolated span
+    // 23 h, less than its 23.9 h; 9 h either side: a set.
+    rinex::NavigationFile hour = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
+    NameEveryone names;
+    for (double half_hours : {7.0, 9.0}) {
+        rinex::NavigationFile file;
+        for (const rinex::Ephemeris& e : hour.ephemerides)
+            if (e.system == 'C' && e.prn == 5) {
+                file.ephemerides.push_back(e);
+                file.ephemerides.back().broadcast.fit_half_interval_s = half_hours * 3600;
+            }
+        ASSERT_FALSE(file.ephemerides.empty());
+        auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
+        ASSERT_EQ(sets.size(), 1u);
+        if (half_hours == 7) {
+            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
+            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 4 h at either end, span 23.0 h: less than one "
+                                      "revolution (23.9 h)");
+        } else {
+            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::written) << sets[0].reason;
+            EXPECT_LT(sets[0].accuracy.rms_km, 1.0);
+        }
+    }
 }
 
 } // namespace

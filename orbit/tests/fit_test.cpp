@@ -297,3 +297,32 @@ TEST(Fit, AStartThatAlreadyFollowsTheTrackIsReturnedUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Fit, PointsCountWithTheirWeights) {
+    // The almanac's track with every other point moved 50 km: at full
+    // weight the moved points pull the fit kilometres off the true points;
+    // at a weight of 1e-9 they are as good as absent.
+    orbit::TwoLineElements plain = plain_set();
+    orbit::AlmanacTrack clean = orbit::almanac_track(prn01(), 18, plain);
+    orbit::AlmanacTrack spoilt = clean;
+    for (std::size_t i = 0; i < spoilt.points.size(); i += 2) spoilt.points[i].teme_km[2] += 50;
+    orbit::AlmanacTrack kept;  // the true points alone
+    for (std::size_t i = 1; i < clean.points.size(); i += 2) kept.points.push_back(clean.points[i]);
+
+    orbit::FitResult reference = orbit::fit_mean_elements(plain, kept);
+    ASSERT_EQ(reference.outcome, orbit::FitOutcome::converged);
+    double reference_rms = orbit::measure_accuracy(reference.elements, kept).rms_km;
+
+    orbit::FitResult heavy = orbit::fit_mean_elements(plain, spoilt);
+    ASSERT_NE(heavy.outcome, orbit::FitOutcome::refused);
+    EXPECT_GT(orbit::measure_accuracy(heavy.elements, kept).rms_km, reference_rms + 10);
+
+    for (std::size_t i = 0; i < spoilt.points.size(); i += 2) spoilt.points[i].weight = 1e-9;
+    orbit::FitResult light = orbit::fit_mean_elements(plain, spoilt);
+    ASSERT_EQ(light.outcome, orbit::FitOutcome::converged);
+    EXPECT_NEAR(orbit::measure_accuracy(light.elements, kept).rms_km, reference_rms, 0.01);
+}
+
+} // namespace

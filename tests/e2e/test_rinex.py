@@ -106,10 +106,17 @@ class RinexFiles(KelbrinTest):
         result, console = self.convert(MIXED_HOUR)
         self.assertEqual(result.returncode, 0, console)
         self.assertIn("passed over: GLONASS FDMA 24, ION message 3, SBAS 158, STO message 3", console)
-        for system, count in (("GPS", 21), ("GAL", 18), ("BDS", 23), ("QZS", 1)):
-            self.assertIn("%s: %d of %d satellites fitted" % (system, count, count), console)
+        for system, count, of in (("GPS", 21, 21), ("GAL", 18, 18), ("BDS", 17, 23)):
+            self.assertIn("%s: %d of %d satellites fitted" % (system, count, of), console)
+        # The one-day orbits (BeiDou GEO and IGSO, QZSS) of an hour's file
+        # span less than one revolution: no set, and the reason.
+        self.assertIn("QZS: no set of 1 satellite(s)", console)
+        for name in ("BDS PRN=05", "BDS PRN=08", "BDS PRN=10", "BDS PRN=13", "BDS PRN=38", "BDS PRN=60",
+                     "QZS PRN=196"):
+            self.assertRegex(console, name + r" left out: its ephemerides, extrapolated 4 h at either end, span "
+                                             r"1\d\.0 h: less than one revolution \(23\.9 h\)")
         sets = ks.element_sets(self.read("GPS.TLE"))
-        self.assertEqual(len(sets), 63)
+        self.assertEqual(len(sets), 56)
         ephemerides = rs.gps_ephemerides(harness.data("rinex", MIXED_HOUR))
         self.assertEqual([s[0] for s in sets if s[0].startswith("GPS")],
                          ["GPS PRN=%02d" % p for p in sorted(ephemerides)])
@@ -123,7 +130,7 @@ class RinexFiles(KelbrinTest):
             # sgp4 reads every set and propagates it a day either way; the
             # satellite stays 20 000 to 46 000 km from the Earth's centre
             # (MEO from 26 000 km, Galileo E14 and E18 on their eccentric
-            # orbits down to 23 500 km, GEO at 42 000 km, QZSS up to 45 300 km).
+            # orbits down to 23 500 km).
             satellite = Satrec.twoline2rv(line1, line2)
             for minutes in (-1440, 0, 1440):
                 error, position, _ = satellite.sgp4_tsince(minutes)
@@ -131,7 +138,7 @@ class RinexFiles(KelbrinTest):
                 self.assertTrue(20000 < math.hypot(*position) < 46000, (name, position))
         # Catalogue numbers and designators of the day (2022-06-08).
         self.assertEqual(names["GPS PRN=02"], "28474U 04045A  ")   # GPS IIR-13
-        self.assertEqual(names["QZS PRN=196"], "49336U 21096A  ")  # QZS-1R, J04
+        self.assertEqual(names["BDS PRN=20"], "43002U 17069B  ")   # BeiDou-3 M2
         self.assertLessEqual(max(span_check(sets, ephemerides).values()), 0.5)
 
         # -o names the output; --omm writes the same sets as OMM too.
@@ -141,7 +148,7 @@ class RinexFiles(KelbrinTest):
         self.assertEqual(self.read("gnss.tle"), tle)
         omm = json.loads(self.read("gnss.json"))
         self.assertEqual([m["OBJECT_NAME"] for m in omm], [s[0] for s in sets])
-        self.assertEqual(omm[-1]["NORAD_CAT_ID"], 49336)
+        self.assertEqual(omm[-1]["OBJECT_NAME"], sets[-1][0])
 
         # Without the table only KELBRIN.XRF names satellites: GPS alone.
         self.put("KELBRIN.XRF", xref_for_gps())
