@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # CPU used by a whole simulated u-blox download: dostrup --ubx against ubx_sim
 # replaying the NED-M8T log (GPS SV 3, a whole almanac cycle) on a
-# pseudo-terminal, from the version poll to the written capture, RINEX and
+# pseudo-terminal as a receiver without AID-ALM (protocol 32, so that the
+# almanac comes page by page), from the version poll to the written capture, RINEX and
 # YUMA files (the converter is left out). Every wait sleeps in poll(), so the
 # CPU time must stay well under 5% of the run's wall time. Exits 1 when a
 # run reaches 5%.
@@ -21,7 +22,7 @@ source bench/cpu_share.sh
 
 
 cp "$bin/dostrup" "$scratch/"
-"$bin/ubx_sim" --speed "$speed" --linger 0 --time-limit 1200 --path-file "$scratch/sim.path" \
+"$bin/ubx_sim" --speed "$speed" --protocol 32.01 --linger 0 --time-limit 1200 --path-file "$scratch/sim.path" \
   tests/data/ubx/gpsd_ublox-ned-m8t-sbfrx3.log >/dev/null 2>&1 &
 sim_pid=$!
 for _ in $(seq 1 100); do [ -s "$scratch/sim.path" ] && break; sleep 0.05; done

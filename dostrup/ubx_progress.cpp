@@ -78,7 +78,7 @@ bool download_complete(const SatelliteSets& tracked, const SatelliteSets& comple
 }
 
 std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& complete, int almanac_pages,
-                          int almanac_page_count, long seconds) {
+                          int almanac_page_count, bool almanac_complete, long seconds) {
     std::string text = "Ephemerides";
     bool any = false;
     for (char system : system_order) {
@@ -97,8 +97,12 @@ std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& com
     }
     if (!any) text += " none yet";
     char rest[64];
-    std::snprintf(rest, sizeof rest, "  Almanac %d/%d pages", almanac_pages, almanac_page_count);
-    text += rest;
+    if (almanac_complete) {
+        text += "  Almanac complete";
+    } else {
+        std::snprintf(rest, sizeof rest, "  Almanac %d/%d pages", almanac_pages, almanac_page_count);
+        text += rest;
+    }
     if (seconds >= 0) {
         std::snprintf(rest, sizeof rest, "  %ld:%02ld", seconds / 60, seconds % 60);
         text += rest;

@@ -55,8 +55,10 @@ bool download_complete(const SatelliteSets& tracked, const SatelliteSets& comple
 
 // "Ephemerides G 5/7 E 3/4  Almanac 12/34 pages  1:05": per system with a
 // tracked or complete satellite, those complete of those tracked; the GPS
-// almanac pages; the time elapsed (minutes and seconds) when seconds >= 0.
+// almanac pages, or "Almanac complete" once it is (from its pages or from
+// the receiver's AID-ALM answers); the time elapsed (minutes and seconds)
+// when seconds >= 0.
 std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& complete, int almanac_pages,
-                          int almanac_page_count, long seconds);
+                          int almanac_page_count, bool almanac_complete, long seconds);
 
 } // namespace dostrup

@@ -159,9 +159,12 @@ void Download::ask_for_subframes() {
 
 void Download::show_progress(bool force) {
     std::int64_t now = monotonic_now();
-    std::string counts = progress_text(heard_.tracked(now), collector_.complete_ephemerides(),
-                                       collector_.gps_almanac_pages(), ubx::NavigationCollector::gps_almanac_page_count,
-                                       -1);
+    auto text = [&](long seconds) {
+        return progress_text(heard_.tracked(now), collector_.complete_ephemerides(), collector_.gps_almanac_pages(),
+                             ubx::NavigationCollector::gps_almanac_page_count, collector_.gps_almanac_complete(),
+                             seconds);
+    };
+    std::string counts = text(-1);
     if (!console::has_terminal() || !isatty(STDOUT_FILENO)) {
         // In a log: a line when something changed.
         if (counts == last_progress_text_ && !force) return;
@@ -171,9 +174,7 @@ void Download::show_progress(bool force) {
     last_progress_text_ = counts;
     last_progress_ns_ = now;
     long seconds = static_cast<long>((now - started_ns_) / 1'000'000'000);
-    console::progress_line(progress_text(heard_.tracked(now), collector_.complete_ephemerides(),
-                                         collector_.gps_almanac_pages(),
-                                         ubx::NavigationCollector::gps_almanac_page_count, seconds));
+    console::progress_line(text(seconds));
 }
 
 void Download::wait_for_navigation_data() {

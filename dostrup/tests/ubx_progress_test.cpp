@@ -75,9 +75,13 @@ TEST(UbxProgress, CompleteWhenEveryTrackedSatelliteHasItsEphemeris) {
 }
 
 TEST(UbxProgress, ProgressText) {
-    EXPECT_EQ(dostrup::progress_text({{'G', {3, 17}}, {'E', {11, 12}}}, {{'G', {3}}, {'E', {11, 12}}}, 12, 34, 65),
+    EXPECT_EQ(dostrup::progress_text({{'G', {3, 17}}, {'E', {11, 12}}}, {{'G', {3}}, {'E', {11, 12}}}, 12, 34, false,
+                                     65),
               "Ephemerides G 1/2 E 2/2  Almanac 12/34 pages  1:05");
-    EXPECT_EQ(dostrup::progress_text({}, {}, 0, 34, -1), "Ephemerides none yet  Almanac 0/34 pages");
+    EXPECT_EQ(dostrup::progress_text({}, {}, 0, 34, false, -1), "Ephemerides none yet  Almanac 0/34 pages");
+    // Complete from the receiver's AID-ALM answers, with few pages heard.
+    EXPECT_EQ(dostrup::progress_text({{'G', {3}}}, {{'G', {3}}}, 2, 34, true, 4),
+              "Ephemerides G 1/1  Almanac complete  0:04");
 }
 
 TEST(UbxReceiver, PlanByGeneration) {

@@ -97,8 +97,8 @@ class DownloadTest(ScratchTest):
         return captures[0], captured
 
     def test_almanac_download_by_cfg_msg(self):
-        # An M8 (protocol 18): CFG-MSG, AID-ALM polled; --almanac waits for
-        # the whole GPS almanac.
+        # An M8 (protocol 18): CFG-MSG, AID-ALM polled, which gives the whole
+        # GPS almanac at once; --almanac waits for it.
         run = Run(self.path("m8"), [], args=["--almanac"])
         self.assertEqual(run.stderr, b"", run.stdout)
         capture, captured = self.check_capture(run)
@@ -113,7 +113,8 @@ class DownloadTest(ScratchTest):
         self.assertIn("recv AID-ALM \n", run.log + "\n")
         self.assertEqual(sum(1 for c, i, p in captured if (c, i) == (0x0B, 0x30)), 32)
         # Progress lines in the log of a run without a terminal.
-        self.assertRegex(stdout, r"Ephemerides G 1/1  Almanac 3\d/34 pages  \d+:\d\d\n")
+        self.assertIn("\nEphemerides none yet  Almanac 0/34 pages  0:00\n", stdout)
+        self.assertRegex(stdout, r"\nEphemerides G 1/1  Almanac complete  0:\d\d\n")
 
         navs = run.names("NAV*.RNX")
         self.assertEqual(navs, ["NAV" + capture[3:-4] + ".RNX"])
@@ -124,7 +125,14 @@ class DownloadTest(ScratchTest):
 
         yuma = run.file("YUMA69.TXT")
         self.assertEqual(yuma.count(b"\r\nID:"), yuma.count(b"**dostrup** Week 69 almanac"))
-        self.assertGreaterEqual(yuma.count(b"\r\nID:"), 24)
+        self.assertEqual(yuma.count(b"\r\nID:"), 31)
+        # The same almanac as the one collected from the broadcast pages by
+        # a receiver that has no AID-ALM (an M9 on).
+        pages = Run(self.path("m9"), ["--protocol", "32.01"], args=["--almanac"], converter=False)
+        self.assertEqual(pages.status, 255, pages.stderr)
+        self.assertNotIn("recv AID-ALM", pages.log)
+        self.assertIn(b"Almanac 33/34 pages", pages.stdout)
+        self.assertEqual(pages.file("YUMA69.TXT"), yuma)
         # The hand-over: kelbrin took the capture and wrote GPS.TLE.
         self.assertEqual(run.status, 0, run.stdout + run.stderr)
         self.assertGreater(len(run.file("GPS.TLE")), 0)
@@ -152,7 +160,8 @@ class DownloadTest(ScratchTest):
 
 class ScreenTest(ScratchTest):
     def test_progress_line_is_rewritten_in_place(self):
-        run = Run(self.dir, ["--speed", "20"], args=["--almanac"], converter=False, wait=False)
+        # An M9 on (no AID-ALM): the almanac comes page by page.
+        run = Run(self.dir, ["--speed", "20", "--protocol", "32.01"], args=["--almanac"], converter=False, wait=False)
         self.addCleanup(run.receiver.stop)
         settings_before = ds.device_settings(run.receiver.path)
         tmux = harness.Tmux(run.command, cwd=self.dir, clock=CLOCK_2020)
@@ -163,14 +172,14 @@ class ScreenTest(ScratchTest):
         lines = [line for line in tmux.lines() if line]
         progress = [line for line in lines if line.startswith("Ephemerides")]
         self.assertEqual(len(progress), 1, lines)
-        self.assertRegex(progress[0], r"^Ephemerides G 1/1  Almanac 34/34 pages  0:\d\d$")
+        self.assertRegex(progress[0], r"^Ephemerides G 1/1  Almanac complete  0:\d\d$")
         # The line after it starts on a row of its own.
         self.assertEqual(lines[lines.index(progress[0]) + 1], "The receiver's output rate is back as it was.")
         self.assertEqual(ds.device_settings(run.receiver.path), settings_before)
 
 
     def test_key_ends_the_wait_with_what_is_complete(self):
-        run = Run(self.dir, ["--speed", "6"], args=["--almanac"], converter=False, wait=False)
+        run = Run(self.dir, ["--speed", "6", "--protocol", "32.01"], args=["--almanac"], converter=False, wait=False)
         self.addCleanup(run.receiver.stop)
         tmux = harness.Tmux(run.command, cwd=self.dir, clock=CLOCK_2020)
         self.addCleanup(tmux.close)
@@ -219,7 +228,8 @@ class FaultTest(ScratchTest):
 
         def interrupted(index, signal_number, sim_args, moment):
             directory = self.path("signal%d" % index)
-            run = Run(directory, ["--speed", "6"] + sim_args, args=["--almanac"], converter=False, wait=False)
+            run = Run(directory, ["--speed", "6", "--protocol", "32.01"] + sim_args, args=["--almanac"],
+                      converter=False, wait=False)
             try:
                 process = subprocess.Popen(run.command, cwd=directory, stdin=subprocess.DEVNULL,
                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
