@@ -45,7 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int week : {0, 1023, 2117, 4095}) {
         for (const gnss::KeplerianEphemeris& e : collector.ephemerides(week)) {
-            if (std::abs(e.week - week) > 513) fuzz::property_failed("a week not widened near the reference");
+            // Widened within half a rollover: 1024 weeks for GPS and QZSS,
+            // 4096 for Galileo, 8192 BDT weeks for BeiDou.
+            int rollover = e.system == 'E' ? 4096 : e.system == 'C' ? 8192 : 1024;
+            int reference = e.system == 'C' ? week - orbit::gps_week_of_beidou_week_zero : week;
+            if (std::abs(e.week - reference) > rollover / 2) fuzz::property_failed("a week not widened near the reference");
             orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
             if (!(b.orbit.sqrt_a_m >= 2526 && std::isfinite(b.orbit.sqrt_a_m))) fuzz::property_failed("no orbit");
             if (!(b.orbit.eccentricity >= 0 && b.orbit.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <sys/stat.h>
 
 namespace kelbrin {
@@ -166,6 +167,7 @@ void Converter::run_ubx() {
     // other systems' ephemeris sets.
     console::set_text_colour(console::magenta);
     std::vector<const SatelliteSet*> left_out;
+    std::set<int> almanac_instead;  // GPS PRNs whose ephemerides gave no set but the almanac did
     for (int prn = 1; prn <= 32; ++prn) {
         const SatelliteSet* from_ephemeris = nullptr;
         for (const SatelliteSet& s : sets)
@@ -188,6 +190,7 @@ void Converter::run_ubx() {
             output_.write(element_lines_);
             ++sets_written_;
             ++counts['G'].almanac;
+            if (from_ephemeris) almanac_instead.insert(prn);
             break;
         }
         case SetSource::none: break;
@@ -225,7 +228,7 @@ void Converter::run_ubx() {
                                  ? "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it"
                                  : s->reason;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
-                                s->system == 'G' && counts['G'].almanac ? " (the almanac's set, if any, is written)" : "");
+                                s->system == 'G' && almanac_instead.count(s->prn) ? " (its almanac set is written)" : "");
     }
     for (const auto& [satellite, what] : collector.mixed_issues())
         console::console_printf("\r\n%s %02d: %s: no ephemeris from them", system_name(satellite.first).c_str(),
