@@ -5,6 +5,7 @@
 // among the records of its kind.
 #include "fuzz/fuzz_support.h"
 #include "rinex/compressed_text.h"
+#include "rinex/glonass_checks.h"
 #include "rinex/navigation_file.h"
 
 #include <cmath>
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (why->rfind("line ", 0) != 0) fuzz::property_failed("a refusal without its line: " + *why);
         return 0;
     }
-    auto file = rinex::parse_navigation(std::get<rinex::TextLines>(lines).lines);
+    auto file = rinex::parse_navigation(std::get<rinex::TextLines>(lines).lines, [](double) { return 18.0; });
     if (auto* why = std::get_if<std::string>(&file)) {
         if (why->rfind("line ", 0) != 0 && *why != "the file is empty")
             fuzz::property_failed("a refusal without its line: " + *why);
@@ -29,7 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& [kind, count] : navigation.records) records += count;
     if (records < static_cast<int>(navigation.ephemerides.size())) fuzz::property_failed("more ephemerides than records");
     for (const rinex::Ephemeris& e : navigation.ephemerides) {
-        const orbit::KeplerianOrbit& o = e.broadcast.orbit;
+        if (const auto* g = std::get_if<gnss::GlonassEphemeris>(&e.broadcast.orbit)) {
+            if (auto why = rinex::glonass_value_problem(*g)) fuzz::property_failed("a GLONASS record kept with " + *why);
+            continue;
+        }
+        const orbit::KeplerianOrbit& o = std::get<orbit::KeplerianOrbit>(e.broadcast.orbit);
         if (!(o.sqrt_a_m > 0 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("no semi-major axis");
         if (!(o.eccentricity >= 0 && o.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");
         if (!(o.reference_seconds_of_week >= 0 && o.reference_seconds_of_week < 604800))

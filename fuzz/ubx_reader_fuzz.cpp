@@ -50,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             int rollover = e.system == 'E' ? 4096 : e.system == 'C' ? 8192 : 1024;
             int reference = e.system == 'C' ? week - orbit::gps_week_of_beidou_week_zero : week;
             if (std::abs(e.week - reference) > rollover / 2) fuzz::property_failed("a week not widened near the reference");
-            orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
-            if (!(b.orbit.sqrt_a_m >= 2526 && std::isfinite(b.orbit.sqrt_a_m))) fuzz::property_failed("no orbit");
-            if (!(b.orbit.eccentricity >= 0 && b.orbit.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");
+            const auto o = std::get<orbit::KeplerianOrbit>(orbit::broadcast_ephemeris(e).orbit);
+            if (!(o.sqrt_a_m >= 2526 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("no orbit");
+            if (!(o.eccentricity >= 0 && o.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");
             if (!(e.toe_s >= 0 && e.toe_s < 604800)) fuzz::property_failed("toe outside the week");
         }
         for (const yuma::AlmanacRecord& r : collector.gps_almanac(week))

@@ -105,4 +105,13 @@ int gps_minus_utc_at(const LeapSecondTable& table, Instant gps_instant) {
     return offset < 0 ? 0 : offset;
 }
 
+int gps_minus_utc_at_utc(const LeapSecondTable& table, Instant utc_instant) {
+    int offset = 0;
+    for (const LeapSecond& leap : table) {
+        if (utc_instant < leap.effective) break;
+        offset = leap.gps_minus_utc;
+    }
+    return offset < 0 ? 0 : offset;
+}
+
 } // namespace kelbrin

@@ -42,4 +42,9 @@ LeapSecondTable load_leap_seconds(const std::string& path = leap_seconds_list_pa
 // 1981-07-01.
 int gps_minus_utc_at(const LeapSecondTable& table, Instant gps_instant);
 
+// GPS-UTC in seconds at an instant read on the UTC scale (whole seconds
+// since 1970-01-01 00:00:00 UTC, as a calendar counts them): the leap
+// seconds in force from 00:00:00 UTC of their dates.
+int gps_minus_utc_at_utc(const LeapSecondTable& table, Instant utc_instant);
+
 } // namespace kelbrin

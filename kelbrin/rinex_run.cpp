@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <sys/stat.h>
 #include <vector>
 
@@ -32,11 +33,14 @@ void show_records(const rinex::NavigationFile& file, const std::string& path) {
     console::console_printf("\r\nRINEX %.2f navigation file %s\r\n  ephemerides read: %s\r\n", file.version,
                             path.c_str(), read.empty() ? "none" : read.c_str());
     if (!passed.empty()) console::console_printf("  passed over: %s\r\n", passed.c_str());
+    if (!file.set_aside.empty()) console::set_text_colour(console::yellow);
+    for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
 }
 
-// Per system: the sets written and the median and worst rms of their fits.
-void show_summary(const std::vector<SatelliteSet>& sets) {
-    for (char system : std::string_view("GECJ")) {
+// Per system: the sets written and the median and worst rms of their fits;
+// SBAS records, which carry no orbit for an element set, by their count.
+void show_summary(const std::vector<SatelliteSet>& sets, const rinex::NavigationFile& file) {
+    for (char system : std::string_view("GRECJI")) {
         std::vector<const SatelliteSet*> written;
         int satellites = 0;
         for (const SatelliteSet& s : sets) {
@@ -59,6 +63,10 @@ void show_summary(const std::vector<SatelliteSet>& sets) {
                                 "worst %.3f km (%s)",
                                 system_label(system).c_str(), n, satellites, median, written.back()->accuracy.rms_km,
                                 written.back()->name.c_str());
+    }
+    if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) {
+        console::set_text_colour(console::white);
+        console::console_printf("\r\nSBAS: %d record(s), not converted", sbas->second);
     }
     console::set_text_colour(console::yellow);
     for (const SatelliteSet& s : sets)
@@ -95,7 +103,12 @@ void Converter::run_rinex() {
     }
 
     std::string path = yuma::find_file_any_case(*options_.almanac_path);
-    auto read = rinex::read_navigation_file(path);
+    // GLONASS records are dated in UTC.
+    rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
+        return static_cast<double>(
+            gps_minus_utc_at_utc(leap_seconds_, gps_epoch_instant + static_cast<Instant>(std::floor(utc_seconds))));
+    };
+    auto read = rinex::read_navigation_file(path, gps_minus_utc);
     if (auto* why = std::get_if<std::string>(&read)) {
         console::bell();
         console::set_text_colour(console::red);
@@ -124,7 +137,7 @@ void Converter::run_rinex() {
             omm_sets_.back().object_name = s.name;
         }
     }
-    show_summary(sets);
+    show_summary(sets, file);
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
     finish_run(sets_written_ > 0 ? 0 : 1, true);
 }

@@ -17,7 +17,8 @@
 namespace kelbrin {
 namespace {
 
-int system_order(char system) { return std::string_view("GECJ").find(system); }
+constexpr std::string_view systems_in_order = "GRECJI";
+int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
 
 // The set's three lines through the writer, with its name line and its
 // identity in line 1 and line 2.
@@ -37,8 +38,8 @@ std::optional<orbit::TwoLineElements> read_back(const std::string& lines) {
 
 // TEME position (km) and velocity (km/s) of the broadcast orbit at a GPS
 // time, the velocity by central differences over one second.
-std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::KeplerianOrbit& o, double gps_seconds,
-                                                                   double gps_utc_offset_s) {
+std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::BroadcastEphemeris& o,
+                                                                   double gps_seconds, double gps_utc_offset_s) {
     auto at = [&](double t) { return orbit::track_point(orbit::position_ecef_m(o, t), t, gps_utc_offset_s, 0).teme_km; };
     auto before = at(gps_seconds - 1), now = at(gps_seconds), after = at(gps_seconds + 1);
     return {now, {(after[0] - before[0]) / 2, (after[1] - before[1]) / 2, (after[2] - before[2]) / 2}};
@@ -50,19 +51,13 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 // next day in bench/truth, even fitted to the precise orbit itself.
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
-// The mean motion of the broadcast orbit (its semi-major axis and delta n).
-double mean_motion_rad_per_s(const orbit::KeplerianOrbit& o) {
-    double a = o.sqrt_a_m * o.sqrt_a_m;
-    return std::sqrt(o.constants.gravity_m3_per_s2 / (a * a * a)) + o.mean_motion_correction_rad_per_s;
-}
-
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
                    const LeapSecondTable& leap_seconds, const SatelliteIdentity& identity, double from, double to) {
     const orbit::BroadcastEphemeris& newest = *std::max_element(
         ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
-            return a.orbit.reference_gps_seconds < b.orbit.reference_gps_seconds;
+            return orbit::reference_gps_seconds(a) < orbit::reference_gps_seconds(b);
         });
-    double epoch_gps = newest.orbit.reference_gps_seconds;
+    double epoch_gps = orbit::reference_gps_seconds(newest);
     Instant gps_instant = gps_epoch_instant + static_cast<Instant>(std::llround(epoch_gps));
     int offset = gps_minus_utc_at(leap_seconds, gps_instant);
     TleEpoch epoch = tle_epoch_of(gps_instant - offset);
@@ -72,7 +67,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     start_set.prn = static_cast<std::int16_t>(s.prn);
     start_set.epoch_year = epoch.epoch_year;
     start_set.epoch_day = epoch.epoch_day;
-    auto [position, velocity] = teme_state(newest.orbit, epoch_gps, offset);
+    auto [position, velocity] = teme_state(newest, epoch_gps, offset);
     start_set = with_elements(start_set, orbit::osculating_elements({}, position, velocity));
     auto start = read_back(set_lines(s.name, start_set, identity));
     if (!start) {
@@ -86,7 +81,8 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     double arc_s = track.points.empty() ? 0
                                         : (track.points.back().minutes_since_epoch -
                                            track.points.front().minutes_since_epoch) * 60;
-    double revolution_s = 2 * std::numbers::pi / mean_motion_rad_per_s(newest.orbit);
+    // The period of the osculating orbit at the epoch, for either kind of ephemeris.
+    double revolution_s = 86400.0 / start->mean_motion_rev_per_day;
     if (revolution_s > one_day_orbit_s && arc_s < revolution_s) {
         s.outcome = SatelliteOutcome::short_arc;
         s.reason = yuma::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
@@ -137,6 +133,8 @@ std::string system_label(char system) {
     case 'E': return "GAL";
     case 'C': return "BDS";
     case 'J': return "QZS";
+    case 'R': return "GLO";
+    case 'I': return "IRN";
     }
     return std::string(1, system);
 }
@@ -150,7 +148,7 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
     std::vector<SatelliteSet> sets;
     for (const auto& [key, ephemerides] : by_satellite) {
         SatelliteSet s;
-        s.system = "GECJ"[key.first];
+        s.system = systems_in_order[key.first];
         s.prn = rinex::element_set_prn(s.system, key.second);
         s.name = system_label(s.system) + " PRN=";
         yuma::append_zero_filled(s.name, s.prn, 2);
@@ -160,7 +158,7 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
         s.span_hours = (span.to_gps_seconds - from) / 3600.0;
         s.newest_reference_gps_seconds = 0;
         for (const auto& e : ephemerides)
-            s.newest_reference_gps_seconds = std::max(s.newest_reference_gps_seconds, e.orbit.reference_gps_seconds);
+            s.newest_reference_gps_seconds = std::max(s.newest_reference_gps_seconds, orbit::reference_gps_seconds(e));
         if (span.to_gps_seconds - from < shortest_span_s) {
             s.outcome = SatelliteOutcome::short_span;
             s.reason = yuma::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours);

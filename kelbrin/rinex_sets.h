@@ -59,11 +59,11 @@ struct SatelliteSet {
     std::string reason;         // why no set
 };
 
-// "GPS", "GAL", "BDS", "QZS".
+// "GPS", "GLO", "GAL", "BDS", "QZS", "IRN".
 std::string system_label(char system);
 
-// One entry per satellite of the file, in the order GPS, Galileo, BeiDou,
-// QZSS and by PRN.
+// One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
+// BeiDou, QZSS, NavIC and by PRN (GLONASS by slot).
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const LeapSecondTable& leap_seconds,
                                              const IdentityLookup& identity);
 

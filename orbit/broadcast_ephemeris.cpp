@@ -22,6 +22,7 @@ double fit_half_interval_s(const gnss::KeplerianEphemeris& e) {
     case 'G':
     case 'J': return e.fit_interval_h > 0 && e.fit_interval_h <= 168 ? e.fit_interval_h * 1800 : 7200;
     case 'E': return 7200;
+    case 'I': return 7200;  // NavIC: valid for two hours
     default: return 3600;
     }
 }
@@ -33,6 +34,7 @@ GnssConstants constants_of(char system) {
     case 'E': return galileo_constants;
     case 'C': return beidou_constants;
     case 'J': return qzss_constants;
+    case 'I': return navic_constants;
     default: return gps_constants;
     }
 }

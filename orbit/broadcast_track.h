@@ -1,19 +1,32 @@
 // A satellite's broadcast ephemerides sampled for a fitted element set:
 // every sample comes from the ephemeris nearest to it by reference time
-// among those whose fit interval holds it.
+// among those whose fit interval holds it. An ephemeris is either orbit a
+// system broadcasts: Keplerian elements (GPS, QZSS, Galileo, BeiDou, NavIC)
+// or a GLONASS state vector.
 #pragma once
 
+#include "gnss/glonass_records.h"
 #include "orbit/almanac_track.h"
 #include "orbit/gnss_orbit.h"
 
+#include <array>
+#include <variant>
 #include <vector>
 
 namespace orbit {
 
+using BroadcastOrbit = std::variant<KeplerianOrbit, gnss::GlonassEphemeris>;
+
 struct BroadcastEphemeris {
-    KeplerianOrbit orbit;
+    BroadcastOrbit orbit;
     double fit_half_interval_s = 7200;  // valid this long on either side of its reference time
 };
+
+// The reference time (toe, tb) on the GPS scale.
+double reference_gps_seconds(const BroadcastEphemeris& ephemeris);
+
+// Earth-fixed position in metres at a GPS time, by the orbit's own model.
+std::array<double, 3> position_ecef_m(const BroadcastEphemeris& ephemeris, double gps_seconds);
 
 // The ephemeris nearest to the GPS time by reference time whose fit
 // interval, widened by widening_s on either side, holds it; nullptr when

@@ -6,8 +6,9 @@
 // same orbit with every correction at zero and the inclination given whole.
 //
 // Each system brings its own constants and time scale. Times here are GPS
-// seconds (since 1980-01-06 00:00:00 GPS): Galileo system time runs with GPS
-// time, BeiDou time 14 s behind it.
+// seconds (since 1980-01-06 00:00:00 GPS): Galileo system time and NavIC
+// time (whose weeks RINEX counts as GPS weeks) run with GPS time, BeiDou time
+// 14 s behind it.
 #pragma once
 
 #include <array>
@@ -28,6 +29,10 @@ inline constexpr GnssConstants qzss_constants = gps_constants;
 inline constexpr GnssConstants galileo_constants{3.986004418e14, 7.2921151467e-5};
 // BDS-SIS-ICD, section 5.2.4.11 (CGCS2000 values).
 inline constexpr GnssConstants beidou_constants{3.986004418e14, 7.292115e-5};
+// IRNSS SIS ICD for SPS, version 1.1 (2017), appendix B: the WGS-84 values
+// of its user algorithm for the ephemeris, which are GPS's. NavIC's GEO and
+// IGSO satellites broadcast the same Keplerian model.
+inline constexpr GnssConstants navic_constants = gps_constants;
 
 inline constexpr double seconds_per_gps_week = 604800.0;
 // BeiDou time began at 2006-01-01 00:00:00 UTC, when GPS time was 14 s

@@ -3,6 +3,7 @@
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/columns.h"
 #include "rinex/compressed_text.h"
+#include "rinex/glonass_checks.h"
 
 #include <array>
 #include <charconv>
@@ -112,6 +113,13 @@ struct Layout {
 
 constexpr Layout version_2_layout{2, 22, 3};
 constexpr Layout version_3_layout{3, 23, 4};
+// RINEX 2.12 QZSS files begin each record with the system letter and the
+// PRN ("J 1"), in the columns of version 3.
+constexpr Layout version_2_lettered_layout = version_3_layout;
+
+bool lettered(std::string_view first_line) {
+    return !first_line.empty() && first_line[0] >= 'A' && first_line[0] <= 'Z';
+}
 
 // The calendar date of the epoch text ("yy mm dd hh mi ss.s" or
 // "yyyy mm dd hh mi ss") in seconds since 1980-01-06 00:00:00 of the same
@@ -161,7 +169,8 @@ double fit_interval_h(char system, double fit_value, bool given) {
 
 class Parser {
 public:
-    explicit Parser(const std::vector<std::string>& lines) : lines_(lines) {}
+    Parser(const std::vector<std::string>& lines, const GpsMinusUtc& gps_minus_utc)
+        : lines_(lines), gps_minus_utc_(gps_minus_utc) {}
 
     std::variant<NavigationFile, std::string> run() {
         if (lines_.empty()) return std::string("the file is empty");
@@ -176,17 +185,21 @@ public:
         if (auto problem = split_records(i + 1, records)) return *problem;
         for (const Record& r : records)
             if (auto problem = read_record(r)) return *problem;
+        set_aside_glonass_outside_file_days();
         return std::move(file_);
     }
 
 private:
     bool version_2() const { return header_.version < 3; }
     bool version_4() const { return header_.version >= 4; }
-    const Layout& layout() const { return version_2() ? version_2_layout : version_3_layout; }
+    const Layout& layout(std::string_view first_line) const {
+        if (!version_2()) return version_3_layout;
+        return lettered(first_line) ? version_2_lettered_layout : version_2_layout;
+    }
 
     bool starts_record(std::string_view line) const {
         if (version_4()) return !line.empty() && line[0] == '>';
-        if (version_2()) return line.size() > 1 && line[1] != ' ';
+        if (version_2()) return line.size() > 1 && (lettered(line) || line[1] != ' ');
         return !line.empty() && line[0] != ' ';
     }
 
@@ -243,7 +256,7 @@ private:
 
     static bool kept(const std::string& kind) {
         return kind == "GPS LNAV" || kind == "QZSS LNAV" || kind == "Galileo I/NAV" || kind == "Galileo F/NAV" ||
-               kind == "BeiDou D1" || kind == "BeiDou D2";
+               kind == "BeiDou D1" || kind == "BeiDou D2" || kind == "NavIC LNAV";
     }
 
     std::optional<std::string> read_record(const Record& r) {
@@ -256,9 +269,9 @@ private:
         std::string_view first = r.lines[0];
         char system = ' ';
         int prn = 0;
-        std::string_view id = columns(first, 0, layout().id_width);
+        std::string_view id = columns(first, 0, layout(first).id_width);
         std::string_view number_text = id;
-        if (version_2()) {
+        if (version_2() && !lettered(first)) {
             system = version_2_system(header_.file_type);
         } else {
             system = id.empty() ? ' ' : id[0];
@@ -267,7 +280,9 @@ private:
         }
         number_text = trimmed(number_text);
         auto [end, error] = std::from_chars(number_text.data(), number_text.data() + number_text.size(), prn);
-        if (number_text.empty() || error != std::errc() || end != number_text.data() + number_text.size() || prn < 1)
+        // GLONASS slot 0 is read, to be set aside with its reason.
+        if (number_text.empty() || error != std::errc() || end != number_text.data() + number_text.size() ||
+            prn < (system == 'R' ? 0 : 1))
             return at_line(body_line, "no satellite number in \"" + std::string(id) + "\"");
         if (system == 'J' && prn > 192) prn -= 192;
 
@@ -275,11 +290,13 @@ private:
         std::optional<double> data_sources;
         if (system == 'E' && r.lines.size() > 5) {
             double value = 0;
-            if (read_field(columns(r.lines[5], layout().orbit_field + field_width, field_width), value) == Field::value)
+            if (read_field(columns(r.lines[5], layout(first).orbit_field + field_width, field_width), value) ==
+                Field::value)
                 data_sources = value;
         }
         std::string kind = kind_of(r, system, prn, data_sources);
         ++file_.records[kind];
+        if (kind == "GLONASS FDMA") return gps_minus_utc_ ? read_glonass(r, body_line, prn, kind) : std::nullopt;
         if (!kept(kind)) return std::nullopt;
         return read_ephemeris(r, body_line, system, prn, kind);
     }
@@ -295,9 +312,11 @@ private:
             return at_line(body_line + static_cast<long>(orbit_lines) + 1, label + " has more than 8 lines");
 
         std::string_view first = r.lines[0];
-        std::size_t epoch_from = layout().id_width;
-        auto epoch = epoch_seconds(columns(first, epoch_from, layout().first_field - epoch_from), version_2());
+        const Layout& layout = this->layout(first);
+        std::size_t epoch_from = layout.id_width;
+        auto epoch = epoch_seconds(columns(first, epoch_from, layout.first_field - epoch_from), version_2());
         if (!epoch) return at_line(body_line, label + ": the epoch is no date");
+        epochs_.push_back(*epoch);
 
         // The fields the orbit needs: lines 1 to 4, the inclination rate
         // and the fit interval; the clock, health and group delay fields
@@ -310,7 +329,7 @@ private:
         for (std::size_t k = 1; k <= orbit_lines; ++k)
             for (std::size_t j = 0; j < 4; ++j) {
                 if (!needed(k, j)) continue;
-                std::string_view text = columns(r.lines[k], layout().orbit_field + j * field_width, field_width);
+                std::string_view text = columns(r.lines[k], layout.orbit_field + j * field_width, field_width);
                 state[k][j] = read_field(text, v[k][j]);
                 long number = body_line + static_cast<long>(k);
                 if (state[k][j] == Field::bad)
@@ -363,9 +382,97 @@ private:
         return std::nullopt;
     }
 
+    // A GLONASS record: the epoch (tb in UTC), then X, Y and Z with their
+    // rates and lunisolar accelerations, the health, the frequency channel
+    // and the age of the data; from 3.05 on a fifth line of status flags and
+    // group delays, not looked at.
+    std::optional<std::string> read_glonass(const Record& r, long body_line, int slot, const std::string& kind) {
+        constexpr std::size_t orbit_lines = 3;
+        std::size_t most_lines = header_.version >= 3.05 ? orbit_lines + 2 : orbit_lines + 1;
+        std::string label = kind + " record of R" + (slot < 10 ? "0" : "") + std::to_string(slot);
+        if (r.lines.size() < orbit_lines + 1)
+            return at_line(body_line, label + " is cut short: " + std::to_string(r.lines.size()) + " of " +
+                                          std::to_string(most_lines) + " lines");
+        if (r.lines.size() > most_lines)
+            return at_line(body_line + static_cast<long>(most_lines),
+                           label + " has more than " + std::to_string(most_lines) + " lines");
+
+        std::string_view first = r.lines[0];
+        const Layout& layout = this->layout(first);
+        auto epoch = epoch_seconds(columns(first, layout.id_width, layout.first_field - layout.id_width), version_2());
+        if (!epoch) return at_line(body_line, label + ": the epoch is no date");
+        epochs_.push_back(*epoch);
+
+        std::array<std::array<double, 4>, orbit_lines> v{};
+        for (std::size_t k = 0; k < orbit_lines; ++k)
+            for (std::size_t j = 0; j < 4; ++j) {
+                std::string_view text = columns(r.lines[k + 1], layout.orbit_field + j * field_width, field_width);
+                long number = body_line + static_cast<long>(k) + 1;
+                Field state = read_field(text, v[k][j]);
+                if (state == Field::bad)
+                    return at_line(number, label + ": \"" + std::string(trimmed(text)) + "\" is no number");
+                if (state == Field::blank)
+                    return at_line(number, label + ": field " + std::to_string(j + 1) + " is blank");
+            }
+        // Whole numbers; a value too large for an int stays out of range.
+        auto whole = [](double x) { return std::fabs(x) < 1e6 ? static_cast<int>(std::lround(x)) : 1000000; };
+
+        gnss::GlonassEphemeris g;
+        g.slot = slot;
+        for (std::size_t k = 0; k < orbit_lines; ++k) {
+            g.position_km[k] = v[k][0];
+            g.velocity_km_per_s[k] = v[k][1];
+            g.acceleration_km_per_s2[k] = v[k][2];
+        }
+        g.health = whole(v[0][3]);
+        g.frequency_channel = whole(v[1][3]);
+        g.age_days = whole(v[2][3]);
+        g.reference_gps_seconds = *epoch + gps_minus_utc_(*epoch);
+        g.line_number = body_line;
+        if (auto problem = glonass_value_problem(g)) {
+            file_.set_aside.push_back(at_line(body_line, label + " set aside: " + *problem));
+            return std::nullopt;
+        }
+
+        Ephemeris e;
+        e.system = 'R';
+        e.prn = slot;
+        e.kind = kind;
+        e.line_number = body_line;
+        e.broadcast.orbit = g;
+        // Records come every 30 minutes; one may be missed.
+        e.broadcast.fit_half_interval_s = 1800;
+        glonass_epochs_.push_back({file_.ephemerides.size(), *epoch});
+        file_.ephemerides.push_back(std::move(e));
+        return std::nullopt;
+    }
+
+    // A GLONASS record dated on a day apart from the file's is set aside:
+    // a wrong date would move its whole orbit.
+    void set_aside_glonass_outside_file_days() {
+        if (glonass_epochs_.empty()) return;
+        FileDays days = file_days(epochs_);
+        std::vector<bool> outside(file_.ephemerides.size(), false);
+        for (const auto& [index, epoch] : glonass_epochs_) {
+            if (days.holds(epoch)) continue;
+            outside[index] = true;
+            const Ephemeris& e = file_.ephemerides[index];
+            file_.set_aside.push_back(at_line(e.line_number, e.kind + " record of R" + (e.prn < 10 ? "0" : "") +
+                                                                 std::to_string(e.prn) +
+                                                                 " set aside: its epoch lies outside the file's days"));
+        }
+        std::vector<Ephemeris> kept;
+        for (std::size_t i = 0; i < file_.ephemerides.size(); ++i)
+            if (!outside[i]) kept.push_back(std::move(file_.ephemerides[i]));
+        file_.ephemerides = std::move(kept);
+    }
+
     const std::vector<std::string>& lines_;
+    const GpsMinusUtc& gps_minus_utc_;
     Header header_;
     NavigationFile file_;
+    std::vector<double> epochs_;  // of every record read, on the scale of its system
+    std::vector<std::pair<std::size_t, double>> glonass_epochs_;  // index in the ephemerides, UTC epoch
 };
 
 } // namespace
@@ -376,14 +483,16 @@ bool looks_like_rinex_navigation(std::string_view head) {
             header_of(head.substr(0, head.find('\r'))).has_value());
 }
 
-std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std::string>& lines) {
-    return Parser(lines).run();
+std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std::string>& lines,
+                                                           const GpsMinusUtc& gps_minus_utc) {
+    return Parser(lines, gps_minus_utc).run();
 }
 
-std::variant<NavigationFile, std::string> read_navigation_file(const std::string& path) {
+std::variant<NavigationFile, std::string> read_navigation_file(const std::string& path,
+                                                               const GpsMinusUtc& gps_minus_utc) {
     auto text = read_text_lines(path);
     if (auto* why = std::get_if<std::string>(&text)) return *why;
-    auto file = parse_navigation(std::get<TextLines>(text).lines);
+    auto file = parse_navigation(std::get<TextLines>(text).lines, gps_minus_utc);
     if (auto* why = std::get_if<std::string>(&file)) return path + ", " + *why;
     return file;
 }

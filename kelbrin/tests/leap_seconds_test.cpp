@@ -49,6 +49,18 @@ TEST(LeapSeconds, CountAtTheBoundariesFromTheBuiltInTable) {
     expect_boundaries(built_in_leap_seconds(), "built-in");
 }
 
+// Read on the UTC scale (GLONASS records are dated in UTC), a leap second
+// counts from 00:00:00 UTC of its date itself.
+TEST(LeapSeconds, CountOnTheUtcScale) {
+    const LeapSecondTable& table = built_in_leap_seconds();
+    EXPECT_EQ(gps_minus_utc_at_utc(table, 315964800), 0);
+    EXPECT_EQ(gps_minus_utc_at_utc(table, july_1_1981 - 1), 0);
+    EXPECT_EQ(gps_minus_utc_at_utc(table, july_1_1981), 1);
+    EXPECT_EQ(gps_minus_utc_at_utc(table, january_1_2017 - 1), 17);
+    EXPECT_EQ(gps_minus_utc_at_utc(table, january_1_2017), 18);
+    EXPECT_EQ(gps_minus_utc_at_utc(table, 1351641600), 16);  // 2012-10-31
+}
+
 TEST(LeapSeconds, CountAtTheBoundariesFromAList) {
     auto table = parse_leap_seconds_list(list_text);
     ASSERT_TRUE(table.has_value());

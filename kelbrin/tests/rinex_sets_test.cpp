@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -11,6 +13,9 @@
 #include <variant>
 
 namespace {
+
+// The Keplerian orbit of an ephemeris of GPS, Galileo, BeiDou, QZSS or NavIC.
+orbit::KeplerianOrbit& kepler(rinex::Ephemeris& e) { return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit); }
 
 const std::string data_dir = KELBRIN_TEST_DATA_DIR "/rinex";
 
@@ -70,6 +75,43 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
     EXPECT_TRUE(names.asked.count("J4") && names.asked.count("C60") && names.asked.count("E33"));
 }
 
+// GLONASS sets from the IGS daily file of 2012-10-31 (records dated in
+// UTC, GPS-UTC 16 s): one per slot, named by the slot, each with its epoch
+// at the newest record and close to the integrated broadcast orbit.
+TEST(RinexSets, GlonassSetsFollowTheIntegratedBroadcastOrbit) {
+    const kelbrin::LeapSecondTable& leaps = kelbrin::built_in_leap_seconds();
+    auto result = rinex::read_navigation_file(data_dir + "/rtklib_brdc3050.12g", [&leaps](double utc) {
+        return static_cast<double>(kelbrin::gps_minus_utc_at_utc(leaps, kelbrin::gps_epoch_instant +
+                                                                            static_cast<kelbrin::Instant>(utc)));
+    });
+    ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(result));
+    const auto& file = std::get<rinex::NavigationFile>(result);
+    NameEveryone names;
+    auto sets = kelbrin::rinex_element_sets(file, leaps, names.lookup());
+    ASSERT_EQ(sets.size(), 24u);
+    std::vector<double> rms;
+    for (const kelbrin::SatelliteSet& s : sets) {
+        SCOPED_TRACE(s.name);
+        ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+        EXPECT_EQ(s.system, 'R');
+        EXPECT_EQ(s.lines.substr(0, 11), s.name + "\n");
+        EXPECT_LT(s.accuracy.rms_km, 0.3);
+        rms.push_back(s.accuracy.rms_km);
+        // The newest record of the slot, 2012-11-01 00:15 UTC or earlier,
+        // 16 s later on the GPS scale.
+        double newest = 0;
+        for (const rinex::Ephemeris& e : file.ephemerides)
+            if (e.prn == s.prn) newest = std::max(newest, orbit::reference_gps_seconds(e.broadcast));
+        EXPECT_EQ(s.newest_reference_gps_seconds, newest);
+        EXPECT_EQ(std::fmod(newest - 16, 900.0), 0.0);
+    }
+    EXPECT_EQ(sets.front().name, "GLO PRN=01");
+    EXPECT_EQ(sets.back().name, "GLO PRN=24");
+    std::sort(rms.begin(), rms.end());
+    EXPECT_LT((rms[11] + rms[12]) / 2, 0.2);  // the median: 0.13 km
+    EXPECT_TRUE(names.asked.count("R1") && names.asked.count("R24"));
+}
+
 TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
     rinex::NavigationFile day = read("navsol_cbw10010.21n.gz");
     rinex::NavigationFile file;
@@ -84,7 +126,7 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         } else if (e.prn == 7) {  // the day, and the day again 5 days on
             file.ephemerides.push_back(e);
             file.ephemerides.push_back(e);
-            file.ephemerides.back().broadcast.orbit.reference_gps_seconds += 5 * 86400.0;
+            kepler(file.ephemerides.back()).reference_gps_seconds += 5 * 86400.0;
         } else if (e.prn == 9) {
             file.ephemerides.push_back(e);
         }

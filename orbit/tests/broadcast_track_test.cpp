@@ -13,13 +13,13 @@ namespace {
 
 // A circular GPS orbit with its reference time at `toe`.
 orbit::BroadcastEphemeris ephemeris(double toe, double mean_anomaly_rad) {
-    orbit::BroadcastEphemeris e;
-    e.orbit.reference_gps_seconds = toe;
-    e.orbit.reference_seconds_of_week = std::fmod(toe, 604800);
-    e.orbit.sqrt_a_m = 5153.6;
-    e.orbit.inclination_rad = 0.96;
-    e.orbit.mean_anomaly_rad = mean_anomaly_rad;
-    return e;
+    orbit::KeplerianOrbit o;
+    o.reference_gps_seconds = toe;
+    o.reference_seconds_of_week = std::fmod(toe, 604800);
+    o.sqrt_a_m = 5153.6;
+    o.inclination_rad = 0.96;
+    o.mean_anomaly_rad = mean_anomaly_rad;
+    return orbit::BroadcastEphemeris{o};
 }
 
 TEST(BroadcastTrack, GapsAndEndsAreExtrapolatedOnlyWhenAskedAndAtTheirWeight) {
@@ -53,7 +53,7 @@ TEST(BroadcastTrack, GapsAndEndsAreExtrapolatedOnlyWhenAskedAndAtTheirWeight) {
     // The sample at 15 h, as far from both reference times, comes from the
     // first; the one at 16 h from the second.
     auto position_at = [&](double hour) {
-        return orbit::track_point(orbit::position_ecef_m(ephemerides[hour < 15.5 ? 0 : 1].orbit, day + hour * 3600),
+        return orbit::track_point(orbit::position_ecef_m(ephemerides[hour < 15.5 ? 0 : 1], day + hour * 3600),
                                   day + hour * 3600, 18, orbit::epoch_utc_seconds_since_gps_epoch(epoch_of));
     };
     for (double hour : {15.0, 16.0}) {

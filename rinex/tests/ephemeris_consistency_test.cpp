@@ -25,7 +25,8 @@ struct Gaps {
 // (distinct reference times, the later one within the earlier's fit
 // interval) halfway between their reference times.
 std::map<char, Gaps> consecutive_gaps(const std::string& name) {
-    auto result = rinex::read_navigation_file(data_dir + "/" + name);
+    // GLONASS records are dated in UTC; a constant GPS-UTC is enough here.
+    auto result = rinex::read_navigation_file(data_dir + "/" + name, [](double) { return 16.0; });
     if (!std::holds_alternative<rinex::NavigationFile>(result)) {
         ADD_FAILURE() << std::get<std::string>(result);
         return {};
@@ -36,16 +37,16 @@ std::map<char, Gaps> consecutive_gaps(const std::string& name) {
     std::map<char, Gaps> gaps;
     for (auto& [satellite, list] : by_satellite) {
         std::stable_sort(list.begin(), list.end(), [](const auto* a, const auto* b) {
-            return a->broadcast.orbit.reference_gps_seconds < b->broadcast.orbit.reference_gps_seconds;
+            return orbit::reference_gps_seconds(a->broadcast) < orbit::reference_gps_seconds(b->broadcast);
         });
         for (std::size_t i = 0; i + 1 < list.size(); ++i) {
             const auto& a = list[i]->broadcast;
             const auto& b = list[i + 1]->broadcast;
-            double gap = b.orbit.reference_gps_seconds - a.orbit.reference_gps_seconds;
+            double gap = orbit::reference_gps_seconds(b) - orbit::reference_gps_seconds(a);
             if (gap <= 0 || gap > 2 * std::min(a.fit_half_interval_s, b.fit_half_interval_s)) continue;
-            double middle = a.orbit.reference_gps_seconds + gap / 2;
-            auto pa = orbit::position_ecef_m(a.orbit, middle);
-            auto pb = orbit::position_ecef_m(b.orbit, middle);
+            double middle = orbit::reference_gps_seconds(a) + gap / 2;
+            auto pa = orbit::position_ecef_m(a, middle);
+            auto pb = orbit::position_ecef_m(b, middle);
             double distance = std::hypot(pa[0] - pb[0], pa[1] - pb[1], pa[2] - pb[2]);
             Gaps& g = gaps[satellite.first];
             ++g.pairs;
@@ -71,6 +72,12 @@ TEST(EphemerisConsistency, ConsecutiveEphemeridesAgreeBetweenTheirReferenceTimes
         {"navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz", 'E', 30, 10},
         {"navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz", 'C', 10, 10},
         {"orekit_Example_QZSS_Rinex400.n", 'J', 1, 10},
+        // RINEX 2.12, lines begun with "J 1".
+        {"rtklib_brdc3050.12q", 'J', 10, 10},
+        // GLONASS: every slot's records 30 minutes apart, integrated from
+        // each tb to the midpoint.
+        {"rtklib_brdc3050.12g", 'R', 24 * 40, 10},
+        {"ESBC00DNK_R_20201770000_01D_MN.rnx.gz", 'R', 300, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name + " " + c.system);
@@ -88,7 +95,7 @@ TEST(EphemerisConsistency, BeidouGeoEphemeridesAgreeOnlyInTheirOwnFrame) {
     ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(result));
     std::vector<orbit::KeplerianOrbit> c05;
     for (const rinex::Ephemeris& e : std::get<rinex::NavigationFile>(result).ephemerides)
-        if (e.system == 'C' && e.prn == 5) c05.push_back(e.broadcast.orbit);
+        if (e.system == 'C' && e.prn == 5) c05.push_back(std::get<orbit::KeplerianOrbit>(e.broadcast.orbit));
     ASSERT_EQ(c05.size(), 2u);
     ASSERT_TRUE(c05[0].beidou_geostationary && c05[1].beidou_geostationary);
     double middle = (c05[0].reference_gps_seconds + c05[1].reference_gps_seconds) / 2;

@@ -10,6 +10,11 @@
 
 namespace {
 
+// The Keplerian orbit of an ephemeris of GPS, Galileo, BeiDou, QZSS or NavIC.
+const orbit::KeplerianOrbit& kepler(const rinex::Ephemeris& e) {
+    return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit);
+}
+
 const std::string data_dir = RINEX_TEST_DATA_DIR;
 
 rinex::NavigationFile read_ok(const std::string& name) {
@@ -68,8 +73,8 @@ TEST(RinexNavigationFile, ReadsEveryVersionAndCountsRecordsPerKind) {
         EXPECT_EQ(file.records, c.records);
         EXPECT_EQ(static_cast<int>(file.ephemerides.size()), c.ephemerides);
         for (const rinex::Ephemeris& e : file.ephemerides) {
-            EXPECT_GT(e.broadcast.orbit.sqrt_a_m, 4000);  // every system's orbits lie above 16 000 km
-            EXPECT_LT(e.broadcast.orbit.eccentricity, 0.2);  // Galileo E14 and E18: 0.16
+            EXPECT_GT(kepler(e).sqrt_a_m, 4000);  // every system's orbits lie above 16 000 km
+            EXPECT_LT(kepler(e).eccentricity, 0.2);  // Galileo E14 and E18: 0.16
         }
     }
 }
@@ -78,7 +83,7 @@ TEST(RinexNavigationFile, FieldsTimesAndSystemsOfARecord) {
     // G06 of the 3.01 example: toe 409904 s into GPS week 1025, which
     // holds its clock epoch 1999-09-02 17:51:44.
     rinex::NavigationFile gps = read_ok("orekit_Example_GPS_Rinex301.n");
-    const orbit::KeplerianOrbit& g = gps.ephemerides.at(0).broadcast.orbit;
+    const orbit::KeplerianOrbit& g = kepler(gps.ephemerides.at(0));
     EXPECT_EQ(gps.ephemerides[0].system, 'G');
     EXPECT_EQ(gps.ephemerides[0].prn, 6);
     EXPECT_DOUBLE_EQ(g.reference_gps_seconds, 1025 * 604800.0 + 409904);
@@ -94,11 +99,11 @@ TEST(RinexNavigationFile, FieldsTimesAndSystemsOfARecord) {
     rinex::NavigationFile bds = read_ok("orekit_Example_Beidou_Rinex400.n");
     for (const rinex::Ephemeris& e : bds.ephemerides) {
         SCOPED_TRACE(e.prn);
-        EXPECT_EQ(e.broadcast.orbit.beidou_geostationary, e.prn == 1);
-        EXPECT_EQ(e.broadcast.orbit.constants.earth_rotation_rad_per_s, orbit::beidou_constants.earth_rotation_rad_per_s);
+        EXPECT_EQ(kepler(e).beidou_geostationary, e.prn == 1);
+        EXPECT_EQ(kepler(e).constants.earth_rotation_rad_per_s, orbit::beidou_constants.earth_rotation_rad_per_s);
         double seconds_of_week =
-            std::fmod(e.broadcast.orbit.reference_gps_seconds - orbit::gps_minus_beidou_time_s, 604800.0);
-        EXPECT_DOUBLE_EQ(seconds_of_week, e.broadcast.orbit.reference_seconds_of_week);
+            std::fmod(kepler(e).reference_gps_seconds - orbit::gps_minus_beidou_time_s, 604800.0);
+        EXPECT_DOUBLE_EQ(seconds_of_week, kepler(e).reference_seconds_of_week);
     }
 
     // QZSS J02 is PRN 2 in the file and 194 in an element set.
@@ -221,7 +226,7 @@ TEST(RinexNavigationFile, GzipAndPlainGiveTheSameEphemerides) {
     ASSERT_EQ(a.ephemerides.size(), be.size());
     for (std::size_t i = 0; i < be.size(); ++i) {
         EXPECT_EQ(a.ephemerides[i].prn, be[i].prn);
-        EXPECT_EQ(a.ephemerides[i].broadcast.orbit.mean_anomaly_rad, be[i].broadcast.orbit.mean_anomaly_rad);
+        EXPECT_EQ(kepler(a.ephemerides[i]).mean_anomaly_rad, kepler(be[i]).mean_anomaly_rad);
     }
     std::remove(plain.c_str());
 }

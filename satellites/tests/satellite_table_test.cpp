@@ -205,6 +205,14 @@ TEST_F(BundledTable, OtherSystemsByTheirLetter) {
     auto e = table_->holder_of('E', 1, at("2020:001:00000"));
     ASSERT_TRUE(e);
     EXPECT_EQ(e->svn.substr(0, 1), "E");
+    // NavIC: IRNSS-1B (GEO) and IRNSS-1E (IGSO) at the Orekit example's date.
+    auto i02 = table_->holder_of('I', 2, at("2019:300:00000"));
+    ASSERT_TRUE(i02);
+    EXPECT_EQ(i02->catalogue_number, 39635);
+    EXPECT_EQ(i02->cospar_id, "2014-017A");
+    auto i05 = table_->holder_of('I', 5, at("2019:300:00000"));
+    ASSERT_TRUE(i05);
+    EXPECT_EQ(i05->catalogue_number, 41241);
 }
 
 } // namespace

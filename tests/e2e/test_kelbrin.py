@@ -17,6 +17,8 @@ REAL_ALMANACS = ks.REAL_ALMANACS
 
 
 class KelbrinTest(harness.ScratchTest):
+    # The name lines assert_sound_tle accepts.
+    set_names = r"^GPS PRN="
 
     def run_kelbrin(self, args=("261",), clock=ks.CLOCK_2024, stdin=b""):
         result = ks.run_kelbrin(self.dir, args, clock=clock, stdin=stdin)
@@ -28,7 +30,7 @@ class KelbrinTest(harness.ScratchTest):
         """Whole sets, checksums right, no inf or nan anywhere."""
         sets = ks.element_sets(tle_bytes)
         for name, line1, line2 in sets:
-            self.assertTrue(name.startswith("GPS PRN="), name)
+            self.assertRegex(name, self.set_names)
             for line, number in ((line1, "1"), (line2, "2")):
                 self.assertEqual(line[0], number)
                 self.assertEqual(int(line[-1]), ks.tle_checksum(line), line)

@@ -31,7 +31,6 @@ def span_check(sets, ephemerides):
     """For each GPS set: sgp4 against the broadcast orbit every 30 minutes
     over the fit span (the ephemerides' toe +-2 h, the last 3 days at most);
     {prn: rms km}."""
-    from sgp4.api import Satrec
     result = {}
     for name, line1, line2 in sets:
         if not name.startswith("GPS "):
@@ -41,18 +40,11 @@ def span_check(sets, ephemerides):
         start = min(e["toe_gps"] for e in ephs) - 7200
         end = max(e["toe_gps"] for e in ephs) + 7200
         start = max(start, end - 3 * 86400)
-        satellite = Satrec.twoline2rv(line1, line2)
-        squares, count, t = 0.0, 0, start
-        while t <= end:
+
+        def ecef_km(t):
             eph = rs.nearest(ephs, t)
-            if eph:
-                expected, jd = rs.teme_km(eph, t, GPS_UTC)
-                error, position, _ = satellite.sgp4(*jd)
-                assert error == 0, (name, error)
-                squares += math.dist(expected, position) ** 2
-                count += 1
-            t += 1800
-        result[prn] = math.sqrt(squares / count)
+            return None if eph is None else tuple(c / 1000 for c in rs.ecef_m(eph, t))
+        result[prn] = rs.sgp4_rms_km(line1, line2, ecef_km, start, end, 1800, GPS_UTC)
     return result
 
 
@@ -105,7 +97,7 @@ class RinexFiles(KelbrinTest):
         # The installed satellite table names every system's satellites.
         result, console = self.convert(MIXED_HOUR)
         self.assertEqual(result.returncode, 0, console)
-        self.assertIn("passed over: GLONASS FDMA 24, ION message 3, SBAS 158, STO message 3", console)
+        self.assertIn("passed over: ION message 3, SBAS 158, STO message 3", console)
         for system, count, of in (("GPS", 21, 21), ("GAL", 18, 18), ("BDS", 17, 23)):
             self.assertIn("%s: %d of %d satellites fitted" % (system, count, of), console)
         # The one-day orbits (BeiDou GEO and IGSO, QZSS) of an hour's file
@@ -115,15 +107,20 @@ class RinexFiles(KelbrinTest):
                      "QZS PRN=196"):
             self.assertRegex(console, name + r" left out: its ephemerides, extrapolated 4 h at either end, span "
                                              r"1\d\.0 h: less than one revolution \(23\.9 h\)")
+        # GLONASS: the slots whose records span an hour or more (their
+        # 30-minute validity either side makes 2 h).
+        self.assertIn("GLO: 6 of 10 satellites fitted", console)
+        self.assertIn("GLO PRN=03 left out: its ephemerides cover 1.0 h, less than 2 h", console)
+        self.assertIn("SBAS: 158 record(s), not converted", console)
         sets = ks.element_sets(self.read("GPS.TLE"))
-        self.assertEqual(len(sets), 56)
+        self.assertEqual(len(sets), 62)
         ephemerides = rs.gps_ephemerides(harness.data("rinex", MIXED_HOUR))
         self.assertEqual([s[0] for s in sets if s[0].startswith("GPS")],
                          ["GPS PRN=%02d" % p for p in sorted(ephemerides)])
         from sgp4.api import Satrec
         names = {}
         for name, line1, line2 in sets:
-            self.assertRegex(name, r"^(GPS|GAL|BDS|QZS) PRN=\d\d\d?$")
+            self.assertRegex(name, r"^(GPS|GLO|GAL|BDS|QZS) PRN=\d\d\d?$")
             self.assertEqual(int(line1[-1]), ks.tle_checksum(line1))
             self.assertEqual(int(line2[-1]), ks.tle_checksum(line2))
             names[name] = line1[2:17]

@@ -92,6 +92,28 @@ class UbxLogTest(harness.ScratchTest):
         self.assertEqual(by_name["GPS PRN=03"][0][18:32], "20220.16645833")
         self.assertEqual(by_name["GPS PRN=01"][0][18:32], "20221.82645833")
 
+    def test_glonass_superframe_gives_almanac_sets(self):
+        # An M10 in Moscow, 2023-06-28 (GPS week 2268): four slots' broadcast
+        # ephemerides (one tb each, an hour: too short a span for a set) and
+        # the almanac of all 24 slots, each fitted to its almanac orbit.
+        from sgp4.api import Satrec
+        result = self.run_log(read_data("gpsd_ublox-glo.log"))
+        out = (result.stdout + result.stderr).decode()
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("GPS week 2268, from the receiver's navigation solution", out)
+        self.assertIn("GLONASS: 0 set(s) fitted to broadcast ephemerides, 24 from the almanac (fitted)", out)
+        self.assertIn("GLO PRN=03: no set from its ephemerides: its ephemerides cover 1.0 h, less than 2 h "
+                      "(its almanac set is written)", out)
+        sets = ks.element_sets(self.output())
+        self.assertEqual([name for name, _, _ in sets], ["GLO PRN=%02d" % slot for slot in range(1, 25)])
+        for name, line1, line2 in sets:
+            satellite = Satrec.twoline2rv(line1, line2)
+            self.assertEqual(line1[18:23], "23179", name)  # 2023-06-28
+            self.assertAlmostEqual(satellite.no_kozai * 1440 / (2 * math.pi), 2.131, delta=0.002, msg=name)
+            self.assertTrue(63 < math.degrees(satellite.inclo) < 67, name)
+            error, _, _ = satellite.sgp4(satellite.jdsatepoch, satellite.jdsatepochF + 1)
+            self.assertEqual(error, 0, name)
+
     def test_almanac_sets_match_the_same_almanac_as_a_yuma_file(self):
         # The other decoder's raw integers, scaled here, written as YUMA records.
         pages = {}

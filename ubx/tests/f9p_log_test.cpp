@@ -65,7 +65,7 @@ TEST(F9pLog, EphemeridesStandAboveTheReceiver) {
         EXPECT_LT(std::fabs(e.toe_s - now_s), 4 * 3600);
 
         orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
-        auto satellite = orbit::position_ecef_m(b.orbit, 2109 * 604800.0 + now_s);
+        auto satellite = orbit::position_ecef_m(b, 2109 * 604800.0 + now_s);
         double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
         double d[3] = {satellite[0] - receiver[0], satellite[1] - receiver[1], satellite[2] - receiver[2]};
         double range = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);

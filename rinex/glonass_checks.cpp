@@ -1,0 +1,51 @@
+#include "rinex/glonass_checks.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+namespace rinex {
+namespace {
+
+constexpr double seconds_per_day = 86400.0;
+
+double length(const std::array<double, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+std::string formatted(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::string> glonass_value_problem(const gnss::GlonassEphemeris& e) {
+    if (e.slot < 1 || e.slot > glonass_highest_slot)
+        return "the slot " + std::to_string(e.slot) + " is outside 1..32";
+    if (e.frequency_channel < glonass_lowest_channel || e.frequency_channel > glonass_highest_channel)
+        return "the frequency channel " + std::to_string(e.frequency_channel) + " is outside -7..+13";
+    double radius = length(e.position_km);
+    if (!(radius >= glonass_lowest_radius_km))
+        return "the position lies inside the Earth (" + formatted("%.1f", radius) + " km from its centre)";
+    if (!(radius <= glonass_highest_radius_km))
+        return "the position lies beyond 30 000 km (" + formatted("%.1f", radius) + " km from the Earth's centre)";
+    double acceleration = length(e.acceleration_km_per_s2);
+    if (!(acceleration <= glonass_highest_acceleration_km_per_s2))
+        return "the lunisolar acceleration " + formatted("%.3g", acceleration) + " km/s^2 is above 1e-5 km/s^2";
+    return std::nullopt;
+}
+
+FileDays file_days(std::vector<double> epochs) {
+    if (epochs.empty()) return {};
+    std::sort(epochs.begin(), epochs.end());
+    std::set<long> dates;
+    for (double t : epochs) dates.insert(static_cast<long>(std::floor(t / seconds_per_day)));
+    long median = static_cast<long>(std::floor(epochs[epochs.size() / 2] / seconds_per_day));
+    long first = median, last = median;
+    while (dates.count(first - 1)) --first;
+    while (dates.count(last + 1)) ++last;
+    return {first * seconds_per_day, (last + 1) * seconds_per_day};
+}
+
+} // namespace rinex

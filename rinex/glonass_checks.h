@@ -1,0 +1,43 @@
+// The values of a GLONASS broadcast record that no real satellite sends:
+// the reader sets such a record aside with the reason, so that no element
+// set is fitted to it.
+#pragma once
+
+#include "gnss/glonass_records.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rinex {
+
+// Slots: 1..24 in the constellation, spares above; RINEX numbers up to 32.
+inline constexpr int glonass_highest_slot = 32;
+// Frequency channels k = -7..+13 (GLONASS ICD, edition 5.1, section 3.3.1.1).
+inline constexpr int glonass_lowest_channel = -7;
+inline constexpr int glonass_highest_channel = 13;
+// A state vector lies between the Earth's surface (PZ-90 equatorial radius,
+// GLONASS ICD, table 3.2) and 30 000 km from its centre (the orbit's radius
+// is 25 500 km).
+inline constexpr double glonass_lowest_radius_km = 6378.136;
+inline constexpr double glonass_highest_radius_km = 30000.0;
+// The lunisolar acceleration is of the order of 1e-8 km/s^2.
+inline constexpr double glonass_highest_acceleration_km_per_s2 = 1e-5;
+
+// Why the slot, channel, position or acceleration cannot be a GLONASS
+// satellite's, or nothing.
+std::optional<std::string> glonass_value_problem(const gnss::GlonassEphemeris& ephemeris);
+
+// The days a file's records belong to, in UTC seconds since 1980-01-06
+// 00:00:00, whole days [from, to). A daily file also carries records of the
+// evening before and a merged file several days: the file's days are the
+// run of consecutive dates that hold records and takes in the median epoch.
+// A record on a date apart from that run is none of the file's.
+struct FileDays {
+    double from_seconds = 0;
+    double to_seconds = 0;
+    bool holds(double seconds) const { return seconds >= from_seconds && seconds < to_seconds; }
+};
+FileDays file_days(std::vector<double> record_epochs_seconds);
+
+} // namespace rinex
