@@ -122,14 +122,16 @@ TEST(NavigationWriter, ReadBackGivesTheSameOrbits) {
         EXPECT_EQ(read.system, written[i].system);
         EXPECT_EQ(read.prn, written[i].prn);
         EXPECT_EQ(read.kind, kinds[i]);
-        orbit::BroadcastEphemeris expected = orbit::broadcast_ephemeris(written[i]);
-        const orbit::KeplerianOrbit& got = read.broadcast.orbit;
-        EXPECT_DOUBLE_EQ(got.reference_gps_seconds, expected.orbit.reference_gps_seconds);
+        const orbit::KeplerianOrbit expected = std::get<orbit::KeplerianOrbit>(
+            orbit::broadcast_ephemeris(written[i]).orbit);
+        ASSERT_TRUE(std::holds_alternative<orbit::KeplerianOrbit>(read.broadcast.orbit));
+        const orbit::KeplerianOrbit& got = std::get<orbit::KeplerianOrbit>(read.broadcast.orbit);
+        EXPECT_DOUBLE_EQ(got.reference_gps_seconds, expected.reference_gps_seconds);
         EXPECT_DOUBLE_EQ(got.reference_seconds_of_week, written[i].toe_s);
-        EXPECT_EQ(got.beidou_geostationary, expected.orbit.beidou_geostationary);
+        EXPECT_EQ(got.beidou_geostationary, expected.beidou_geostationary);
         for (double dt : {-7200.0, 0.0, 3600.0, 7200.0}) {
             auto a = orbit::position_ecef_m(got, got.reference_gps_seconds + dt);
-            auto b = orbit::position_ecef_m(expected.orbit, expected.orbit.reference_gps_seconds + dt);
+            auto b = orbit::position_ecef_m(expected, expected.reference_gps_seconds + dt);
             double distance = std::hypot(a[0] - b[0], a[1] - b[1], a[2] - b[2]);
             EXPECT_LT(distance, 1e-3) << dt;
         }
