@@ -25,6 +25,8 @@
 
 namespace kelbrin {
 
+struct SatelliteSet;
+
 class Converter {
 public:
     // Runs the converter to its end; never returns.
@@ -55,6 +57,8 @@ private:
     // (kelbrin/rinex_run.cpp).
     bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
+    void refuse_beyond_alpha5(const SatelliteSet& set);
+
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
     // satellite by the satellite table.
     IdentityLookup broadcast_identity() const;

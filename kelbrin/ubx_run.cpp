@@ -12,6 +12,7 @@
 #include "kelbrin/set_source.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/compressed_text.h"
+#include "rinex/ephemeris_check.h"
 #include "ubx/log_form.h"
 #include "ubx/navigation_collector.h"
 #include "yuma/dos_text.h"
@@ -141,10 +142,22 @@ void Converter::run_ubx() {
 
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     rinex::NavigationFile broadcast;
+    auto add = [&broadcast](char system, int prn, std::string kind, double epoch_gps_seconds,
+                            orbit::BroadcastEphemeris ephemeris) {
+        rinex::Ephemeris e;
+        e.system = system;
+        e.prn = prn;
+        e.kind = std::move(kind);
+        e.epoch_gps_seconds = epoch_gps_seconds;
+        e.broadcast = std::move(ephemeris);
+        broadcast.ephemerides.push_back(std::move(e));
+    };
     std::optional<std::pair<int, int>> gps_weeks;  // of the GPS ephemerides, oldest and newest
     for (const gnss::KeplerianEphemeris& e : collector.ephemerides(static_cast<int>(*week))) {
-        broadcast.ephemerides.push_back(
-            {e.system, e.prn, system_name(e.system) + " " + e.message, 0, orbit::broadcast_ephemeris(e)});
+        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
+        // The clock epoch toc on the GPS scale, in the week of toe.
+        double epoch = orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s;
+        add(e.system, e.prn, system_name(e.system) + " " + e.message, epoch, b);
         if (e.system != 'G') continue;
         if (!gps_weeks) gps_weeks = {e.week, e.week};
         gps_weeks = std::pair{std::min(gps_weeks->first, e.week), std::max(gps_weeks->second, e.week)};
@@ -156,7 +169,20 @@ void Converter::run_ubx() {
     Instant week_start = gps_epoch_instant + static_cast<Instant>(*week) * seconds_per_week;
     int gps_minus_utc = gps_minus_utc_at(leap_seconds_, week_start);
     for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc))
-        broadcast.ephemerides.push_back({'R', g.slot, "GLONASS FDMA", 0, {g, glonass_fit_half_interval_s}});
+        add('R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s});
+    // The checks every broadcast ephemeris passes before use, as a RINEX
+    // file's do.
+    rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
+    for (const rinex::LeftOutEphemeris& e : checked.left_out) {
+        if (e.value_fault) {
+            console::bell();
+            refused_any_ = true;
+        }
+        console::set_text_colour(e.value_fault ? console::red : console::yellow);
+        console::console_printf("  %s ephemeris of %c%02d left out: %s\r\n", e.kind.c_str(), e.system, e.prn,
+                                e.reason.c_str());
+    }
+    broadcast.ephemerides = std::move(checked.kept);
     std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
 
@@ -218,8 +244,15 @@ void Converter::run_ubx() {
         to = std::floor(to / 60) * 60;
         rinex::NavigationFile sampled;
         for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs())
-            for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc))
-                sampled.ephemerides.push_back({'R', a.slot, "GLONASS almanac", 0, b});
+            for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
+                rinex::Ephemeris e;
+                e.system = 'R';
+                e.prn = a.slot;
+                e.kind = "GLONASS almanac";
+                e.epoch_gps_seconds = orbit::reference_gps_seconds(b);
+                e.broadcast = b;
+                sampled.ephemerides.push_back(std::move(e));
+            }
         glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
     }
     for (int slot = 1; slot <= 24; ++slot) {
@@ -246,8 +279,17 @@ void Converter::run_ubx() {
     }
     for (const SatelliteSet& s : sets) {
         if (s.system == 'G' || s.system == 'R') continue;
-        if (s.outcome == SatelliteOutcome::written) write_ephemeris_set(s);
-        else left_out.push_back(&s);
+        if (s.outcome == SatelliteOutcome::written) {
+            write_ephemeris_set(s);
+        } else if (s.outcome == SatelliteOutcome::beyond_alpha5) {
+            refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
+            if (options_.omm_name) {
+                omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+                omm_sets_.back().object_name = s.name;
+            }
+        } else {
+            left_out.push_back(&s);
+        }
     }
 
     std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
