@@ -31,31 +31,17 @@ std::string orbit_line(std::initializer_list<std::optional<double>> values) {
     return line + "\n";
 }
 
-// The calendar date of a day count from 1970-01-01 (the civil-from-days
-// rule of the proleptic Gregorian calendar).
-void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    std::int64_t day_of_era = days - era * 146097;
-    std::int64_t year_of_era = (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-    std::int64_t mp = (5 * day_of_year + 2) / 153;
-    day = static_cast<int>(day_of_year - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(year_of_era + era * 400 + (month <= 2 ? 1 : 0));
-}
-
 std::string epoch_text(const gnss::KeplerianEphemeris& e) {
-    std::int64_t zero = e.system == 'C' ? bdt_week_zero_days : gps_week_zero_days;
-    auto whole = static_cast<std::int64_t>(std::floor(e.toc_s + 0.5));  // toc is whole seconds as broadcast
-    std::int64_t days = zero + static_cast<std::int64_t>(e.week) * 7 + whole / 86400 - (whole % 86400 < 0 ? 1 : 0);
-    std::int64_t second_of_day = ((whole % 86400) + 86400) % 86400;
-    int year = 0, month = 0, day = 0;
-    civil_from_days(days, year, month, day);
+    // The calendar of the system's own time scale, counted as the C library
+    // counts days (no leap seconds inside a time scale's seconds).
+    std::int64_t zero_days = e.system == 'C' ? bdt_week_zero_days : gps_week_zero_days;
+    auto toc = static_cast<std::int64_t>(std::floor(e.toc_s + 0.5));  // whole seconds as broadcast
+    auto seconds = static_cast<std::time_t>((zero_days + static_cast<std::int64_t>(e.week) * 7) * 86400 + toc);
+    std::tm date{};
+    gmtime_r(&seconds, &date);
     char text[40];
-    std::snprintf(text, sizeof text, "%04d %02d %02d %02d %02d %02d", year, month, day,
-                  static_cast<int>(second_of_day / 3600), static_cast<int>(second_of_day / 60 % 60),
-                  static_cast<int>(second_of_day % 60));
+    std::snprintf(text, sizeof text, "%04d %02d %02d %02d %02d %02d", date.tm_year + 1900, date.tm_mon + 1,
+                  date.tm_mday, date.tm_hour, date.tm_min, date.tm_sec);
     return text;
 }
 
