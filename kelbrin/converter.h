@@ -35,7 +35,13 @@ public:
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
         void (Converter::*run)();       // reads it to its end and ends the run
-        bool after_almanac_start;       // runs after the YUMA start-up (clock year, side files, week)
+        // Where in the YUMA start-up its run takes over.
+        enum class Stage {
+            first,             // before it: the form dates its own records
+            after_side_files,  // after the clock year and the side files, before the week prompt
+            after_week,        // after the whole start-up, the week included
+        };
+        Stage stage;
     };
     static const SourceForm source_forms[];
     // The form whose head this is; nothing for a YUMA almanac (or no almanac).
@@ -69,6 +75,8 @@ private:
     // "X is no almanac or navigation file ...", for a file without records
     // that cannot be a YUMA almanac.
     void show_not_an_almanac();
+    // The recognised form's run, when it takes over at this stage.
+    void run_form_at(SourceForm::Stage stage);
     void settle_week();
     void open_almanac();
     [[noreturn]] void end_after_key_wait();
@@ -88,7 +96,6 @@ private:
     // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
     // to the broadcast ephemerides it holds, almanac sets for the
     // satellites heard only in the almanac.
-    bool ubx_log() const;
     [[noreturn]] void run_ubx();
 
     // The scanner's current record's element lines into element_lines_,

@@ -62,7 +62,7 @@ void Converter::run(int argc, char** argv) {
         almanac_name_ = almanac_file_name();
         if (almanac_.open(almanac_name_)) recognise_almanac();
     }
-    if (almanac_form_ && !almanac_form_->after_almanac_start) (this->*almanac_form_->run)();
+    run_form_at(SourceForm::Stage::first);
     clock_year_ = console::read_clock_year();
     check_clock_year();
     int xref_error = 0, offset_error = 0;
@@ -75,7 +75,7 @@ void Converter::run(int argc, char** argv) {
     print_banner();
     check_output_writable();
     console::drain_keys();
-    if (ubx_log()) run_ubx();
+    run_form_at(SourceForm::Stage::after_side_files);
     settle_week();
     refuse_output_onto_input();
     open_almanac();

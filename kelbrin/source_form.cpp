@@ -8,6 +8,7 @@
 #include "rinex/compressed_text.h"
 #include "rinex/navigation_file.h"
 #include "sem/sem_text.h"
+#include "ubx/log_form.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +24,10 @@ constexpr std::size_t head_size = 4096;
 
 // The YUMA almanac is the form of every text that none of these takes.
 const Converter::SourceForm Converter::source_forms[] = {
-    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::run_sem, true},
+    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::run_sem, SourceForm::Stage::after_week},
     {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::run_rinex,
-     false},
+     SourceForm::Stage::first},
+    {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::run_ubx, SourceForm::Stage::after_side_files},
 };
 
 const Converter::SourceForm* Converter::form_of_head(std::string_view head) {
@@ -64,10 +66,16 @@ void Converter::recognise_almanac() {
         almanac_.decode_rest(rinex::gzip_decoder());
         almanac_compressed_ = true;
     }
-    // Two lines tell every form; a pipe is not waited on for more.
+    // Two lines tell every text form; a pipe is not waited on for more. A
+    // u-blox log is told by a whole message, after gpsd's comment lines.
     std::string_view head = almanac_.head_lines(2, head_size);
+    if (ubx::may_open_ubx_log(head)) head = almanac_.raw_head(head_size);
     almanac_head_.assign(head);
     almanac_form_ = form_of_head(head);
+}
+
+void Converter::run_form_at(SourceForm::Stage stage) {
+    if (almanac_form_ && almanac_form_->stage == stage) (this->*almanac_form_->run)();
 }
 
 void Converter::show_not_an_almanac() {

@@ -2,6 +2,7 @@
 YUMA file, and the bad inputs that must each give a clear line and write
 nothing wrong."""
 
+import gzip
 import json
 import math
 import os
@@ -154,6 +155,41 @@ class UbxLogTest(harness.ScratchTest):
             if name == "GPS PRN=03":
                 continue  # the log gives its ephemeris set
             self.assertEqual(from_log[name], lines, name)
+
+    def test_a_log_reads_alike_from_any_input(self):
+        # Through a pipe, /dev/stdin, a process substitution or gzip, a log
+        # gives what the file itself gives: the status, the screen but for
+        # the log's name, and GPS.TLE byte for byte. The logs open with
+        # gpsd's comment lines (the GLONASS one longer than a pipe's buffer)
+        # or with a binary frame; the slow pipe brings its first 100 bytes
+        # alone.
+        commands = [
+            ("a pipe", "cat LOG.UBX | {kelbrin} /dev/stdin"),
+            ("a slow pipe", "(head -c 100 LOG.UBX; sleep 0.3; tail -c +101 LOG.UBX) | {kelbrin} /dev/stdin"),
+            ("/dev/stdin from the file", "{kelbrin} /dev/stdin < LOG.UBX"),
+            ("a process substitution", "{kelbrin} <(cat LOG.UBX)"),
+            ("gzip-compressed", "{kelbrin} LOG.UBX.gz"),
+            ("gzip-compressed through a pipe", "zcat LOG.UBX.gz | {kelbrin} /dev/stdin"),
+            ("gzip-compressed through a process substitution", "{kelbrin} <(cat LOG.UBX.gz)"),
+        ]
+
+        def run(command):
+            if os.path.exists(self.path("GPS.TLE")):
+                os.remove(self.path("GPS.TLE"))
+            shell = command.format(kelbrin=harness.program("kelbrin"))
+            result = harness.run(["bash", "-c", shell], self.dir, clock=CLOCK, timeout=60)
+            screen = re.sub(rb"u-blox log \S+", b"u-blox log LOG", result.stdout)
+            return result.returncode, screen, self.output()
+
+        for log in (M8T_LOG, "gpsd_ublox-glo.log", "rtklib_ubx_20080526.ubx"):
+            self.put("LOG.UBX", read_data(log))
+            self.put("LOG.UBX.gz", gzip.compress(read_data(log)))
+            status, screen, tle = run("{kelbrin} ./LOG.UBX")
+            self.assertEqual(status, 0, screen)
+            self.assertIn(b"u-blox log LOG", screen)
+            for name, command in commands:
+                with self.subTest(log=log, input=name):
+                    self.assertEqual(run(command), (status, screen, tle))
 
     def test_bad_inputs(self):
         clean_log = read_data(M8T_LOG)
