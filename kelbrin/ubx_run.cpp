@@ -104,10 +104,12 @@ rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& coll
     return file;
 }
 
-// Every GLONASS almanac's orbit sampled over the day up to `to` (GPS seconds).
-rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& collector, double to, int gps_minus_utc) {
+// Every GLONASS almanac (dated near the GPS week) sampled over the day up to
+// `to` (GPS seconds).
+rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& collector, int week, double to,
+                                           int gps_minus_utc) {
     rinex::NavigationFile file;
-    for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs())
+    for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs(week))
         for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
             rinex::Ephemeris e;
             e.system = 'R';
@@ -255,11 +257,11 @@ void Converter::run_ubx() {
     // GLONASS by slot: its ephemeris set, else a set fitted to its almanac
     // orbit over the day before the log's newest time.
     std::vector<SatelliteSet> glonass_almanac_sets;
-    if (!collector.glonass_almanacs().empty()) {
+    if (!collector.glonass_almanacs(static_cast<int>(*week)).empty()) {
         auto newest = collector.newest_gps_time();
         double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
         to = std::floor(to / 60) * 60;
-        rinex::NavigationFile sampled = glonass_almanac_file(collector, to, gps_minus_utc);
+        rinex::NavigationFile sampled = glonass_almanac_file(collector, static_cast<int>(*week), to, gps_minus_utc);
         glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
     }
     for (int slot = 1; slot <= 24; ++slot) {
