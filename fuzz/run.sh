@@ -43,6 +43,11 @@ done
 mkdir -p "$seeds/sp3"
 for f in tests/data/sp3/*; do zcat -f "$f" > "$seeds/sp3/$(basename "$f" .gz)"; done
 
+# u-blox logs, and UBX messages one by one.
+mkdir -p "$seeds/ubx"
+cp tests/data/ubx/*.log "$seeds/ubx/"
+head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
+
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
   "offset_file_fuzz offset 256 10000000 100000"
@@ -53,6 +58,7 @@ harnesses=(
   "kelbrin_run_fuzz run 4096 1000000 3000"
   "satellite_table_fuzz satellites 8192 10000000 30000"
   "rinex_reader_fuzz rinex 8192 10000000 30000"
+  "ubx_reader_fuzz ubx 16384 10000000 30000"
   "sp3_reader_fuzz sp3 16384 10000000 30000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)

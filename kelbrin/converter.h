@@ -6,6 +6,7 @@
 #include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
 #include "kelbrin/record_conversion.h"
+#include "kelbrin/rinex_sets.h"
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
 #include "omm/mean_elements.h"
@@ -54,6 +55,15 @@ private:
     // (kelbrin/rinex_run.cpp).
     bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
+    // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
+    // satellite by the satellite table.
+    IdentityLookup broadcast_identity() const;
+
+    // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
+    // to the broadcast ephemerides it holds, almanac sets for the
+    // satellites heard only in the almanac.
+    bool ubx_log() const;
+    [[noreturn]] void run_ubx();
 
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was

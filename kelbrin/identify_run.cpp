@@ -26,6 +26,18 @@ std::string utc_now_text() {
 
 } // namespace
 
+// GPS satellites by KELBRIN.XRF first, every satellite by the table.
+IdentityLookup Converter::broadcast_identity() const {
+    return [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
+        if (system == 'G')
+            if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);
+        if (!satellite_table_) return std::nullopt;
+        auto holder = satellite_table_->holder_of(system, prn, gps_seconds);
+        if (!holder || holder->catalogue_number <= 0) return std::nullopt;
+        return SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
+    };
+}
+
 void Converter::load_satellite_table() {
     if (options_.identify) read_satellite_table("the sets keep their PRN");
 }

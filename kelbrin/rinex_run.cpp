@@ -118,15 +118,7 @@ void Converter::run_rinex() {
     const auto& file = std::get<rinex::NavigationFile>(read);
     show_records(file, path);
 
-    // GPS satellites by KELBRIN.XRF first, every satellite by the table.
-    IdentityLookup identity = [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
-        if (system == 'G')
-            if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);
-        if (!satellite_table_) return std::nullopt;
-        auto holder = satellite_table_->holder_of(system, prn, gps_seconds);
-        if (!holder || holder->catalogue_number <= 0) return std::nullopt;
-        return SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
-    };
+    IdentityLookup identity = broadcast_identity();
     std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);
     std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
                                          : "a satellite table (none read)";

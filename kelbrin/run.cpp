@@ -68,6 +68,7 @@ void Converter::run(int argc, char** argv) {
     print_banner();
     check_output_writable();
     console::drain_keys();
+    if (ubx_log()) run_ubx();
     settle_week();
     refuse_output_onto_input();
     open_almanac();

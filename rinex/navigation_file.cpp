@@ -1,5 +1,6 @@
 #include "rinex/navigation_file.h"
 
+#include "orbit/broadcast_ephemeris.h"
 #include "rinex/columns.h"
 #include "rinex/compressed_text.h"
 #include "rinex/glonass_checks.h"
@@ -94,9 +95,6 @@ char version_2_system(char file_type) {
     }
 }
 
-// BeiDou's geostationary satellites (BDS-2 C01-C05, BDS-3 C59-C63).
-bool beidou_geostationary(int prn) { return (prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63); }
-
 // A record: its lines (the 4.x "> EPH" line not among them) and, for 4.x,
 // the message type of its "> " line.
 struct Record {
@@ -158,27 +156,15 @@ double reference_time(double epoch_seconds_of_scale, double seconds_of_week) {
     return t;
 }
 
-double fit_half_interval_s(char system, double fit_value, bool given) {
-    switch (system) {
-    case 'G':  // fit interval in hours; 0 when not known, meaning 4 hours
-        return given && fit_value > 0 && fit_value <= 168 ? fit_value * 1800 : 7200;
-    case 'J':  // fit interval flag: 0 for 2 hours, 1 for more
-        if (given && fit_value > 1 && fit_value <= 168) return fit_value * 1800;
-        return given && fit_value == 1 ? 7200 : 3600;
-    case 'E': return 7200;
-    case 'I': return 7200;  // NavIC: valid for two hours
-    default: return 3600;  // BeiDou: hourly uploads
+// The fit interval of a record (line 7, second field), in hours: for GPS in
+// hours, 0 when not known, meaning 4 hours; for QZSS a flag, 0 for 2 hours,
+// 1 for more.
+double fit_interval_h(char system, double fit_value, bool given) {
+    if (system == 'J') {
+        if (given && fit_value > 1 && fit_value <= 168) return fit_value;
+        return given && fit_value == 1 ? 4 : 2;
     }
-}
-
-orbit::GnssConstants constants_of(char system) {
-    switch (system) {
-    case 'E': return orbit::galileo_constants;
-    case 'C': return orbit::beidou_constants;
-    case 'J': return orbit::qzss_constants;
-    case 'I': return orbit::navic_constants;
-    default: return orbit::gps_constants;
-    }
+    return given && fit_value > 0 && fit_value <= 168 ? fit_value : 4;
 }
 
 class Parser {
@@ -260,7 +246,7 @@ private:
                          (static_cast<int>(*data_sources) & 2);
             return f_nav ? "Galileo F/NAV" : "Galileo I/NAV";
         }
-        case 'C': return beidou_geostationary(prn) ? "BeiDou D2" : "BeiDou D1";
+        case 'C': return gnss::beidou_geostationary(prn) ? "BeiDou D2" : "BeiDou D1";
         case 'R': return "GLONASS FDMA";
         case 'S': return "SBAS";
         case 'I': return "NavIC LNAV";
@@ -352,44 +338,46 @@ private:
                     return at_line(number, label + ": field " + std::to_string(j + 1) + " is blank");
             }
 
-        orbit::KeplerianOrbit o;
-        o.constants = constants_of(system);
-        o.corrections.crs_m = v[1][1];
-        o.mean_motion_correction_rad_per_s = v[1][2];
-        o.mean_anomaly_rad = v[1][3];
-        o.corrections.cuc_rad = v[2][0];
-        o.eccentricity = v[2][1];
-        o.corrections.cus_rad = v[2][2];
-        o.sqrt_a_m = v[2][3];
-        o.reference_seconds_of_week = v[3][0];
-        o.corrections.cic_rad = v[3][1];
-        o.node_at_week_start_rad = v[3][2];
-        o.corrections.cis_rad = v[3][3];
-        o.inclination_rad = v[4][0];
-        o.corrections.crc_m = v[4][1];
-        o.argument_of_perigee_rad = v[4][2];
-        o.node_rate_rad_per_s = v[4][3];
-        o.inclination_rate_rad_per_s = v[5][0];
-        o.beidou_geostationary = system == 'C' && beidou_geostationary(prn);
+        gnss::KeplerianEphemeris k;
+        k.system = system;
+        k.prn = prn;
+        k.crs_m = v[1][1];
+        k.delta_n_rad_per_s = v[1][2];
+        k.m0_rad = v[1][3];
+        k.cuc_rad = v[2][0];
+        k.eccentricity = v[2][1];
+        k.cus_rad = v[2][2];
+        k.sqrt_a_m = v[2][3];
+        k.toe_s = v[3][0];
+        k.cic_rad = v[3][1];
+        k.omega0_rad = v[3][2];
+        k.cis_rad = v[3][3];
+        k.i0_rad = v[4][0];
+        k.crc_m = v[4][1];
+        k.omega_rad = v[4][2];
+        k.omega_dot_rad_per_s = v[4][3];
+        k.idot_rad_per_s = v[5][0];
+        k.fit_interval_h = fit_interval_h(system, v[7][1], state[7][1] == Field::value);
 
-        if (!(o.sqrt_a_m > 0)) return at_line(body_line + 2, label + ": the square root of A is not positive");
-        if (!(o.eccentricity >= 0 && o.eccentricity < 1))
+        if (!(k.sqrt_a_m > 0)) return at_line(body_line + 2, label + ": the square root of A is not positive");
+        if (!(k.eccentricity >= 0 && k.eccentricity < 1))
             return at_line(body_line + 2, label + ": the eccentricity is outside [0, 1)");
-        if (!(o.reference_seconds_of_week >= 0 && o.reference_seconds_of_week < orbit::seconds_per_gps_week))
+        if (!(k.toe_s >= 0 && k.toe_s < orbit::seconds_per_gps_week))
             return at_line(body_line + 3, label + ": the time of ephemeris is outside the week");
 
         // BeiDou dates its records in BeiDou time, the others in GPS time
-        // (Galileo system time keeps GPS time's weeks and seconds).
-        double scale_offset = system == 'C' ? orbit::gps_minus_beidou_time_s : 0.0;
-        o.reference_gps_seconds = reference_time(*epoch, o.reference_seconds_of_week) + scale_offset;
+        // (Galileo system time keeps GPS time's weeks and seconds); the
+        // week is the one of toe nearest the clock epoch.
+        double reference = reference_time(*epoch, k.toe_s);
+        k.week = static_cast<int>(std::floor(reference / orbit::seconds_per_gps_week));
+        if (system == 'C') k.week -= orbit::gps_week_of_beidou_week_zero;
 
         Ephemeris e;
         e.system = system;
         e.prn = prn;
         e.kind = kind;
         e.line_number = body_line;
-        e.broadcast.orbit = o;
-        e.broadcast.fit_half_interval_s = fit_half_interval_s(system, v[7][1], state[7][1] == Field::value);
+        e.broadcast = orbit::broadcast_ephemeris(k);
         file_.ephemerides.push_back(std::move(e));
         return std::nullopt;
     }

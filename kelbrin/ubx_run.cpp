@@ -1,0 +1,243 @@
+// The converter's run for a u-blox log: a set fitted to the broadcast orbit
+// for every satellite whose ephemeris the log completes, an almanac set
+// (fitted with --fit) for every GPS satellite heard only in the almanac.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "kelbrin/almanac_values.h"
+#include "kelbrin/banner.h"
+#include "kelbrin/omm_output.h"
+#include "kelbrin/record_values.h"
+#include "kelbrin/set_source.h"
+#include "orbit/broadcast_ephemeris.h"
+#include "rinex/compressed_text.h"
+#include "ubx/log_form.h"
+#include "ubx/navigation_collector.h"
+#include "yuma/dos_text.h"
+#include "yuma/number_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+namespace kelbrin {
+namespace {
+
+// Problems of the log shown one by one up to this many, then counted.
+constexpr std::size_t problems_shown = 20;
+// The head of a file looked into for a UBX message.
+constexpr std::size_t ubx_head_size = 4096;
+
+std::string system_name(char system) {
+    switch (system) {
+    case 'G': return "GPS";
+    case 'J': return "QZSS";
+    case 'E': return "Galileo";
+    case 'C': return "BeiDou";
+    case 'R': return "GLONASS";
+    }
+    return std::string(1, system);
+}
+
+// The whole file through the collector; the errno of a failed read, or 0.
+int collect_file(const std::string& path, ubx::NavigationCollector& collector) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return errno;
+    ubx::FrameDecoder decoder;
+    std::vector<std::uint8_t> chunk(1 << 16);
+    int error = 0;
+    for (;;) {
+        std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
+        if (got > 0) decoder.feed(std::span(chunk.data(), got));
+        while (auto frame = decoder.next()) collector.take(*frame);
+        if (got < chunk.size()) {
+            if (std::ferror(file)) error = errno != 0 ? errno : EIO;
+            break;
+        }
+    }
+    std::fclose(file);
+    decoder.finish();
+    while (auto frame = decoder.next()) collector.take(*frame);
+    return error;
+}
+
+void show_log(const ubx::NavigationCollector& collector, const std::string& path) {
+    std::string messages;
+    for (const auto& [name, count] : collector.messages())
+        messages += (messages.empty() ? "" : ", ") + name + " " + std::to_string(count);
+    console::set_text_colour(console::light_cyan);
+    console::console_printf("\r\nu-blox log %s\r\n  UBX messages: %s\r\n", path.c_str(),
+                            messages.empty() ? "none" : messages.c_str());
+    const auto& problems = collector.problems();
+    if (problems.empty()) return;
+    console::set_text_colour(console::yellow);
+    for (std::size_t i = 0; i < problems.size() && i < problems_shown; ++i)
+        console::console_printf("  %s\r\n", problems[i].c_str());
+    if (problems.size() > problems_shown)
+        console::console_printf("  ... and %zu more such problems\r\n", problems.size() - problems_shown);
+}
+
+// The sets of one system, by where they came from.
+struct SystemCount {
+    int ephemeris = 0;
+    int almanac = 0;
+};
+
+} // namespace
+
+bool Converter::ubx_log() const {
+    if (!options_.almanac_path) return false;
+    std::string path = yuma::find_file_any_case(*options_.almanac_path);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    return ubx::looks_like_ubx_log(rinex::read_head(path, ubx_head_size));
+}
+
+void Converter::run_ubx() {
+    std::string path = yuma::find_file_any_case(*options_.almanac_path);
+    almanac_name_ = path;
+    ubx::NavigationCollector collector;
+    if (int error = collect_file(path, collector)) end_for_read_error(path, error);
+    show_log(collector, path);
+    if (collector.messages_taken() == 0) {
+        console::bell();
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)",
+                                path.c_str());
+        end_after_key_wait();
+    }
+
+    // The GPS week: the command line's, else the navigation solution's, else
+    // the broadcast week widened by the clock's era.
+    std::optional<std::int64_t> week = options_.full_week;
+    const char* week_from = "the command line";
+    if (!week && collector.full_gps_week()) {
+        week = *collector.full_gps_week();
+        week_from = "the receiver's navigation solution";
+    }
+    if (!week && collector.broadcast_gps_week()) {
+        week = resolve_week(*collector.broadcast_gps_week(), clock_year_);
+        week_from = "the broadcast week and the clock's era";
+    }
+    if (!week) {
+        console::bell();
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS subframe 1): "
+                                "give the full week after the log's name",
+                                path.c_str());
+        end_after_key_wait();
+    }
+    options_.full_week = week;  // the era of the almanac records too
+    console::set_text_colour(console::light_cyan);
+    console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
+
+    if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
+    rinex::NavigationFile broadcast;
+    std::optional<std::pair<int, int>> gps_weeks;  // of the GPS ephemerides, oldest and newest
+    for (const gnss::KeplerianEphemeris& e : collector.ephemerides(static_cast<int>(*week))) {
+        broadcast.ephemerides.push_back(
+            {e.system, e.prn, system_name(e.system) + " " + e.message, 0, orbit::broadcast_ephemeris(e)});
+        if (e.system != 'G') continue;
+        if (!gps_weeks) gps_weeks = {e.week, e.week};
+        gps_weeks = std::pair{std::min(gps_weeks->first, e.week), std::max(gps_weeks->second, e.week)};
+    }
+    if (gps_weeks && gps_weeks->first != gps_weeks->second)
+        console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
+                                gps_weeks->first, gps_weeks->second);
+    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
+    std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
+
+    if (!output_.create(options_.output_name)) end_for_output(errno);
+    open_omm_file();
+    std::map<char, SystemCount> counts;
+    auto write_ephemeris_set = [&](const SatelliteSet& s) {
+        output_.write(s.lines);
+        ++sets_written_;
+        ++counts[s.system].ephemeris;
+        ++sets_identified_;  // an ephemeris set is written only with its identity
+        if (options_.omm_name) {
+            omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+            omm_sets_.back().object_name = s.name;
+        }
+    };
+    // GPS by PRN, each from the source that set_source chooses; then the
+    // other systems' ephemeris sets.
+    console::set_text_colour(console::magenta);
+    std::vector<const SatelliteSet*> left_out;
+    std::set<int> almanac_instead;  // GPS PRNs whose ephemerides gave no set but the almanac did
+    for (int prn = 1; prn <= 32; ++prn) {
+        const SatelliteSet* from_ephemeris = nullptr;
+        for (const SatelliteSet& s : sets)
+            if (s.system == 'G' && s.prn == prn) from_ephemeris = &s;
+        const yuma::AlmanacRecord* record = nullptr;
+        for (const yuma::AlmanacRecord& r : almanac)
+            if (r.prn == prn) record = &r;
+        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == SatelliteOutcome::written;
+        switch (set_source(ephemeris_written, record != nullptr)) {
+        case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
+        case SetSource::almanac: {
+            RecordValues values;
+            std::string name = yuma::format_text("PRN %d", prn);
+            if (auto bad = almanac_record_values(*record, values)) {
+                refuse(yuma::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
+                                         name.c_str()));
+                break;
+            }
+            if (element_lines_of(values, name) != ValuesOutcome::converted) break;
+            output_.write(element_lines_);
+            ++sets_written_;
+            ++counts['G'].almanac;
+            if (from_ephemeris) almanac_instead.insert(prn);
+            break;
+        }
+        case SetSource::none: break;
+        }
+        if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
+    }
+    for (const SatelliteSet& s : sets) {
+        if (s.system == 'G') continue;
+        if (s.outcome == SatelliteOutcome::written) write_ephemeris_set(s);
+        else left_out.push_back(&s);
+    }
+
+    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
+                                         : "a satellite table (none read)";
+    console::set_text_colour(console::white);
+    for (char system : std::string_view("GJEC")) {
+        bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const SatelliteSet& s) {
+                         return s.system == system;
+                     });
+        if (!heard) continue;
+        const SystemCount& c = counts[system];
+        console::console_printf("\r\n%s: %d set(s) fitted to broadcast ephemerides, %d from the almanac%s",
+                                system_name(system).c_str(), c.ephemeris, c.almanac,
+                                c.almanac > 0 ? (options_.fit ? " (fitted where the fit is better)" : " (plain)") : "");
+    }
+    std::size_t glonass_satellites = collector.complete_ephemerides()['R'].size();
+    std::size_t glonass_almanac = collector.glonass_almanacs().size();
+    if (glonass_satellites > 0 || glonass_almanac > 0)
+        console::console_printf("\r\nGLONASS: %zu satellite(s) with a complete ephemeris, %zu almanac record(s) "
+                                "decoded, not converted yet",
+                                glonass_satellites, glonass_almanac);
+    console::set_text_colour(console::yellow);
+    for (const SatelliteSet* s : left_out) {
+        std::string reason = s->outcome == SatelliteOutcome::unknown
+                                 ? "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it"
+                                 : s->reason;
+        console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
+                                s->system == 'G' && almanac_instead.count(s->prn) ? " (its almanac set is written)" : "");
+    }
+    for (const auto& [satellite, what] : collector.mixed_issues())
+        console::console_printf("\r\n%s %02d: %s: no ephemeris from them", system_name(satellite.first).c_str(),
+                                satellite.second, what.c_str());
+    console::console_write("\r\n");
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    report_identified();
+    if (options_.fit) fit_run_.report();
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+}
+
+} // namespace kelbrin

@@ -1,0 +1,219 @@
+"""kelbrin on u-blox logs: the sets of a real log, the same almanac as a
+YUMA file, and the bad inputs that must each give a clear line and write
+nothing wrong."""
+
+import json
+import math
+import os
+import re
+import struct
+import unittest
+
+import harness
+import kelbrin_support as ks
+import ubx_support as ux
+
+M8T_LOG = "gpsd_ublox-ned-m8t-sbfrx3.log"  # 2020-08-07, GPS week 2117, SVID 3
+CLOCK = "2026-12-13 10:00:00"
+PI = 3.1415926535898
+
+
+def read_data(name):
+    with open(harness.data("ubx", name), "rb") as f:
+        return f.read()
+
+
+def sets_by_name(tle):
+    return {name: (line1, line2) for name, line1, line2 in ks.element_sets(tle)}
+
+
+def reencoded(log, change):
+    """The log with every GPS RXM-SFRBX subframe passed through change(prn,
+    data words) -> data words (or None to keep it), parity made anew."""
+    out, last = b"", 0
+    for offset, cls, mid, payload in ux.frames(log):
+        if (cls, mid) != (0x02, 0x13) or payload[0] != 0:
+            continue
+        prn, data = ux.sfrbx_data_words(payload)
+        new = change(prn, data)
+        if new is None:
+            continue
+        out += log[last:offset] + ux.sfrbx_gps(prn, new)
+        last = offset + 8 + len(payload)
+    return out + log[last:]
+
+
+def prn3_subframes(log):
+    """The first subframes 1, 2 and 3 of SVID 3, as data words."""
+    found = {}
+    for _, cls, mid, payload in ux.frames(log):
+        if (cls, mid) == (0x02, 0x13) and payload[0] == 0:
+            prn, data = ux.sfrbx_data_words(payload)
+            found.setdefault(ux.subframe_id(data), data)
+    return [found[1], found[2], found[3]]
+
+
+def flip_payload_bit(frame_bytes, byte_in_payload, bit):
+    """The frame with one payload bit turned and its checksum made anew."""
+    body = bytearray(frame_bytes[2:-2])
+    body[4 + byte_in_payload] ^= 1 << bit
+    return ux.SYNC + bytes(body) + ux.checksum(bytes(body))
+
+
+class UbxLogTest(harness.ScratchTest):
+    def run_log(self, log, args=(), clock=CLOCK):
+        self.put("LOG.UBX", log)
+        return ks.run_kelbrin(self.dir, ["LOG.UBX"] + list(args), clock=clock)
+
+    def output(self):
+        return self.read("GPS.TLE") if os.path.exists(self.path("GPS.TLE")) else None
+
+    def clean_sets(self):
+        result = self.run_log(read_data(M8T_LOG), ["2117"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        tle = self.output()
+        os.remove(self.path("GPS.TLE"))
+        return tle
+
+    def test_real_log_gives_an_ephemeris_set_and_almanac_sets(self):
+        result = self.run_log(read_data(M8T_LOG))
+        out = result.stdout.decode()
+        self.assertEqual(result.returncode, 0, out)
+        # The week from the subframes' 10-bit week and the clock's era.
+        self.assertIn("GPS week 2117, from the broadcast week and the clock's era", out)
+        self.assertIn("GPS: 1 set(s) fitted to broadcast ephemerides, 30 from the almanac (plain)", out)
+        sets = ks.element_sets(self.output())
+        self.assertEqual(len(sets), 31)
+        names = [name for name, _, _ in sets]
+        self.assertEqual(names, ["GPS PRN=%02d" % p for p in range(1, 33) if p != 14])
+        # PRN 03's epoch is its toe (446400 s of week 2117 = 2020-08-06
+        # 04:00:00 GPS, less 18 s), the others the almanac's toa.
+        by_name = sets_by_name(self.output())
+        self.assertEqual(by_name["GPS PRN=03"][0][18:32], "20220.16645833")
+        self.assertEqual(by_name["GPS PRN=01"][0][18:32], "20221.82645833")
+
+    def test_almanac_sets_match_the_same_almanac_as_a_yuma_file(self):
+        # The other decoder's raw integers, scaled here, written as YUMA records.
+        pages = {}
+        with open(harness.data("ubx", M8T_LOG + ".chk")) as chk:
+            for line in chk:
+                if '"ALMANAC"' in line:
+                    a = json.loads(line)["ALMANAC"]
+                    if a["ID"] != 0:
+                        pages[a["ID"]] = a
+        yuma = ""
+        for prn, a in sorted(pages.items()):
+            values = [
+                ("ID", "%02d" % prn), ("Health", "%03d" % a["Health"]),
+                ("Eccentricity", "%.15E" % (a["e"] * 2.0 ** -21)),
+                ("Time of Applicability(s)", "%.4f" % (a["toa"] * 4096.0)),
+                ("Orbital Inclination(rad)", "%.15E" % ((0.30 + a["deltai"] * 2.0 ** -19) * PI)),
+                ("Rate of Right Ascen(r/s)", "%.15E" % (a["Omegad"] * 2.0 ** -38 * PI)),
+                ("SQRT(A)  (m 1/2)", "%.9f" % (a["sqrtA"] * 2.0 ** -11)),
+                ("Right Ascen at Week(rad)", "%.15E" % (a["Omega0"] * 2.0 ** -23 * PI)),
+                ("Argument of Perigee(rad)", "%.15E" % (a["omega"] * 2.0 ** -23 * PI)),
+                ("Mean Anom(rad)", "%.15E" % (a["M0"] * 2.0 ** -23 * PI)),
+                ("Af0(s)", "%.10E" % (a["af0"] * 2.0 ** -20)),
+                ("Af1(s/s)", "%.10E" % (a["af1"] * 2.0 ** -38)),
+                ("week", "69"),
+            ]
+            yuma += "******** Week 69 almanac for PRN-%02d ********\r\n" % prn
+            yuma += "".join("%-28s%s\r\n" % (k + ":", v) for k, v in values) + "\r\n"
+        self.put("YUMA69.TXT", yuma)
+        result = ks.run_kelbrin(self.dir, ["--identify", "YUMA69.TXT", "2117"], clock=CLOCK)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        from_yuma = sets_by_name(self.output())
+        os.remove(self.path("GPS.TLE"))
+        result = self.run_log(read_data(M8T_LOG), ["--identify", "2117"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        from_log = sets_by_name(self.output())
+        self.assertEqual(len(from_yuma), 31)
+        for name, lines in from_yuma.items():
+            if name == "GPS PRN=03":
+                continue  # the log gives its ephemeris set
+            self.assertEqual(from_log[name], lines, name)
+
+    def test_bad_inputs(self):
+        clean_log = read_data(M8T_LOG)
+        clean_tle = self.clean_sets()
+        first = ux.frames(clean_log)[0]
+        first_end = first[0] + 8 + len(first[3])
+        first_frame = clean_log[first[0]:first_end]
+        sf = prn3_subframes(clean_log)
+        # PRN 05's subframes 1-3 as a u-blox 5 sends them in 30-bit form, one bit of subframe 2 turned.
+        sfrb = [ux.sfrb_gps_30bit(5, words) for words in sf]
+        sfrb[1] = flip_payload_bit(sfrb[1], 2 + 4 * 5 + 1, 3)
+
+        def mixed_iode(prn, data):
+            if ux.subframe_id(data) != 3:
+                return data
+            return ux.with_field(data, 10, 1, 8, (ux.field(data, 10, 1, 8) + 1) & 0xFF)
+
+        rows = [
+            # name, log, status, line on the screen, what GPS.TLE must be
+            ("a cut message", clean_log[:-20], 0, r"byte \d+: a UBX message cut short by the end of the log", "clean"),
+            ("a wrong checksum", clean_log[:first_end - 1] + bytes([clean_log[first_end - 1] ^ 0x55]) +
+             clean_log[first_end:], 0, r"byte 338: a UBX message \(RXM-SFRBX\) with a wrong checksum", "clean"),
+            ("a length of 65535", clean_log[:first_end] + b"\xb5\x62\x02\x13\xff\xff" + clean_log[first_end:], 0,
+             r"byte 394: a UBX header stating a length of 65535 bytes", "clean"),
+            ("an SFRB subframe with wrong parity", clean_log + b"".join(sfrb), 0,
+             r"an RXM-SFRB subframe of G05 fails the parity of word 6: dropped", "clean"),
+            ("mixed IODEs", reencoded(clean_log, mixed_iode), 0,
+             r"GPS 03: subframes 1 to 3 of different issues of data \(IODC 94, IODE 94 and 95\)", "prn 3 from almanac"),
+            ("a log of only NMEA", b"$GPGGA,120000.00,5000.0,N,01000.0,E,1,08,1.0,100.0,M,45.0,M,,*5C\r\n" * 20, 1,
+             r"No UBX message in < LOG.UBX >", "none"),
+        ]
+        for name, log, status, line, expected in rows:
+            with self.subTest(name):
+                if os.path.exists(self.path("GPS.TLE")):
+                    os.remove(self.path("GPS.TLE"))
+                result = self.run_log(log, ["2117"])
+                out = (result.stdout + result.stderr).decode(errors="replace")
+                self.assertEqual(result.returncode, status, out)
+                self.assertRegex(out, line)
+                tle = self.output()
+                if expected == "clean":
+                    self.assertEqual(tle, clean_tle)
+                elif expected == "none":
+                    self.assertIsNone(tle)
+                else:
+                    sets, clean = sets_by_name(tle), sets_by_name(clean_tle)
+                    self.assertEqual(sets["GPS PRN=03"][0][18:32], "20221.82645833")  # the almanac's epoch
+                    self.assertEqual({k: v for k, v in sets.items() if k != "GPS PRN=03"},
+                                     {k: v for k, v in clean.items() if k != "GPS PRN=03"})
+        # The parity row's control: the same subframes unharmed give PRN 05 an ephemeris set.
+        result = self.run_log(clean_log + b"".join(ux.sfrb_gps_30bit(5, words) for words in sf), ["2117"])
+        self.assertIn("GPS: 2 set(s) fitted to broadcast ephemerides", result.stdout.decode())
+        self.assertEqual(sets_by_name(self.output())["GPS PRN=05"][0][18:32], "20220.16645833")
+
+    def test_week_rollover_inside_a_log(self):
+        # PRN 03's ephemeris sent at the end of 10-bit week 1023 (full week
+        # 2047) and a newer issue at the start of week 0 (2048).
+        sf1, sf2, sf3 = prn3_subframes(read_data(M8T_LOG))
+
+        def issue(week_10bit, start_s, toe_s, iode):
+            s1 = ux.with_field(ux.with_field(sf1, 3, 1, 10, week_10bit), 8, 9, 16, toe_s // 16)
+            s1 = ux.with_field(ux.with_field(s1, 3, 23, 2, 0), 8, 1, 8, iode)
+            s2 = ux.with_field(ux.with_field(sf2, 10, 1, 16, toe_s // 16), 3, 1, 8, iode)
+            s3 = ux.with_field(sf3, 10, 1, 8, iode)
+            subframes = [ux.with_field(s, 2, 1, 17, (start_s + 6 * (k + 1)) // 6) for k, s in enumerate((s1, s2, s3))]
+            return b"".join(ux.sfrbx_gps(3, s) for s in subframes)
+
+        log = issue(1023, 604200, 603600, 90) + issue(0, 600, 7200, 91)
+        result = self.run_log(log, clock="2019-04-08 12:00:00")
+        out = result.stdout.decode()
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("GPS week 2048, from the broadcast week and the clock's era", out)
+        self.assertIn("broadcast ephemerides of GPS weeks 2047 to 2048", out)
+        sets = ks.element_sets(self.output())
+        self.assertEqual(len(sets), 1)
+        # The newer issue's toe: week 2048 + 7200 s = 2019-04-07 02:00:00 GPS, 01:59:42 UTC.
+        self.assertEqual(sets[0][1][18:32], "19097.08312500")
+        # The same log dated by a navigation solution of week 2048.
+        result = self.run_log(ux.nav_timegps(2048, 700) + log, clock="2030-01-01 12:00:00")
+        self.assertIn("GPS week 2048, from the receiver's navigation solution", result.stdout.decode())
+        self.assertEqual(ks.element_sets(self.output())[0][1][18:32], "19097.08312500")
+
+
+if __name__ == "__main__":
+    unittest.main()

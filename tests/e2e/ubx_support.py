@@ -1,0 +1,118 @@
+"""Building and changing u-blox logs for the tests: UBX frames, and GPS
+LNAV subframes in RXM-SFRBX and RXM-SFRB with their parity (IS-GPS-200,
+section 20.3.5.2)."""
+
+import struct
+
+SYNC = b"\xb5\x62"
+
+# The data bits d1..d24 that each parity bit D25..D30 sums, and whether it
+# adds D29* (True) or D30* (IS-GPS-200, Table 20-XIV).
+PARITY = [
+    ((1, 2, 3, 5, 6, 10, 11, 12, 13, 14, 17, 18, 20, 23), True),
+    ((2, 3, 4, 6, 7, 11, 12, 13, 14, 15, 18, 19, 21, 24), False),
+    ((1, 3, 4, 5, 7, 8, 12, 13, 14, 15, 16, 19, 20, 22), True),
+    ((2, 4, 5, 6, 8, 9, 13, 14, 15, 16, 17, 20, 21, 23), False),
+    ((1, 3, 5, 6, 7, 9, 10, 14, 15, 16, 17, 18, 21, 22, 24), False),
+    ((3, 5, 6, 8, 9, 10, 11, 13, 15, 19, 22, 23, 24), True),
+]
+
+
+def checksum(body):
+    a = b = 0
+    for byte in body:
+        a = (a + byte) & 0xFF
+        b = (b + a) & 0xFF
+    return bytes((a, b))
+
+
+def frame(message_class, message_id, payload):
+    body = bytes((message_class, message_id)) + struct.pack("<H", len(payload)) + payload
+    return SYNC + body + checksum(body)
+
+
+def frames(log):
+    """(offset, class, id, payload) of every whole frame with a right checksum."""
+    found, at = [], 0
+    while True:
+        at = log.find(SYNC, at)
+        if at < 0 or at + 8 > len(log):
+            return found
+        length = struct.unpack("<H", log[at + 4:at + 6])[0]
+        end = at + 8 + length
+        if end <= len(log) and checksum(log[at + 2:end - 2]) == log[end - 2:end]:
+            found.append((at, log[at + 2], log[at + 3], log[at + 6:end - 2]))
+            at = end
+        else:
+            at += 1
+
+
+def parity(data24, d29_star, d30_star):
+    value = 0
+    for bits, with_d29 in PARITY:
+        s = d29_star if with_d29 else d30_star
+        for bit in bits:
+            s ^= (data24 >> (24 - bit)) & 1
+        value = value << 1 | s
+    return value
+
+
+def transmitted_words(data_words):
+    """The ten 30-bit words as sent, each with its D29*, D30*: [(word, d29*, d30*)]."""
+    out, d29, d30 = [], 0, 0
+    for data in data_words:
+        word = ((data ^ (0xFFFFFF if d30 else 0)) << 6) | parity(data, d29, d30)
+        out.append((word, d29, d30))
+        d29, d30 = (word >> 1) & 1, word & 1
+    return out
+
+
+def sfrbx_gps(prn, data_words):
+    payload = struct.pack("<8B", 0, prn, 0, 0, 10, 0, 2, 0)
+    for word, d29, d30 in transmitted_words(data_words):
+        payload += struct.pack("<I", d29 << 31 | d30 << 30 | word)
+    return frame(0x02, 0x13, payload)
+
+
+def sfrb_gps_30bit(prn, data_words):
+    """A u-blox 5/6 RXM-SFRB holding the 30-bit words with their parity."""
+    payload = struct.pack("<BB", 0, prn)
+    for word, _, _ in transmitted_words(data_words):
+        payload += struct.pack("<I", word)
+    return frame(0x02, 0x11, payload)
+
+
+def sfrbx_data_words(payload):
+    """(prn, ten 24-bit data words) of a GPS RXM-SFRBX payload."""
+    words = struct.unpack("<10I", payload[8:48])
+    data = []
+    for w in words:
+        d = (w >> 6) & 0xFFFFFF
+        data.append(d ^ 0xFFFFFF if (w >> 30) & 1 else d)
+    return payload[1], data
+
+
+def field(data_words, word, bit, length):
+    """IS-GPS-200's field: word 1..10, data bit 1..24."""
+    value = 0
+    for i in range(length):
+        w, b = divmod((word - 1) * 24 + bit - 1 + i, 24)
+        value = value << 1 | ((data_words[w] >> (23 - b)) & 1)
+    return value
+
+
+def with_field(data_words, word, bit, length, value):
+    words = list(data_words)
+    for i in range(length):
+        w, b = divmod((word - 1) * 24 + bit - 1 + i, 24)
+        v = (value >> (length - 1 - i)) & 1
+        words[w] = (words[w] & ~(1 << (23 - b))) | (v << (23 - b))
+    return words
+
+
+def subframe_id(data_words):
+    return field(data_words, 2, 20, 3)
+
+
+def nav_timegps(week, tow_s):
+    return frame(0x01, 0x20, struct.pack("<IihbBI", int(tow_s * 1000), 0, week, 18, 0x07, 10))

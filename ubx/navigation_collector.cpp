@@ -1,0 +1,533 @@
+#include "ubx/navigation_collector.h"
+
+#include "orbit/broadcast_ephemeris.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
+
+namespace ubx {
+namespace {
+
+std::uint32_t u4(const std::vector<std::uint8_t>& p, std::size_t at) {
+    return p[at] | static_cast<std::uint32_t>(p[at + 1]) << 8 | static_cast<std::uint32_t>(p[at + 2]) << 16 |
+           static_cast<std::uint32_t>(p[at + 3]) << 24;
+}
+std::uint16_t u2(const std::vector<std::uint8_t>& p, std::size_t at) {
+    return static_cast<std::uint16_t>(p[at] | p[at + 1] << 8);
+}
+
+// The week nearest the reference among those congruent modulo `rollover`.
+int widened(int week, int rollover, int reference) {
+    int ahead = ((week - reference) % rollover + rollover + rollover / 2) % rollover - rollover / 2;
+    return reference + ahead;
+}
+
+std::string message_name(std::uint8_t message_class, std::uint8_t id) {
+    switch (message_class << 8 | id) {
+    case class_rxm << 8 | id_rxm_sfrbx: return "RXM-SFRBX";
+    case class_rxm << 8 | id_rxm_sfrb: return "RXM-SFRB";
+    case class_nav << 8 | id_nav_timegps: return "NAV-TIMEGPS";
+    case class_nav << 8 | id_nav_pvt: return "NAV-PVT";
+    case class_nav << 8 | id_nav_sat: return "NAV-SAT";
+    case class_aid << 8 | id_aid_alm: return "AID-ALM";
+    case class_aid << 8 | id_aid_eph: return "AID-EPH";
+    case class_mga << 8 | id_mga_gps: return "MGA-GPS";
+    }
+    char name[24];
+    std::snprintf(name, sizeof name, "0x%02X 0x%02X", message_class, id);
+    return name;
+}
+
+// The system letter of an SFRBX gnssId (u-blox M8 interface description,
+// "GNSS identifiers").
+char system_of_gnss_id(int gnss_id) {
+    switch (gnss_id) {
+    case 0: return 'G';
+    case 1: return 'S';
+    case 2: return 'E';
+    case 3: return 'C';
+    case 5: return 'J';
+    case 6: return 'R';
+    }
+    return '?';
+}
+
+std::string satellite_name(char system, int prn) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%c%02d", system, prn);
+    return name;
+}
+
+} // namespace
+
+void NavigationCollector::problem(const Frame& frame, const std::string& what) {
+    problems_.push_back("byte " + std::to_string(frame.offset) + ": " + what);
+}
+
+void NavigationCollector::take(const Frame& frame) {
+    switch (frame.kind) {
+    case Frame::Kind::bad_checksum:
+        problem(frame, "a UBX message (" + message_name(frame.message_class, frame.message_id) +
+                           ") with a wrong checksum: passed over");
+        return;
+    case Frame::Kind::bad_length:
+        problem(frame, "a UBX header stating a length of " + std::to_string(frame.stated_length) +
+                           " bytes, more than any message: passed over");
+        return;
+    case Frame::Kind::cut:
+        problem(frame, "a UBX message cut short by the end of the log: passed over");
+        return;
+    case Frame::Kind::message: break;
+    }
+    ++messages_taken_;
+    ++messages_[message_name(frame.message_class, frame.message_id)];
+    if (frame.message_class == class_rxm && frame.message_id == id_rxm_sfrbx) take_sfrbx(frame);
+    else if (frame.message_class == class_rxm && frame.message_id == id_rxm_sfrb) take_sfrb(frame);
+    else if (frame.message_class == class_nav && frame.message_id == id_nav_timegps) take_nav_timegps(frame);
+    else if (frame.message_class == class_nav && frame.message_id == id_nav_pvt) take_nav_pvt(frame);
+    else if (frame.message_class == class_aid || frame.message_class == class_mga) take_assistance(frame);
+    // NAV-SAT carries only the time of week: it dates nothing by itself.
+}
+
+// UBX-RXM-SFRBX: gnssId, svId, sigId, freqId, numWords, chn, version,
+// reserved, then numWords 32-bit words (u-blox M8 interface description,
+// "UBX-RXM-SFRBX" and "Broadcast navigation data").
+void NavigationCollector::take_sfrbx(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (p.size() < 8 || p.size() != 8 + 4 * static_cast<std::size_t>(p[4])) {
+        problem(frame, "an RXM-SFRBX whose length does not match its word count: passed over");
+        return;
+    }
+    char system = system_of_gnss_id(p[0]);
+    int prn = p[1];
+    std::size_t count = p[4];
+    std::vector<std::uint32_t> words(count);
+    for (std::size_t i = 0; i < count; ++i) words[i] = u4(p, 8 + 4 * i);
+
+    if (system == 'G' || system == 'J') {
+        // Each word: D29* and D30* of the word before in bits 31-30, the
+        // 30-bit word in bits 29-0.
+        if (count != 10) {
+            problem(frame, "an RXM-SFRBX LNAV subframe of " + satellite_name(system, prn) + " with " +
+                               std::to_string(count) + " words, not 10: passed over");
+            return;
+        }
+        LnavWords data{};
+        for (std::size_t i = 0; i < 10; ++i) {
+            bool d29 = (words[i] >> 31) & 1, d30 = (words[i] >> 30) & 1;
+            if (!lnav_parity_holds(words[i] & 0x3FFFFFFF, d29, d30)) {
+                problem(frame, "an RXM-SFRBX subframe of " + satellite_name(system, prn) + " fails the parity of word " +
+                                   std::to_string(i + 1) + ": dropped");
+                return;
+            }
+            data[i] = lnav_data_bits(words[i] & 0x3FFFFFFF, d30);
+        }
+        // QZSS L1C/A satellites are numbered 193.. in some firmware.
+        if (system == 'J' && prn >= 193) prn -= 192;
+        take_lnav(frame, system, prn, data);
+    } else if (system == 'E') {
+        if (count < 8) {
+            problem(frame, "an RXM-SFRBX Galileo page with " + std::to_string(count) + " words, not 8: passed over");
+            return;
+        }
+        take_galileo(frame, prn, words);
+    } else if (system == 'C') {
+        if (count != 10) {
+            problem(frame, "an RXM-SFRBX BeiDou subframe with " + std::to_string(count) + " words, not 10: passed over");
+            return;
+        }
+        take_beidou(frame, prn, words);
+    } else if (system == 'R') {
+        if (count != 4) {
+            problem(frame, "an RXM-SFRBX GLONASS string with " + std::to_string(count) + " words, not 4: passed over");
+            return;
+        }
+        // freqId is the carrier channel plus 7.
+        take_glonass(frame, prn, static_cast<int>(p[3]) - 7, words);
+    }
+}
+
+// Strings 1 to 5 of one frame are kept together (the frame known by word
+// 4: superframe number in bits 31-16, frame number in bits 7-0); each
+// almanac pair is a string 6, 8, 10, 12 or 14 and the next one of the same
+// frame (frame 5's strings 14 and 15 carry no almanac).
+void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int frequency_channel,
+                                       const std::vector<std::uint32_t>& words) {
+    GlonassString string = glonass_string(words[0], words[1], words[2]);
+    std::string name = "GLONASS string " + std::to_string(string.number) + " of " + satellite_name('R', sv_id);
+    if (!glonass_hamming_holds(string)) {
+        problem(frame, "a " + name + " fails its Hamming code: dropped");
+        return;
+    }
+    std::uint32_t key = words[3];
+    int frame_number = static_cast<int>(key & 0xFF);
+    GlonassSatellite& s = glonass_[sv_id];
+    if (string.number >= 1 && string.number <= 5) {
+        if (key != s.frame_key) s.strings = {};
+        s.frame_key = key;
+        s.strings[static_cast<std::size_t>(string.number - 1)] = string;
+        if (string.number == 5) glonass_date_ = glonass_date(string);
+        if (string.number <= 4 && s.strings[0] && s.strings[1] && s.strings[2] && s.strings[3]) {
+            auto e = glonass_ephemeris({*s.strings[0], *s.strings[1], *s.strings[2], *s.strings[3]}, frequency_channel);
+            if (!e) return;
+            if (sv_id >= 1 && sv_id <= 24) e->record.slot = e->slot = sv_id;
+            bool known = std::any_of(glonass_ephemerides_.begin(), glonass_ephemerides_.end(), [&](const auto& old) {
+                return old.slot == e->slot && old.tb_minutes == e->tb_minutes &&
+                       old.day_in_four_years == e->day_in_four_years;
+            });
+            if (!known) glonass_ephemerides_.push_back(*e);
+        }
+        return;
+    }
+    if (string.number < 6 || (frame_number == 5 && string.number >= 14)) return;
+    if (string.number % 2 == 0) {
+        s.first_half = string;
+        s.first_half_key = key;
+        return;
+    }
+    if (!s.first_half || s.first_half_key != key || s.first_half->number != string.number - 1) return;
+    int slot = static_cast<int>(s.first_half->unsigned_field(77, 73));
+    if (slot >= 1 && slot <= 24) glonass_almanac_.insert_or_assign(slot, std::pair{*s.first_half, string});
+    s.first_half.reset();
+}
+
+// UBX-RXM-SFRB (u-blox 5 and 6): chn, svid, ten 32-bit words of a GPS
+// subframe. The receivers send each word's 24 data bits (bits 23-0, bits
+// 31-24 undefined) after checking its parity themselves; a word that
+// still holds its 30 bits (the preamble in bits 29-22 of the first) has its
+// parity checked here.
+void NavigationCollector::take_sfrb(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (p.size() != 42) {
+        problem(frame, "an RXM-SFRB of " + std::to_string(p.size()) + " bytes, not 42: passed over");
+        return;
+    }
+    int prn = p[1];
+    if (prn < 1 || prn > 32) return;  // SBAS subframes
+    std::array<std::uint32_t, 10> words{};
+    for (std::size_t i = 0; i < 10; ++i) words[i] = u4(p, 2 + 4 * i);
+    LnavWords data{};
+    bool thirty_bits = ((words[0] >> 22) & 0xFF) == lnav_preamble && ((words[0] >> 16) & 0xFF) != lnav_preamble;
+    if (thirty_bits) {
+        bool d29 = false, d30 = false;  // the last word of a subframe ends in 00
+        for (std::size_t i = 0; i < 10; ++i) {
+            std::uint32_t word = words[i] & 0x3FFFFFFF;
+            if (!lnav_parity_holds(word, d29, d30)) {
+                problem(frame, "an RXM-SFRB subframe of " + satellite_name('G', prn) + " fails the parity of word " +
+                                   std::to_string(i + 1) + ": dropped");
+                return;
+            }
+            data[i] = lnav_data_bits(word, d30);
+            d29 = (word >> 1) & 1;
+            d30 = word & 1;
+        }
+    } else {
+        for (std::size_t i = 0; i < 10; ++i) data[i] = words[i] & 0xFFFFFF;
+    }
+    if (!lnav_header(data)) {
+        problem(frame, "an RXM-SFRB subframe of " + satellite_name('G', prn) +
+                           " without the preamble or a subframe number 1-5: dropped");
+        return;
+    }
+    take_lnav(frame, 'G', prn, data);
+}
+
+void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, const LnavWords& words) {
+    auto header = lnav_header(words);
+    if (!header) {
+        problem(frame, "a subframe of " + satellite_name(system, prn) +
+                           " without the preamble or a subframe number 1-5: dropped");
+        return;
+    }
+    double start_s = header->tow_count * 6.0 - 6.0;  // this subframe began 6 s before the TOW count's instant
+    if (header->tow_count >= 100800 || start_s < 0) {
+        problem(frame, "a subframe of " + satellite_name(system, prn) + " with a TOW count beyond the week: dropped");
+        return;
+    }
+    LnavSatellite& s = lnav_[{system, prn}];
+    switch (header->subframe) {
+    case 1: {
+        s.clock = lnav_clock(words);
+        s.clock_tow_s = start_s;
+        if (system == 'G') note_time({s.clock->week_10bit, start_s, false});
+        break;
+    }
+    case 2: s.orbit_2 = lnav_orbit_2(words); break;
+    case 3: s.orbit_3 = lnav_orbit_3(words); break;
+    default: {
+        if (system != 'G') return;  // QZSS pages carry QZSS's own almanac
+        int page = static_cast<int>(std::fmod(std::floor(start_s / 30.0), 25.0)) + 1;
+        int sv_id = lnav_page_sv_id(words);
+        bool almanac_page = header->subframe == 5 ? page <= 24 : (page >= 2 && page <= 10 && page != 6);
+        if (almanac_page || page == 25) almanac_pages_heard_.insert({header->subframe, page});
+        if (sv_id >= 1 && sv_id <= 32) {
+            almanac_[sv_id] = lnav_almanac_page(words);
+            almanac_week_.erase(sv_id);
+        }
+        if (header->subframe == 5 && sv_id == 51) almanac_time_ = lnav_almanac_time(words);
+        return;
+    }
+    }
+    if (!s.clock || !s.orbit_2 || !s.orbit_3) return;
+    auto e = lnav_ephemeris(system, prn, *s.clock, *s.orbit_2, *s.orbit_3, s.clock->week_10bit, s.clock_tow_s);
+    if (!e) {
+        s.mixed = "subframes 1 to 3 of different issues of data (IODC " + std::to_string(s.clock->iodc) +
+                  ", IODE " + std::to_string(s.orbit_2->iode) + " and " + std::to_string(s.orbit_3->iode) + ")";
+        return;
+    }
+    s.mixed.clear();
+    keep(*e);
+}
+
+void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
+    std::array<std::uint32_t, 8> pair{};
+    std::copy(words.begin(), words.begin() + 8, pair.begin());
+    std::string why;
+    auto word = inav_word(pair, why);
+    if (!word) {
+        if (why != "an alert page") problem(frame, "a Galileo I/NAV page of " + satellite_name('E', prn) + " with " + why + ": dropped");
+        return;
+    }
+    GalileoSatellite& s = galileo_[prn];
+    if (auto time = inav_time(*word)) s.time = time;
+    if (word->type >= 1 && word->type <= 5) s.types[static_cast<std::size_t>(word->type - 1)] = word;
+    for (const auto& t : s.types)
+        if (!t) return;
+    if (!s.time) return;
+    auto e = inav_ephemeris(prn, {*s.types[0], *s.types[1], *s.types[2], *s.types[3], *s.types[4]}, *s.time);
+    if (!e) {
+        s.mixed = "word types 1 to 4 of different IODnav (" + std::to_string(inav_iodnav(*s.types[0])) + ", " +
+                  std::to_string(inav_iodnav(*s.types[1])) + ", " + std::to_string(inav_iodnav(*s.types[2])) + ", " +
+                  std::to_string(inav_iodnav(*s.types[3])) + ")";
+        return;
+    }
+    s.mixed.clear();
+    keep(*e);
+}
+
+// D1 subframes 1 to 3 of one frame; D2 (geostationary satellites) is not
+// decoded.
+void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
+    if (!sends_d1(prn)) return;
+    std::array<std::uint32_t, 10> w{};
+    std::copy(words.begin(), words.end(), w.begin());
+    if (!d1_bch_holds(w)) {
+        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " fails its BCH code: dropped");
+        return;
+    }
+    auto subframe = d1_subframe(w);
+    if (!subframe) {
+        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " without its preamble: dropped");
+        return;
+    }
+    if (subframe->subframe < 1 || subframe->subframe > 3) return;
+    auto& s = beidou_[prn];
+    s[static_cast<std::size_t>(subframe->subframe - 1)] = *subframe;
+    if (!s[0] || !s[1] || !s[2]) return;
+    if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
+}
+
+void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
+    std::string name = satellite_name(e.system, e.prn);
+    // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
+    // satellite's: the subframes are damaged however their parity held.
+    if (!(e.sqrt_a_m >= 2526)) {
+        problems_.push_back("the ephemeris of " + name + " gives no orbit (SQRT(A) " + std::to_string(e.sqrt_a_m) +
+                            "): dropped");
+        return;
+    }
+    auto& stored = ephemerides_[{e.system, e.prn}];
+    bool known = std::any_of(stored.begin(), stored.end(), [&](const StoredEphemeris& old) {
+        return old.ephemeris.week == e.week && old.ephemeris.toe_s == e.toe_s && old.ephemeris.iode == e.iode;
+    });
+    if (!known) stored.push_back({e});
+}
+
+void NavigationCollector::take_assistance(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (frame.message_class == class_aid && frame.message_id == id_aid_alm) {
+        auto a = aid_almanac(p);
+        if (!a || a->sv_id < 1 || a->sv_id > 32) {
+            problem(frame, "an AID-ALM of " + std::to_string(p.size()) + " bytes that holds no GPS almanac: passed over");
+            return;
+        }
+        aid_almanac_replies_.insert(a->sv_id);
+        if (!a->page) return;
+        almanac_[a->sv_id] = *a->page;
+        almanac_week_[a->sv_id] = {a->week, 1024};
+    } else if (frame.message_class == class_aid && frame.message_id == id_aid_eph) {
+        auto e = aid_ephemeris(p);
+        if (!e || e->sv_id < 1 || e->sv_id > 32) {
+            problem(frame, "an AID-EPH of " + std::to_string(p.size()) + " bytes that holds no GPS ephemeris: passed over");
+            return;
+        }
+        for (const LnavWords& words : e->subframes) take_lnav(frame, 'G', e->sv_id, words);
+    } else if (frame.message_class == class_mga && frame.message_id == id_mga_gps && !p.empty()) {
+        if (p[0] == mga_type_ephemeris) {
+            auto e = mga_gps_ephemeris(p, 0);
+            if (!e || e->prn < 1 || e->prn > 32) {
+                problem(frame, "an MGA-GPS-EPH of " + std::to_string(p.size()) + " bytes: passed over");
+                return;
+            }
+            if (!(e->sqrt_a_m >= 2526)) {
+                problem(frame, "the MGA-GPS-EPH of " + satellite_name('G', e->prn) + " gives no orbit: dropped");
+                return;
+            }
+            mga_ephemerides_.push_back(*e);
+        } else if (p[0] == mga_type_almanac) {
+            auto a = mga_gps_almanac(p);
+            if (!a || a->page.sv_id < 1 || a->page.sv_id > 32) {
+                problem(frame, "an MGA-GPS-ALM of " + std::to_string(p.size()) + " bytes: passed over");
+                return;
+            }
+            almanac_[a->page.sv_id] = a->page;
+            almanac_week_[a->page.sv_id] = {a->week_8bit, 256};
+        }
+    }
+}
+
+// UBX-NAV-TIMEGPS: iTOW (ms), fTOW, week, leapS, valid (bit 0 TOW, bit 1
+// week), tAcc.
+void NavigationCollector::take_nav_timegps(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (p.size() != 16) {
+        problem(frame, "a NAV-TIMEGPS of " + std::to_string(p.size()) + " bytes, not 16: passed over");
+        return;
+    }
+    if ((p[11] & 3) != 3) return;
+    int week = static_cast<std::int16_t>(u2(p, 8));
+    double tow = u4(p, 0) / 1000.0;
+    if (week < 0 || tow >= 604800) return;
+    note_time({week, tow, true});
+}
+
+// UBX-NAV-PVT: iTOW (ms), then the UTC date and time, valid bits 0 (date)
+// and 1 (time). The week is the one that the UTC instant less the GPS time
+// of week begins (GPS-UTC is seconds, never half a week).
+void NavigationCollector::take_nav_pvt(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (p.size() != 92 && p.size() != 84) {
+        problem(frame, "a NAV-PVT of " + std::to_string(p.size()) + " bytes, not 92: passed over");
+        return;
+    }
+    if ((p[11] & 3) != 3) return;
+    using namespace std::chrono;
+    year_month_day date{year{u2(p, 4)}, month{p[6]}, day{p[7]}};
+    if (!date.ok() || p[8] > 23 || p[9] > 59 || p[10] > 60) return;
+    double utc_s = static_cast<double>((sys_days(date) - sys_days(year{1980} / January / 6)).count()) * 86400.0 +
+                   p[8] * 3600.0 + p[9] * 60.0 + p[10];
+    double tow = u4(p, 0) / 1000.0;
+    if (tow >= 604800 || utc_s < 0) return;
+    note_time({static_cast<int>(std::lround((utc_s - tow) / 604800.0)), tow, true});
+}
+
+void NavigationCollector::note_time(const GpsTime& time) {
+    std::optional<GpsTime>& newest = time.full ? newest_solution_time_ : newest_subframe_time_;
+    auto value = [](const GpsTime& t) { return t.week * 604800.0 + t.seconds_of_week; };
+    // Broadcast weeks roll over: the one heard last is the newest.
+    if (!newest || !time.full || value(time) >= value(*newest)) newest = time;
+}
+
+std::optional<GpsTime> NavigationCollector::newest_gps_time() const {
+    return newest_solution_time_ ? newest_solution_time_ : newest_subframe_time_;
+}
+
+std::optional<int> NavigationCollector::full_gps_week() const {
+    if (!newest_solution_time_) return std::nullopt;
+    return newest_solution_time_->week;
+}
+
+std::optional<int> NavigationCollector::broadcast_gps_week() const {
+    if (!newest_subframe_time_) return std::nullopt;
+    return newest_subframe_time_->week;
+}
+
+std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const {
+    std::map<char, std::set<int>> complete;
+    for (const auto& [satellite, stored] : ephemerides_)
+        if (!stored.empty()) complete[satellite.first].insert(satellite.second);
+    for (const auto& e : mga_ephemerides_) complete['G'].insert(e.prn);
+    for (const auto& e : glonass_ephemerides_) complete['R'].insert(e.slot);
+    return complete;
+}
+
+std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(int gps_minus_utc_s) const {
+    std::vector<gnss::GlonassEphemeris> dated;
+    if (!glonass_date_) return dated;
+    for (const GlonassFrameEphemeris& e : glonass_ephemerides_) {
+        gnss::GlonassEphemeris r = e.record;
+        r.reference_gps_seconds = glonass_gps_seconds(glonass_date_->four_year_interval, e.day_in_four_years,
+                                                      e.tb_minutes, gps_minus_utc_s);
+        dated.push_back(r);
+    }
+    return dated;
+}
+
+std::vector<gnss::GlonassAlmanac> NavigationCollector::glonass_almanacs() const {
+    std::vector<gnss::GlonassAlmanac> almanacs;
+    if (!glonass_date_) return almanacs;
+    for (const auto& [slot, pair] : glonass_almanac_)
+        almanacs.push_back(glonass_almanac(pair.first, pair.second, *glonass_date_));
+    return almanacs;
+}
+
+std::map<std::pair<char, int>, std::string> NavigationCollector::mixed_issues() const {
+    std::map<std::pair<char, int>, std::string> mixed;
+    for (const auto& [satellite, s] : lnav_)
+        if (!s.mixed.empty() && !ephemerides_.count(satellite)) mixed[satellite] = s.mixed;
+    for (const auto& [prn, s] : galileo_)
+        if (!s.mixed.empty() && !ephemerides_.count({'E', prn})) mixed[{'E', prn}] = s.mixed;
+    return mixed;
+}
+
+std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int reference_full_week) const {
+    std::vector<gnss::KeplerianEphemeris> all;
+    for (const auto& [satellite, stored] : ephemerides_)
+        for (const StoredEphemeris& s : stored) {
+            gnss::KeplerianEphemeris e = s.ephemeris;
+            // The broadcast weeks roll over at 1024 (GPS, QZSS), 4096
+            // (Galileo, counted here from GPS week 1024) and 8192 (BeiDou).
+            if (e.system == 'C')  // BDT weeks (13 bits), BDT week 0 being GPS week 1356
+                e.week = widened(e.week, 8192, reference_full_week - orbit::gps_week_of_beidou_week_zero);
+            else
+                e.week = widened(e.week, e.system == 'E' ? 4096 : 1024, reference_full_week);
+            all.push_back(e);
+        }
+    for (gnss::KeplerianEphemeris e : mga_ephemerides_) {
+        e.week = reference_full_week;
+        bool known = std::any_of(all.begin(), all.end(), [&](const auto& old) {
+            return old.system == 'G' && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
+                   old.iode == e.iode;
+        });
+        if (!known) all.push_back(e);
+    }
+    auto order = [](const gnss::KeplerianEphemeris& e) {
+        return std::make_tuple(std::string_view("GJEC").find(e.system), e.prn, orbit::reference_gps_seconds(e));
+    };
+    std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    return all;
+}
+
+std::vector<yuma::AlmanacRecord> NavigationCollector::gps_almanac(int reference_full_week) const {
+    int week = almanac_time_ ? widened(almanac_time_->week_8bit, 256, reference_full_week) : reference_full_week;
+    std::vector<yuma::AlmanacRecord> records;
+    for (const auto& [sv_id, page] : almanac_) {
+        if (page.sqrt_a == 0) continue;
+        auto own = almanac_week_.find(sv_id);
+        int page_week = own == almanac_week_.end() ? week
+                                                   : widened(own->second.first, own->second.second, reference_full_week);
+        records.push_back(almanac_record(page, page_week));
+    }
+    return records;
+}
+
+NavigationCollector collect(std::span<const std::uint8_t> bytes) {
+    NavigationCollector collector;
+    for (const Frame& frame : decode_all(bytes)) collector.take(frame);
+    return collector;
+}
+
+} // namespace ubx

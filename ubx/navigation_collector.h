@@ -1,0 +1,168 @@
+// What a u-blox stream tells of the satellites' orbits, gathered frame by
+// frame, so that a live receiver and a log file are read alike: the
+// broadcast subframes (UBX-RXM-SFRBX; UBX-RXM-SFRB of u-blox 5 and 6)
+// assembled into ephemerides and almanac pages, the GPS orbits of the
+// assistance messages (UBX-AID-ALM, UBX-AID-EPH, UBX-MGA-GPS-EPH and -ALM),
+// and the GPS time of the
+// navigation solution (UBX-NAV-TIMEGPS, UBX-NAV-PVT). It prints nothing:
+// what it could not use is kept as lines for the caller to show.
+#pragma once
+
+#include "gnss/glonass_records.h"
+#include "gnss/keplerian_ephemeris.h"
+#include "ubx/assistance.h"
+#include "ubx/beidou_d1.h"
+#include "ubx/frame.h"
+#include "ubx/galileo_inav.h"
+#include "ubx/glonass_strings.h"
+#include "ubx/gps_lnav.h"
+#include "yuma/almanac_record.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ubx {
+
+// UBX class and id of the messages taken (u-blox receiver interface
+// descriptions).
+inline constexpr std::uint8_t class_nav = 0x01, class_rxm = 0x02, class_aid = 0x0B, class_mga = 0x13;
+inline constexpr std::uint8_t id_nav_pvt = 0x07, id_nav_timegps = 0x20, id_nav_sat = 0x35;
+inline constexpr std::uint8_t id_rxm_sfrb = 0x11, id_rxm_sfrbx = 0x13;
+
+// A GPS time as the stream gave it.
+struct GpsTime {
+    int week = 0;              // full week, or the 10-bit broadcast week (see full)
+    double seconds_of_week = 0;
+    bool full = false;         // week is a full week (from the navigation solution)
+};
+
+class NavigationCollector {
+public:
+    // Takes the next frame of the stream; frames that failed (a wrong
+    // checksum, a bogus length, a cut) are counted among the problems.
+    void take(const Frame& frame);
+
+    // Satellites with at least one complete ephemeris, per system letter
+    // (G GPS, J QZSS, E Galileo, C BeiDou, R GLONASS), by PRN or slot.
+    std::map<char, std::set<int>> complete_ephemerides() const;
+
+    // GPS almanac pages heard, of gps_almanac_page_count: subframe 5 pages
+    // 1-25 and subframe 4 pages 2-5, 7-10 and 25 (IS-GPS-200, section
+    // 20.3.3.5.1).
+    static constexpr int gps_almanac_page_count = 34;
+    int gps_almanac_pages() const { return static_cast<int>(almanac_pages_heard_.size()); }
+    // Complete: every page heard, or an AID-ALM reply for each of the 32 SVs.
+    bool gps_almanac_complete() const {
+        return gps_almanac_pages() == gps_almanac_page_count || aid_almanac_replies_.size() == 32;
+    }
+
+    // The newest GPS time seen: from the navigation solution (full week),
+    // else from the subframes (the 10-bit broadcast week of subframe 1).
+    std::optional<GpsTime> newest_gps_time() const;
+    // The full GPS week of the newest navigation solution, when one came.
+    std::optional<int> full_gps_week() const;
+    // The newest 10-bit week of a GPS subframe 1, when one came.
+    std::optional<int> broadcast_gps_week() const;
+
+    // Every distinct complete ephemeris, ordered by system, PRN and toe,
+    // each broadcast week widened to the full week nearest
+    // reference_full_week (within 512 weeks). A week rollover inside the
+    // stream is therefore kept: each ephemeris has the week it was sent in.
+    // An MGA-GPS-EPH, which carries no week, has the reference week.
+    std::vector<gnss::KeplerianEphemeris> ephemerides(int reference_full_week) const;
+
+    // The GPS almanac: per SV ID, the newest page heard, with its week
+    // widened near reference_full_week: an AID-ALM's or MGA-GPS-ALM's own,
+    // else that of subframe 5 page 25 (WNa, 8 bits), else the reference.
+    std::vector<yuma::AlmanacRecord> gps_almanac(int reference_full_week) const;
+    // The raw almanac pages, by SV ID.
+    const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
+
+    // GLONASS, decoded from strings whose Hamming code holds: every distinct
+    // ephemeris (strings 1-4 of one frame), dated by string 5's four-year
+    // interval, tb turned to the GPS scale with GPS - UTC as given; and the
+    // newest almanac of each slot (a pair of strings 6-15), dated by string
+    // 5. Nothing is dated before a string 5 came.
+    std::vector<gnss::GlonassEphemeris> glonass_ephemerides(int gps_minus_utc_s) const;
+    std::vector<gnss::GlonassAlmanac> glonass_almanacs() const;
+
+    // What the stream held that was passed over or refused: one line each,
+    // naming the message's byte offset ("byte 1234: ...").
+    const std::vector<std::string>& problems() const { return problems_; }
+    // Messages taken, by name ("RXM-SFRBX 55"), and subframes used.
+    const std::map<std::string, int>& messages() const { return messages_; }
+    int messages_taken() const { return messages_taken_; }
+
+    // Satellites whose subframes 1 to 3 came only in mixed issues of data
+    // (so no ephemeris), with a line saying which.
+    std::map<std::pair<char, int>, std::string> mixed_issues() const;
+
+private:
+    struct LnavSatellite {
+        std::optional<LnavClock> clock;
+        std::optional<LnavOrbit2> orbit_2;
+        std::optional<LnavOrbit3> orbit_3;
+        double clock_tow_s = 0;
+        std::string mixed;  // the last mix of issues met, when no complete set followed
+    };
+    struct StoredEphemeris {
+        gnss::KeplerianEphemeris ephemeris;  // week: the 10-bit week of transmission
+    };
+
+    void problem(const Frame& frame, const std::string& what);
+    void take_sfrbx(const Frame& frame);
+    void take_sfrb(const Frame& frame);
+    void take_nav_timegps(const Frame& frame);
+    void take_nav_pvt(const Frame& frame);
+    void take_lnav(const Frame& frame, char system, int prn, const LnavWords& words);
+    void note_time(const GpsTime& time);
+    void take_glonass(const Frame& frame, int sv_id, int frequency_channel, const std::vector<std::uint32_t>& words);
+
+    void take_galileo(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
+    // Keeps a complete ephemeris unless the same (week, toe, issue) is kept already.
+    void keep(const gnss::KeplerianEphemeris& e);
+    void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
+    void take_assistance(const Frame& frame);
+
+    struct GalileoSatellite {
+        std::array<std::optional<InavWord>, 5> types;  // the newest word of types 1 to 5
+        std::optional<GstTime> time;                   // of the newest type 5 or 0 with the time
+        std::string mixed;
+    };
+    struct GlonassSatellite {
+        std::array<std::optional<GlonassString>, 5> strings;  // 1-5 of the frame being heard
+        std::uint32_t frame_key = 0;                          // superframe and frame number of those
+        std::optional<GlonassString> first_half;              // of an almanac pair
+        std::uint32_t first_half_key = 0;
+    };
+
+    std::map<std::pair<char, int>, LnavSatellite> lnav_;
+    std::map<std::pair<char, int>, std::vector<StoredEphemeris>> ephemerides_;
+    std::map<int, LnavAlmanacPage> almanac_;
+    std::set<std::pair<int, int>> almanac_pages_heard_;  // (subframe, page)
+    std::optional<LnavAlmanacTime> almanac_time_;
+    std::map<int, std::pair<int, int>> almanac_week_;  // by SV ID: week and its rollover, from AID-ALM or MGA
+    std::set<int> aid_almanac_replies_;
+    std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // without their week
+    std::map<int, GalileoSatellite> galileo_;             // by SVID
+    std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
+    std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
+    std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
+    std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot
+    std::optional<GlonassDate> glonass_date_;
+    std::optional<GpsTime> newest_solution_time_;
+    std::optional<GpsTime> newest_subframe_time_;
+    std::vector<std::string> problems_;
+    std::map<std::string, int> messages_;
+    int messages_taken_ = 0;
+};
+
+// Every frame of a whole log through a collector.
+NavigationCollector collect(std::span<const std::uint8_t> bytes);
+
+} // namespace ubx
