@@ -27,6 +27,13 @@ namespace kelbrin {
 
 class Converter {
 public:
+    // A YUMA record's checked values, with the texts that messages about
+    // them show.
+    struct YumaRecord {
+        RecordValues values;
+        long long prn = 0;
+        std::string sqrt_a_text, week_text;
+    };
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
 
@@ -65,10 +72,18 @@ private:
     bool ubx_log() const;
     [[noreturn]] void run_ubx();
 
+    // Several sources in one run (--with; kelbrin/combined_run.cpp): each
+    // satellite's set from its most accurate source.
+    [[noreturn]] void run_combined();
+
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was
     // cut inside the record or a keyword stands without its colon.
     RecordOutcome convert_record();
+    // The two halves of convert_record: the record's checked values, then
+    // their element lines.
+    RecordOutcome read_record(yuma::RecordScanner& scanner, YumaRecord& record);
+    RecordOutcome convert_yuma_record(const YumaRecord& record);
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
     // epoch report. Otherwise what refuses the record. With --identify the
@@ -79,7 +94,7 @@ private:
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
     ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
                                    std::optional<std::int64_t> svn = std::nullopt);
-    RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
+    RecordOutcome refuse_missing_keyword(const yuma::RecordScanner& scanner, std::string_view keyword, long long prn);
     bool element_lines_sound(const std::string& record_name);
     RecordOutcome refuse(const std::string& message);
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelbrin {
 namespace {
@@ -55,7 +56,7 @@ void Converter::run(int argc, char** argv) {
         std::exit(1);
     }
     show_title(console::take_hand_over_mark());
-    if (rinex_almanac()) run_rinex();
+    if (options_.with_paths.empty() && rinex_almanac()) run_rinex();
     clock_year_ = console::read_clock_year();
     check_clock_year();
     int xref_error = 0, offset_error = 0;
@@ -68,6 +69,7 @@ void Converter::run(int argc, char** argv) {
     print_banner();
     check_output_writable();
     console::drain_keys();
+    if (!options_.with_paths.empty()) run_combined();
     if (ubx_log()) run_ubx();
     settle_week();
     refuse_output_onto_input();
@@ -102,8 +104,9 @@ void Converter::check_clock_year() {
 // as its name is known.
 void Converter::refuse_output_onto_input() {
     const std::string& output = options_.output_name;
-    std::string inputs[] = {yuma::find_file_any_case("KELBRIN.XRF"), yuma::find_file_any_case("GPS-UTC.OFF"), {}};
-    if (options_.almanac_path || file_week_ != -1) inputs[2] = yuma::find_file_any_case(almanac_file_name());
+    std::vector<std::string> inputs = {yuma::find_file_any_case("KELBRIN.XRF"), yuma::find_file_any_case("GPS-UTC.OFF")};
+    if (options_.almanac_path || file_week_ != -1) inputs.push_back(yuma::find_file_any_case(almanac_file_name()));
+    for (const std::string& with : options_.with_paths) inputs.push_back(yuma::find_file_any_case(with));
     for (const std::string& input : inputs) {
         if (!input.empty() && files::same_file(output, input))
             console::refuse_command_line("kelbrin", "the output " + output + " is the same file as the input " + input);
