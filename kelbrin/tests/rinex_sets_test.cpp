@@ -45,7 +45,7 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
     std::map<char, int> written;
     std::string order;
     // The hour's one-day orbits (BeiDou GEO and IGSO, QZSS) span some
-    // 10 h with the extrapolated samples: less than a revolution, no set.
+    // 18 h with the extrapolated samples: less than a revolution, no set.
     const std::set<std::string> one_day = {"BDS PRN=05", "BDS PRN=08", "BDS PRN=10", "BDS PRN=13",
                                            "BDS PRN=38", "BDS PRN=60", "QZS PRN=196"};
     for (const kelbrin::SatelliteSet& s : sets) {
@@ -53,7 +53,7 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
         if (order.empty() || order.back() != s.system) order += s.system;
         if (one_day.count(s.name)) {
             EXPECT_EQ(s.outcome, kelbrin::SatelliteOutcome::short_arc);
-            EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 4 h at either end, span 1")) << s.reason;
+            EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 8 h at either end, span 1")) << s.reason;
             EXPECT_TRUE(s.reason.ends_with(".0 h: less than one revolution (23.9 h)")) << s.reason;
             continue;
         }
@@ -154,11 +154,11 @@ namespace {
 
 TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
     // BeiDou GEO C05 of the hour file (toe an hour apart), its ephemerides
-    // taken as valid for longer: 7 h either side and 8 h extrapolated span
-    // 23 h, less than its 23.9 h; 9 h either side: a set.
+    // taken as valid for longer: 3 h either side and 8 h extrapolated span
+    // 23 h, less than its 23.9 h; 5 h either side: a set.
     rinex::NavigationFile hour = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
     NameEveryone names;
-    for (double half_hours : {7.0, 9.0}) {
+    for (double half_hours : {3.0, 5.0}) {
         rinex::NavigationFile file;
         for (const rinex::Ephemeris& e : hour.ephemerides)
             if (e.system == 'C' && e.prn == 5) {
@@ -168,9 +168,9 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
         ASSERT_FALSE(file.ephemerides.empty());
         auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
         ASSERT_EQ(sets.size(), 1u);
-        if (half_hours == 7) {
+        if (half_hours == 3) {
             EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
-            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 4 h at either end, span 23.0 h: less than one "
+            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 8 h at either end, span 23.0 h: less than one "
                                       "revolution (23.9 h)");
         } else {
             EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::written) << sets[0].reason;
