@@ -2,8 +2,12 @@
 # Builds the four programs (no test tools needed) and shows them at work in
 # scratch folders: kelbrin on the bundled almanac samples/YUMA147.TXT (a US
 # Coast Guard YUMA almanac of GPS week 2195, February 2022), then wimbrell on
-# the bundled NMEA capture samples/nmea.txt. One line says each stage; the
-# scratch folders are removed at the end.
+# the bundled NMEA capture samples/nmea.txt. After these runs as they were
+# first described, what the flags add: fitted sets with the satellites'
+# real catalogue numbers (--fit --identify) on the same almanac, and a
+# day's RINEX navigation file of a station that sees every system, written
+# as element sets and as OMM. One line says each stage; the scratch folders
+# are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -30,7 +34,9 @@ bin=$PWD/build/bin
 
 scratch=$(mktemp -d)
 capture=$(mktemp -d)
-trap 'rm -rf "$scratch" "$capture"' EXIT
+fitted=$(mktemp -d)
+rinex=$(mktemp -d)
+trap 'rm -rf "$scratch" "$capture" "$fitted" "$rinex"' EXIT
 stage "kelbrin 2195 on samples/YUMA147.TXT, in a scratch folder"
 cp samples/YUMA147.TXT "$scratch/"
 # The full GPS week 2195 (week 147 of the almanac's file name and records)
@@ -46,4 +52,28 @@ cp samples/nmea.txt "$capture/"
 echo
 stage "the GPS.TLE it wrote (from nmea.txt through $(cd "$capture" && ls YUMA*.TXT))"
 cat "$capture/GPS.TLE"
+
+stage "kelbrin 2195 --fit --identify on samples/YUMA147.TXT: fitted sets, real catalogue numbers"
+cp samples/YUMA147.TXT "$fitted/"
+# The summary lines of the run, then the first two sets: line 1 carries the
+# satellite's catalogue number and designator from the IGS satellite table.
+(cd "$fitted" && "$bin/kelbrin" 2195 --fit --identify </dev/null) | grep -E '^(Fitted|Identified) ' || true
+head -n 6 "$fitted/GPS.TLE"
+
+day=MOJN00DNK_R_20201770000_01D_MN.rnx.gz
+stage "kelbrin on a RINEX day file of every system ($day) with --omm gnss.omm"
+cp "tests/data/rinex/navsol_$day" "$rinex/$day"
+# The records read, one line per system fitted, and the end-of-file summary;
+# then one set of each system and the OMM message of the first.
+(cd "$rinex" && "$bin/kelbrin" "$day" --omm gnss.omm </dev/null) |
+  grep -E '^(RINEX|  ephemerides read|  passed over|GPS:|GAL:|BDS:|QZS:|End of)' || true
+grep -A 2 -m 1 '^GAL ' "$rinex/GPS.TLE"
+grep -A 2 -m 1 '^BDS ' "$rinex/GPS.TLE"
+grep -A 2 -m 1 '^QZS ' "$rinex/GPS.TLE"
+stage "the first message of gnss.omm (KVN)"
+sed -n '1,/^$/p' "$rinex/gnss.omm" | head -n 30
+
+# The u-blox path (a receiver's log through the simulator in tools/) comes
+# here once it is in the suite.
+
 stage "done; the scratch folders are removed"

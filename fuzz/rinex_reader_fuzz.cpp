@@ -2,10 +2,12 @@
 // reason that names a line (or says that it is empty), or gives ephemerides whose orbits can be: a
 // positive finite semi-major axis, an eccentricity in [0, 1), a reference
 // time within its week and a fit interval of positive length, each counted
-// among the records of its kind.
+// among the records of its kind; the checks before use keep or leave out
+// each, and keep none that fails on its own.
 #include "fuzz/fuzz_support.h"
 #include "rinex/compressed_text.h"
 #include "rinex/glonass_checks.h"
+#include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 
 #include <cmath>
@@ -42,5 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(e.broadcast.fit_half_interval_s > 0)) fuzz::property_failed("an empty fit interval");
         if (!navigation.records.count(e.kind)) fuzz::property_failed("an ephemeris of an uncounted kind");
     }
+    // The checks before use: each ephemeris kept or left out with a reason,
+    // and what is kept passes on its own.
+    rinex::CheckedEphemerides checked = rinex::check_ephemerides(navigation.ephemerides);
+    if (checked.kept.size() + checked.left_out.size() != navigation.ephemerides.size())
+        fuzz::property_failed("ephemerides neither kept nor left out");
+    for (const rinex::Ephemeris& e : checked.kept)
+        if (rinex::ephemeris_value_fault(e)) fuzz::property_failed("an ephemeris kept with a value fault");
+    for (const rinex::LeftOutEphemeris& e : checked.left_out)
+        if (e.reason.empty()) fuzz::property_failed("an ephemeris left out without its reason");
     return 0;
 }

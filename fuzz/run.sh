@@ -19,7 +19,7 @@ cmake --build build-fuzz -j"$(nproc)" --target fuzz_all >/dev/null
 # Seed corpora, one folder per harness, from tests/data and fuzz/seeds.
 seeds=$root/build-fuzz/seeds
 rm -rf "$seeds"
-mkdir -p "$seeds"/{yuma,gpalm,oncore,xref,offset,run,satellites}
+mkdir -p "$seeds"/{yuma,gpalm,oncore,xref,offset,run,satellites,sem,omm}
 cp tests/data/yuma/* "$seeds/yuma/"
 cp tests/data/oncore/* "$seeds/oncore/"
 cp fuzz/seeds/xref/* "$seeds/xref/"
@@ -32,6 +32,9 @@ while IFS= read -r line; do
 done < <(cat tests/data/nmea/* | tr -d '\r' | grep -a 'GPALM' | sort -u)
 cp tests/data/yuma/* "$seeds/run/"
 cp tests/data/sem/* "$seeds/run/"
+cp tests/data/sem/* "$seeds/sem/"
+# The OMM writers take their sets from bytes: one seed of zeros to start from.
+head -c 512 /dev/zero > "$seeds/omm/zeros"
 { cat tests/data/yuma/almanac.yuma.week0149.147456.txt; printf '\n#XRF\n'; cat fuzz/seeds/xref/KELBRIN.XRF
   printf '\n#OFF\n'; cat fuzz/seeds/offset/GPS-UTC.OFF; } > "$seeds/run/with_side_files"
 # RINEX navigation files, the compressed ones as text.
@@ -60,6 +63,8 @@ harnesses=(
   "rinex_reader_fuzz rinex 8192 10000000 30000"
   "ubx_reader_fuzz ubx 16384 10000000 30000"
   "sp3_reader_fuzz sp3 16384 10000000 30000"
+  "sem_reader_fuzz sem 4096 10000000 30000"
+  "omm_writers_fuzz omm 1024 10000000 30000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 

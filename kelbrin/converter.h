@@ -25,6 +25,8 @@
 
 namespace kelbrin {
 
+struct SatelliteSet;
+
 class Converter {
 public:
     // A YUMA record's checked values, with the texts that messages about
@@ -62,6 +64,8 @@ private:
     // (kelbrin/rinex_run.cpp).
     bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
+    void refuse_beyond_alpha5(const SatelliteSet& set);
+
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
     // satellite by the satellite table.
     IdentityLookup broadcast_identity() const;

@@ -6,9 +6,12 @@
 #include "kelbrin/banner.h"
 #include "kelbrin/omm_output.h"
 #include "kelbrin/rinex_sets.h"
+#include "orbit/catalogue_number.h"
 #include "rinex/compressed_text.h"
+#include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "yuma/dos_text.h"
+#include "yuma/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -35,6 +38,22 @@ void show_records(const rinex::NavigationFile& file, const std::string& path) {
     if (!passed.empty()) console::console_printf("  passed over: %s\r\n", passed.c_str());
     if (!file.set_aside.empty()) console::set_text_colour(console::yellow);
     for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
+}
+
+// Each ephemeris left out, with its line and why: in red (the run ends with
+// status 1) when its own values cannot be, in yellow when it disagrees with
+// the satellite's other ephemerides.
+bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out) {
+    bool any_value_fault = false;
+    for (const rinex::LeftOutEphemeris& e : left_out) {
+        if (e.value_fault) console::bell();
+        console::set_text_colour(e.value_fault ? console::red : console::yellow);
+        console::console_printf("\r\n  line %ld: %s record of %c%02d left out: %s", e.line_number, e.kind.c_str(),
+                                e.system, e.prn, e.reason.c_str());
+        any_value_fault |= e.value_fault;
+    }
+    if (!left_out.empty()) console::console_write("\r\n");
+    return any_value_fault;
 }
 
 // Per system: the sets written and the median and worst rms of their fits;
@@ -70,13 +89,21 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
     }
     console::set_text_colour(console::yellow);
     for (const SatelliteSet& s : sets)
-        if (s.outcome != SatelliteOutcome::written)
+        if (s.outcome != SatelliteOutcome::written && s.outcome != SatelliteOutcome::beyond_alpha5)
             console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.reason.c_str());
     console::console_write("\r\n");
 }
 
 } // namespace
 
+// As in an almanac run: no set in GPS.TLE, the refusal in red, status 1; the
+// OMM file still carries the set.
+void Converter::refuse_beyond_alpha5(const SatelliteSet& s) {
+    refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+                             "no element set written ...",
+                             s.identity.catalogue_number, s.name.c_str(), orbit::highest_alpha5_catalogue_number));
+    console::set_text_colour(console::white);
+}
 
 // Only a regular file is looked into: the head of a FIFO or a device read
 // here would be lost to the almanac reader.
@@ -115,8 +142,11 @@ void Converter::run_rinex() {
         console::console_printf("\r\n\r\n      Could not read < %s >", why->c_str());
         end_after_key_wait();
     }
-    const auto& file = std::get<rinex::NavigationFile>(read);
+    auto& file = std::get<rinex::NavigationFile>(read);
     show_records(file, path);
+    rinex::CheckedEphemerides checked = rinex::check_ephemerides(file.ephemerides);
+    if (show_left_out(checked.left_out)) refused_any_ = true;
+    file.ephemerides = std::move(checked.kept);
 
     IdentityLookup identity = broadcast_identity();
     std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);
@@ -129,9 +159,14 @@ void Converter::run_rinex() {
     if (!output_.create(options_.output_name)) end_for_output(errno);
     open_omm_file();
     for (const SatelliteSet& s : sets) {
-        if (s.outcome != SatelliteOutcome::written) continue;
-        output_.write(s.lines);
-        ++sets_written_;
+        bool written = s.outcome == SatelliteOutcome::written;
+        if (!written && s.outcome != SatelliteOutcome::beyond_alpha5) continue;
+        if (written) {
+            output_.write(s.lines);
+            ++sets_written_;
+        } else {
+            refuse_beyond_alpha5(s);
+        }
         if (options_.omm_name) {
             omm_sets_.push_back(omm_elements_of(s.set, s.identity));
             omm_sets_.back().object_name = s.name;
@@ -139,7 +174,7 @@ void Converter::run_rinex() {
     }
     show_summary(sets, file);
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
-    finish_run(sets_written_ > 0 ? 0 : 1, true);
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
 } // namespace kelbrin

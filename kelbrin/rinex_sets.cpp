@@ -4,6 +4,7 @@
 #include "kelbrin/sgp4_check.h"
 #include "kelbrin/time_scales.h"
 #include "kelbrin/tle_writer.h"
+#include "orbit/catalogue_number.h"
 #include "orbit/fit.h"
 #include "orbit/osculating_elements.h"
 #include "yuma/number_text.h"
@@ -52,7 +53,11 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
-                   const LeapSecondTable& leap_seconds, const SatelliteIdentity& identity, double from, double to) {
+                   const LeapSecondTable& leap_seconds, const SatelliteIdentity& satellite, double from, double to) {
+    // A catalogue number beyond Alpha-5 has no place in line 1: the set is
+    // fitted and checked in lines that carry the PRN, for the OMM file.
+    bool catalogue_fits = satellite.catalogue_number <= orbit::highest_alpha5_catalogue_number;
+    const SatelliteIdentity identity = catalogue_fits ? satellite : SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
     const orbit::BroadcastEphemeris& newest = *std::max_element(
         ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
             return orbit::reference_gps_seconds(a) < orbit::reference_gps_seconds(b);
@@ -123,9 +128,20 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         s.reason = "SGP4/SDP4 refuses the fitted set (" + *refusal + ")";
         return;
     }
+    if (s.accuracy.rms_km > worst_fit_rms_km) {
+        s.outcome = SatelliteOutcome::poor_fit;
+        s.reason = yuma::format_text("its fitted set lies %.3f km rms from its broadcast orbit, more than %.0f km",
+                                     s.accuracy.rms_km, worst_fit_rms_km);
+        return;
+    }
     s.lines = std::move(lines);
     s.set = fitted;
-    s.identity = identity;
+    s.identity = satellite;
+    if (!catalogue_fits) {
+        s.outcome = SatelliteOutcome::beyond_alpha5;
+        s.reason = yuma::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
+                                     satellite.catalogue_number, orbit::highest_alpha5_catalogue_number);
+    }
 }
 
 } // namespace

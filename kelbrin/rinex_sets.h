@@ -43,6 +43,11 @@ inline constexpr double extrapolated_weight = 0.3;
 // rule; their worst 12 hours after a half-day fit is 1.0 km.
 inline constexpr double one_day_extrapolation_s = 8 * 3600.0;
 inline constexpr double one_day_extrapolated_weight = 1.0;
+// A fit farther than this from the broadcast orbit (rms) gives no set: the
+// model follows a navigation satellite's orbit to 0.2 km (1.2 km for an
+// orbit of one revolution a day), so more means ephemerides that do not
+// make one orbit.
+inline constexpr double worst_fit_rms_km = 5.0;
 
 enum class SatelliteOutcome {
     written,
@@ -51,6 +56,8 @@ enum class SatelliteOutcome {
     unknown,        // no catalogue number for the satellite
     not_converged,  // the fit did not settle
     refused,        // SGP4/SDP4 refuses the fit or the fitted set
+    poor_fit,       // the fitted set lies farther than worst_fit_rms_km from the broadcast orbit
+    beyond_alpha5,  // its catalogue number has no form in line 1: lines and set kept for the OMM file only
 };
 
 struct SatelliteSet {
@@ -59,8 +66,8 @@ struct SatelliteSet {
     std::string name;           // "GPS PRN=05"
     SatelliteOutcome outcome = SatelliteOutcome::written;
     std::string lines;          // the three lines, when written
-    ElementSet set;             // their values, when written
-    SatelliteIdentity identity; // their catalogue number and designator, when written
+    ElementSet set;             // their values, when written (or beyond_alpha5)
+    SatelliteIdentity identity; // their catalogue number and designator, when written (or beyond_alpha5)
     orbit::Accuracy accuracy;   // of the written set against the broadcast orbit
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;

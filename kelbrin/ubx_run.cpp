@@ -6,11 +6,13 @@
 #include "console/console.h"
 #include "kelbrin/almanac_values.h"
 #include "kelbrin/banner.h"
+#include "kelbrin/glonass_almanac_track.h"
 #include "kelbrin/omm_output.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/set_source.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/compressed_text.h"
+#include "rinex/ephemeris_check.h"
 #include "ubx/log_form.h"
 #include "ubx/navigation_collector.h"
 #include "yuma/dos_text.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -26,6 +29,9 @@
 namespace kelbrin {
 namespace {
 
+// A GLONASS ephemeris holds for the quarter hour on either side of tb (a new
+// one every half hour), as a RINEX file's GLONASS records do.
+constexpr double glonass_fit_half_interval_s = 1800;
 // Problems of the log shown one by one up to this many, then counted.
 constexpr std::size_t problems_shown = 20;
 // The head of a file looked into for a UBX message.
@@ -136,10 +142,22 @@ void Converter::run_ubx() {
 
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     rinex::NavigationFile broadcast;
+    auto add = [&broadcast](char system, int prn, std::string kind, double epoch_gps_seconds,
+                            orbit::BroadcastEphemeris ephemeris) {
+        rinex::Ephemeris e;
+        e.system = system;
+        e.prn = prn;
+        e.kind = std::move(kind);
+        e.epoch_gps_seconds = epoch_gps_seconds;
+        e.broadcast = std::move(ephemeris);
+        broadcast.ephemerides.push_back(std::move(e));
+    };
     std::optional<std::pair<int, int>> gps_weeks;  // of the GPS ephemerides, oldest and newest
     for (const gnss::KeplerianEphemeris& e : collector.ephemerides(static_cast<int>(*week))) {
-        broadcast.ephemerides.push_back(
-            {e.system, e.prn, system_name(e.system) + " " + e.message, 0, orbit::broadcast_ephemeris(e)});
+        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
+        // The clock epoch toc on the GPS scale, in the week of toe.
+        double epoch = orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s;
+        add(e.system, e.prn, system_name(e.system) + " " + e.message, epoch, b);
         if (e.system != 'G') continue;
         if (!gps_weeks) gps_weeks = {e.week, e.week};
         gps_weeks = std::pair{std::min(gps_weeks->first, e.week), std::max(gps_weeks->second, e.week)};
@@ -147,6 +165,24 @@ void Converter::run_ubx() {
     if (gps_weeks && gps_weeks->first != gps_weeks->second)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 gps_weeks->first, gps_weeks->second);
+    // GLONASS: the ephemerides dated with GPS-UTC of the log's week.
+    Instant week_start = gps_epoch_instant + static_cast<Instant>(*week) * seconds_per_week;
+    int gps_minus_utc = gps_minus_utc_at(leap_seconds_, week_start);
+    for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc))
+        add('R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s});
+    // The checks every broadcast ephemeris passes before use, as a RINEX
+    // file's do.
+    rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
+    for (const rinex::LeftOutEphemeris& e : checked.left_out) {
+        if (e.value_fault) {
+            console::bell();
+            refused_any_ = true;
+        }
+        console::set_text_colour(e.value_fault ? console::red : console::yellow);
+        console::console_printf("  %s ephemeris of %c%02d left out: %s\r\n", e.kind.c_str(), e.system, e.prn,
+                                e.reason.c_str());
+    }
+    broadcast.ephemerides = std::move(checked.kept);
     std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
 
@@ -167,7 +203,9 @@ void Converter::run_ubx() {
     // other systems' ephemeris sets.
     console::set_text_colour(console::magenta);
     std::vector<const SatelliteSet*> left_out;
-    std::set<int> almanac_instead;  // GPS PRNs whose ephemerides gave no set but the almanac did
+    // Satellites whose ephemerides gave no set but the almanac did: GPS
+    // PRNs, GLONASS slots plus 100.
+    std::set<int> almanac_instead;
     for (int prn = 1; prn <= 32; ++prn) {
         const SatelliteSet* from_ephemeris = nullptr;
         for (const SatelliteSet& s : sets)
@@ -197,38 +235,87 @@ void Converter::run_ubx() {
         }
         if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
     }
+    // GLONASS by slot: its ephemeris set, else a set fitted to its almanac
+    // orbit over the day before the log's newest time.
+    std::vector<SatelliteSet> glonass_almanac_sets;
+    if (!collector.glonass_almanacs().empty()) {
+        auto newest = collector.newest_gps_time();
+        double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
+        to = std::floor(to / 60) * 60;
+        rinex::NavigationFile sampled;
+        for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs())
+            for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
+                rinex::Ephemeris e;
+                e.system = 'R';
+                e.prn = a.slot;
+                e.kind = "GLONASS almanac";
+                e.epoch_gps_seconds = orbit::reference_gps_seconds(b);
+                e.broadcast = b;
+                sampled.ephemerides.push_back(std::move(e));
+            }
+        glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
+    }
+    for (int slot = 1; slot <= 24; ++slot) {
+        const SatelliteSet *from_ephemeris = nullptr, *from_almanac = nullptr;
+        for (const SatelliteSet& s : sets)
+            if (s.system == 'R' && s.prn == slot) from_ephemeris = &s;
+        for (const SatelliteSet& s : glonass_almanac_sets)
+            if (s.prn == slot) from_almanac = &s;
+        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == SatelliteOutcome::written;
+        bool almanac_written = from_almanac && from_almanac->outcome == SatelliteOutcome::written;
+        switch (set_source(ephemeris_written, almanac_written)) {
+        case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
+        case SetSource::almanac:
+            write_ephemeris_set(*from_almanac);
+            --counts['R'].ephemeris;
+            ++counts['R'].almanac;
+            if (from_ephemeris) almanac_instead.insert(slot + 100);
+            break;
+        case SetSource::none:
+            if (from_almanac) left_out.push_back(from_almanac);
+            break;
+        }
+        if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
+    }
     for (const SatelliteSet& s : sets) {
-        if (s.system == 'G') continue;
-        if (s.outcome == SatelliteOutcome::written) write_ephemeris_set(s);
-        else left_out.push_back(&s);
+        if (s.system == 'G' || s.system == 'R') continue;
+        if (s.outcome == SatelliteOutcome::written) {
+            write_ephemeris_set(s);
+        } else if (s.outcome == SatelliteOutcome::beyond_alpha5) {
+            refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
+            if (options_.omm_name) {
+                omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+                omm_sets_.back().object_name = s.name;
+            }
+        } else {
+            left_out.push_back(&s);
+        }
     }
 
     std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
                                          : "a satellite table (none read)";
     console::set_text_colour(console::white);
-    for (char system : std::string_view("GJEC")) {
+    for (char system : std::string_view("GRJEC")) {
         bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const SatelliteSet& s) {
                          return s.system == system;
                      });
         if (!heard) continue;
         const SystemCount& c = counts[system];
+        // GPS almanac sets are converted as YUMA records are; GLONASS ones
+        // are always fitted to the almanac's orbit.
+        const char* how = system == 'R' ? " (fitted)" : options_.fit ? " (fitted where the fit is better)" : " (plain)";
         console::console_printf("\r\n%s: %d set(s) fitted to broadcast ephemerides, %d from the almanac%s",
-                                system_name(system).c_str(), c.ephemeris, c.almanac,
-                                c.almanac > 0 ? (options_.fit ? " (fitted where the fit is better)" : " (plain)") : "");
+                                system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
     }
-    std::size_t glonass_satellites = collector.complete_ephemerides()['R'].size();
-    std::size_t glonass_almanac = collector.glonass_almanacs().size();
-    if (glonass_satellites > 0 || glonass_almanac > 0)
-        console::console_printf("\r\nGLONASS: %zu satellite(s) with a complete ephemeris, %zu almanac record(s) "
-                                "decoded, not converted yet",
-                                glonass_satellites, glonass_almanac);
     console::set_text_colour(console::yellow);
     for (const SatelliteSet* s : left_out) {
         std::string reason = s->outcome == SatelliteOutcome::unknown
                                  ? "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it"
                                  : s->reason;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
-                                s->system == 'G' && almanac_instead.count(s->prn) ? " (its almanac set is written)" : "");
+                                almanac_instead.count(s->prn + (s->system == 'R' ? 100 : 0))
+                                    ? " (its almanac set is written)"
+                                    : "");
     }
     for (const auto& [satellite, what] : collector.mixed_issues())
         console::console_printf("\r\n%s %02d: %s: no ephemeris from them", system_name(satellite.first).c_str(),

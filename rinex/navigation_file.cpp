@@ -377,6 +377,8 @@ private:
         e.prn = prn;
         e.kind = kind;
         e.line_number = body_line;
+        // The record's clock epoch on the GPS scale (BeiDou's in BDT).
+        e.epoch_gps_seconds = *epoch + (system == 'C' ? orbit::gps_minus_beidou_time_s : 0.0);
         e.broadcast = orbit::broadcast_ephemeris(k);
         file_.ephemerides.push_back(std::move(e));
         return std::nullopt;
@@ -439,6 +441,7 @@ private:
         e.prn = slot;
         e.kind = kind;
         e.line_number = body_line;
+        e.epoch_gps_seconds = g.reference_gps_seconds;  // the record's epoch is tb itself
         e.broadcast.orbit = g;
         // Records come every 30 minutes; one may be missed.
         e.broadcast.fit_half_interval_s = 1800;

@@ -25,6 +25,7 @@ struct Ephemeris {
     int prn = 0;              // as the file numbers it (J01 is 1; GLONASS by its slot)
     std::string kind;         // "GPS LNAV", "Galileo F/NAV", "GLONASS FDMA", ...
     long line_number = 0;     // of the record's first line
+    double epoch_gps_seconds = 0;  // the record's clock epoch (toc) on the GPS scale
     orbit::BroadcastEphemeris broadcast;
 };
 

@@ -148,6 +148,38 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
     EXPECT_EQ(sets[2].outcome, kelbrin::SatelliteOutcome::unknown);
 }
 
+// A catalogue number beyond Alpha-5 keeps its fitted set for the OMM file,
+// fitted and checked in lines that carry the PRN; a satellite whose orbit
+// jumps (its ephemerides from noon on moved 265 km along the orbit) fits
+// worse than the bound and gets no set.
+TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
+    rinex::NavigationFile day = read("navsol_cbw10010.21n.gz");
+    rinex::NavigationFile file;
+    for (const rinex::Ephemeris& e : day.ephemerides) {
+        if (e.prn != 7 && e.prn != 9) continue;
+        file.ephemerides.push_back(e);
+        double noon = 2138 * 604800.0 + 5 * 86400.0 + 12 * 3600.0;  // 2021-01-01 12:00, a Friday of week 2138
+        if (e.prn == 9 && orbit::reference_gps_seconds(e.broadcast) >= noon)
+            kepler(file.ephemerides.back()).mean_anomaly_rad += 0.01;
+    }
+    kelbrin::IdentityLookup big = [](char, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
+        return kelbrin::SatelliteIdentity{400000 + prn, "2008-012A", 'U'};
+    };
+    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), big);
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::beyond_alpha5);
+    EXPECT_EQ(sets[0].reason, "catalogue number 400007 is above 339999, which line 1 cannot hold");
+    EXPECT_EQ(sets[0].identity.catalogue_number, 400007);
+    EXPECT_EQ(sets[0].identity.cospar_id, "2008-012A");
+    EXPECT_EQ(sets[0].lines.substr(11, 18), "1 00007U 08012A   ");
+    EXPECT_LT(sets[0].accuracy.rms_km, 0.3);
+    EXPECT_GT(sets[0].set.mean_motion, 2.0);
+    EXPECT_EQ(sets[1].outcome, kelbrin::SatelliteOutcome::poor_fit);
+    EXPECT_GT(sets[1].accuracy.rms_km, kelbrin::worst_fit_rms_km);
+    EXPECT_TRUE(sets[1].reason.starts_with("its fitted set lies ")) << sets[1].reason;
+    EXPECT_TRUE(sets[1].lines.empty());
+}
+
 } // namespace
 
 namespace {

@@ -2,6 +2,8 @@
 
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/tle_writer.h"
+#include "orbit/sgp4.h"
+#include "orbit/two_line_elements.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,24 @@ TEST(Sgp4Check, SetsTheModelRefusesAreNamedWithItsReason) {
         if (!c.refusal) EXPECT_EQ(refusal, std::nullopt) << c.what;
         else if (std::string(c.refusal).ends_with(": ")) EXPECT_TRUE(refusal && refusal->starts_with(c.refusal)) << c.what;
         else EXPECT_EQ(refusal.value_or("accepted"), c.refusal) << c.what;
+    }
+}
+
+// A perigee just above the Earth: the model accepts the set at the epoch and
+// at each whole day, and refuses it between them, as trackers would meet it.
+TEST(Sgp4Check, ALowPerigeeIsFollowedBetweenTheWholeDays) {
+    for (double eccentricity : {0.0, 0.01}) {
+        std::string lines = lines_of(eccentricity, 2526, -2.468);
+        std::size_t first = lines.find('\n'), second = lines.find('\n', first + 1);
+        auto read = orbit::read_two_line_elements(std::string_view(lines).substr(first + 1, second - first - 1),
+                                                  std::string_view(lines).substr(second + 1));
+        const orbit::Sgp4 propagator(std::get<orbit::TwoLineElements>(read));
+        for (int day = -checked_days_around_epoch; day <= checked_days_around_epoch; ++day)
+            EXPECT_EQ(propagator.at(day * 1440.0).error, orbit::Sgp4Error::none) << eccentricity << " " << day;
+        std::optional<std::string> refusal = sgp4_refusal(lines);
+        ASSERT_TRUE(refusal) << eccentricity;
+        EXPECT_TRUE(refusal->starts_with("satellite decayed at epoch ")) << *refusal;
+        EXPECT_TRUE(refusal->ends_with(" d")) << *refusal;
     }
 }
 

@@ -92,6 +92,28 @@ class UbxLogTest(harness.ScratchTest):
         self.assertEqual(by_name["GPS PRN=03"][0][18:32], "20220.16645833")
         self.assertEqual(by_name["GPS PRN=01"][0][18:32], "20221.82645833")
 
+    def test_glonass_superframe_gives_almanac_sets(self):
+        # An M10 in Moscow, 2023-06-28 (GPS week 2268): four slots' broadcast
+        # ephemerides (one tb each, an hour: too short a span for a set) and
+        # the almanac of all 24 slots, each fitted to its almanac orbit.
+        from sgp4.api import Satrec
+        result = self.run_log(read_data("gpsd_ublox-glo.log"))
+        out = (result.stdout + result.stderr).decode()
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("GPS week 2268, from the receiver's navigation solution", out)
+        self.assertIn("GLONASS: 0 set(s) fitted to broadcast ephemerides, 24 from the almanac (fitted)", out)
+        self.assertIn("GLO PRN=03: no set from its ephemerides: its ephemerides cover 1.0 h, less than 2 h "
+                      "(its almanac set is written)", out)
+        sets = ks.element_sets(self.output())
+        self.assertEqual([name for name, _, _ in sets], ["GLO PRN=%02d" % slot for slot in range(1, 25)])
+        for name, line1, line2 in sets:
+            satellite = Satrec.twoline2rv(line1, line2)
+            self.assertEqual(line1[18:23], "23179", name)  # 2023-06-28
+            self.assertAlmostEqual(satellite.no_kozai * 1440 / (2 * math.pi), 2.131, delta=0.002, msg=name)
+            self.assertTrue(63 < math.degrees(satellite.inclo) < 67, name)
+            error, _, _ = satellite.sgp4(satellite.jdsatepoch, satellite.jdsatepochF + 1)
+            self.assertEqual(error, 0, name)
+
     def test_almanac_sets_match_the_same_almanac_as_a_yuma_file(self):
         # The other decoder's raw integers, scaled here, written as YUMA records.
         pages = {}
@@ -187,32 +209,34 @@ class UbxLogTest(harness.ScratchTest):
         self.assertEqual(sets_by_name(self.output())["GPS PRN=05"][0][18:32], "20220.16645833")
 
     def test_week_rollover_inside_a_log(self):
-        # PRN 03's ephemeris sent at the end of 10-bit week 1023 (full week
-        # 2047) and a newer issue at the start of week 0 (2048).
+        # Subframes of SVID 3 relabelled, as sent across the rollover of the
+        # 10-bit week (full weeks 2047 to 2048): G07's at the end of week
+        # 1023 for toe 500400 of that week; G03's at the end of week 1023 for
+        # toe 0 of the next week; G05's at the start of week 0 for toe 7200.
         sf1, sf2, sf3 = prn3_subframes(read_data(M8T_LOG))
 
-        def issue(week_10bit, start_s, toe_s, iode):
+        def issue(prn, week_10bit, start_s, toe_s, iode):
             s1 = ux.with_field(ux.with_field(sf1, 3, 1, 10, week_10bit), 8, 9, 16, toe_s // 16)
             s1 = ux.with_field(ux.with_field(s1, 3, 23, 2, 0), 8, 1, 8, iode)
             s2 = ux.with_field(ux.with_field(sf2, 10, 1, 16, toe_s // 16), 3, 1, 8, iode)
             s3 = ux.with_field(sf3, 10, 1, 8, iode)
             subframes = [ux.with_field(s, 2, 1, 17, (start_s + 6 * (k + 1)) // 6) for k, s in enumerate((s1, s2, s3))]
-            return b"".join(ux.sfrbx_gps(3, s) for s in subframes)
+            return b"".join(ux.sfrbx_gps(prn, s) for s in subframes)
 
-        log = issue(1023, 604200, 603600, 90) + issue(0, 600, 7200, 91)
-        result = self.run_log(log, clock="2019-04-08 12:00:00")
-        out = result.stdout.decode()
-        self.assertEqual(result.returncode, 0, out)
-        self.assertIn("GPS week 2048, from the broadcast week and the clock's era", out)
-        self.assertIn("broadcast ephemerides of GPS weeks 2047 to 2048", out)
-        sets = ks.element_sets(self.output())
-        self.assertEqual(len(sets), 1)
-        # The newer issue's toe: week 2048 + 7200 s = 2019-04-07 02:00:00 GPS, 01:59:42 UTC.
-        self.assertEqual(sets[0][1][18:32], "19097.08312500")
-        # The same log dated by a navigation solution of week 2048.
-        result = self.run_log(ux.nav_timegps(2048, 700) + log, clock="2030-01-01 12:00:00")
-        self.assertIn("GPS week 2048, from the receiver's navigation solution", result.stdout.decode())
-        self.assertEqual(ks.element_sets(self.output())[0][1][18:32], "19097.08312500")
+        log = issue(7, 1023, 498600, 500400, 90) + issue(3, 1023, 604200, 0, 91) + issue(5, 0, 600, 7200, 92)
+        # Epochs: week 2047 + 500400 s = 2019-04-05 19:00:00 GPS; week 2048 +
+        # 0 s and + 7200 s; each less 18 s for UTC.
+        expected = {"GPS PRN=03": "19096.99979167", "GPS PRN=05": "19097.08312500", "GPS PRN=07": "19095.79145833"}
+        for clock, prefix, source in (("2019-04-08 12:00:00", b"", "the broadcast week and the clock's era"),
+                                      ("2030-01-01 12:00:00", ux.nav_timegps(2048, 700), "the receiver's navigation solution")):
+            with self.subTest(source):
+                result = self.run_log(prefix + log, clock=clock)
+                out = result.stdout.decode()
+                self.assertEqual(result.returncode, 0, out)
+                self.assertIn("GPS week 2048, from " + source, out)
+                self.assertIn("broadcast ephemerides of GPS weeks 2047 to 2048, each dated by its own week", out)
+                sets = sets_by_name(self.output())
+                self.assertEqual({name: lines[0][18:32] for name, lines in sets.items()}, expected)
 
 
 if __name__ == "__main__":

@@ -34,11 +34,12 @@ class WrongValues(KelbrinTest):
             ("perigee inside the Earth at the epoch",
              ks.example_with(SQRT="  2526.0", Eccentricity="  0.1", Mean_Anom="  0.0"), (),
              "BAD element set for PRN 7: SGP4/SDP4 refuses it (satellite decayed) ..."),
-            # Whole days miss its perigee; the fit's track does not, and the
-            # record is refused rather than kept as it stands.
+            # Whole days miss its perigee; the check of every set follows a
+            # low perigee minute by minute, so the record is refused before
+            # any fit.
             ("--fit on a set refused between whole days",
              ks.example_with(SQRT="  2526.0", Eccentricity="  0.01"), ("--fit",),
-             "BAD element set for PRN 7: SGP4/SDP4 refuses it (satellite decayed) ..."),
+             "BAD element set for PRN 7: SGP4/SDP4 refuses it (satellite decayed at epoch -2.984 d) ..."),
         ]
         for what, record, options, message in cases:
             with self.subTest(what):
@@ -54,8 +55,6 @@ class WrongValues(KelbrinTest):
                 self.assertIn("End of ALMANAC file reached - Output file = GPS.TLE with 0 satellite(s).\n", console)
                 self.assertEqual(self.read("GPS.TLE"), OLD_TLE)
                 self.assertEqual(sorted(os.listdir(self.dir)), ["GPS.TLE", "YUMA261.TXT"])
-                if options:
-                    self.assertIn("PRN 07 is refused: SGP4/SDP4 refuses the plain set (satellite decayed)", console)
 
     def test_a_wrong_record_among_good_ones_is_the_only_one_left_out(self):
         bad = ks.example_with(Orbital_Incl="   0,9612345678")

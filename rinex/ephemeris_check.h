@@ -1,0 +1,48 @@
+// The checks each broadcast ephemeris passes before it is used: its values
+// within what the navigation messages can carry and what an orbit around the
+// Earth can be, and agreement with the same satellite's other ephemerides.
+// Pure functions on the reader's records.
+#pragma once
+
+#include "rinex/navigation_file.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rinex {
+
+// Two ephemerides of a satellite whose fit intervals both hold the instant
+// halfway between their reference times must place it within this distance
+// there; consecutive real ones part by metres.
+inline constexpr double greatest_disagreement_m = 1000.0;
+
+// Why an ephemeris's values cannot be a navigation satellite's orbit (a value
+// beyond its field in the navigation message, a perigee inside the Earth, a
+// reference time far from the record's epoch, an epoch from 2057 on, which
+// an element set cannot date); none when they can.
+std::optional<std::string> ephemeris_value_fault(const Ephemeris& ephemeris);
+
+struct LeftOutEphemeris {
+    long line_number = 0;
+    char system = 'G';
+    int prn = 0;
+    std::string kind;
+    std::string reason;
+    bool value_fault = false;  // true: its own values; false: it disagrees with the others
+};
+
+struct CheckedEphemerides {
+    std::vector<Ephemeris> kept;           // in the order given
+    std::vector<LeftOutEphemeris> left_out;  // by line number
+};
+
+// The ephemerides that pass: first each alone (ephemeris_value_fault), then
+// each satellite's together. Where two disagree by more than
+// greatest_disagreement_m, the one that disagrees with more of the others
+// (on a tie, the one that agrees with fewer) is left out, again and again
+// until none disagree; two that disagree and that nothing else decides
+// between are both left out.
+CheckedEphemerides check_ephemerides(const std::vector<Ephemeris>& ephemerides);
+
+} // namespace rinex
