@@ -140,7 +140,9 @@ void Converter::run_combined() {
     std::map<std::pair<int, int>, std::vector<Offer>> offers;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         for (const SatelliteSet& s : ephemeris_sets[i]) {
-            SetSource kind = s.outcome == SatelliteOutcome::written ? SetSource::ephemeris : SetSource::none;
+            // A set beyond Alpha-5 was fitted: it wins, to be refused as in a RINEX run.
+            bool fitted = s.outcome == SatelliteOutcome::written || s.outcome == SatelliteOutcome::beyond_alpha5;
+            SetSource kind = fitted ? SetSource::ephemeris : SetSource::none;
             offers[{system_order(s.system), s.prn}].push_back({i, {kind, s.newest_reference_gps_seconds}, &s, nullptr});
         }
         for (const YumaRecord& r : almanac_records[i]) {
@@ -165,10 +167,14 @@ void Converter::run_combined() {
         const Offer* chosen = best ? &satellite_offers[*best] : nullptr;
         if (chosen && chosen->ephemeris_set) {
             const SatelliteSet& s = *chosen->ephemeris_set;
-            output_.write(s.lines);
-            ++sets_written_;
-            ++sets_identified_;  // an ephemeris set is written only with its identity
-            ++from_ephemerides[system][chosen->source];
+            if (s.outcome == SatelliteOutcome::written) {
+                output_.write(s.lines);
+                ++sets_written_;
+                ++sets_identified_;  // an ephemeris set is written only with its identity
+                ++from_ephemerides[system][chosen->source];
+            } else {
+                refuse_beyond_alpha5(s);  // the OMM file still carries it
+            }
             if (options_.omm_name) {
                 omm_sets_.push_back(omm_elements_of(s.set, s.identity));
                 omm_sets_.back().object_name = s.name;
@@ -181,7 +187,9 @@ void Converter::run_combined() {
             }
         }
         for (const Offer& o : satellite_offers) {
-            if (!o.ephemeris_set || o.ephemeris_set->outcome == SatelliteOutcome::written) continue;
+            if (!o.ephemeris_set || o.ephemeris_set->outcome == SatelliteOutcome::written ||
+                o.ephemeris_set->outcome == SatelliteOutcome::beyond_alpha5)
+                continue;
             bool almanac_instead = chosen && !chosen->ephemeris_set;
             left_out.push_back(o.ephemeris_set->name + " (" + paths[o.source] + "): no set from its ephemerides: " +
                                o.ephemeris_set->reason + (almanac_instead ? " (its almanac set is written)" : ""));
