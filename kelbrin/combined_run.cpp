@@ -63,11 +63,6 @@ void Converter::run_combined() {
     std::vector<std::string> paths{yuma::find_file_any_case(almanac_file_name())};
     for (const std::string& with : options_.with_paths) paths.push_back(yuma::find_file_any_case(with));
 
-    // GLONASS records are dated in UTC.
-    rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
-        return static_cast<double>(
-            gps_minus_utc_at_utc(leap_seconds_, gps_epoch_instant + static_cast<Instant>(std::floor(utc_seconds))));
-    };
     IdentityLookup identity = broadcast_identity();
     std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
                                          : "a satellite table (none read)";
@@ -87,19 +82,13 @@ void Converter::run_combined() {
             end_after_key_wait();
         }
         if (form == Form::rinex) {
-            auto read = rinex::read_navigation_file(path, gps_minus_utc);
-            if (auto* why = std::get_if<std::string>(&read)) {
-                console::bell();
-                console::set_text_colour(console::red);
-                console::console_printf("\r\n\r\n      Could not read < %s >", why->c_str());
-                end_after_key_wait();
-            }
-            const auto& file = std::get<rinex::NavigationFile>(read);
+            rinex::NavigationFile file = read_navigation_or_end(path);
             console::set_text_colour(console::light_cyan);
             console::console_printf("\r\nRINEX %.2f navigation file %s: %zu ephemerides read\r\n", file.version,
                                     path.c_str(), file.ephemerides.size());
             console::set_text_colour(console::yellow);
             for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
+            keep_checked_ephemerides(file);
             ephemeris_sets[i] = rinex_element_sets(file, leap_seconds_, identity);
             for (SatelliteSet& s : ephemeris_sets[i]) {
                 if (s.outcome == SatelliteOutcome::unknown)

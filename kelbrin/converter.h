@@ -64,6 +64,11 @@ private:
     // (kelbrin/rinex_run.cpp).
     bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
+    // The RINEX file read, or its problem in red and the run ended.
+    rinex::NavigationFile read_navigation_or_end(const std::string& path);
+    // Keeps the ephemerides that pass their checks; the others are shown, a
+    // wrong value in red making the status 1.
+    void keep_checked_ephemerides(rinex::NavigationFile& file);
     void refuse_beyond_alpha5(const SatelliteSet& set);
 
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
