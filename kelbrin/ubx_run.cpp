@@ -29,7 +29,7 @@
 namespace kelbrin {
 namespace {
 
-// A GLONASS ephemeris holds for the quarter hour on either side of tb (a new
+// A GLONASS ephemeris holds for the half hour on either side of tb (a new
 // one every half hour), as a RINEX file's GLONASS records do.
 constexpr double glonass_fit_half_interval_s = 1800;
 // Problems of the log shown one by one up to this many, then counted.
@@ -84,6 +84,62 @@ void show_log(const ubx::NavigationCollector& collector, const std::string& path
         console::console_printf("  %s\r\n", problems[i].c_str());
     if (problems.size() > problems_shown)
         console::console_printf("  ... and %zu more such problems\r\n", problems.size() - problems_shown);
+}
+
+// The log's ephemerides as the fit of broadcast ephemerides takes them, each
+// with its clock epoch on the GPS scale: the Keplerian ones widened near the
+// GPS week, GLONASS ones dated with GPS - UTC as given.
+rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& collector, int week, int gps_minus_utc) {
+    rinex::NavigationFile file;
+    auto add = [&file](char system, int prn, std::string kind, double epoch_gps_seconds,
+                       orbit::BroadcastEphemeris ephemeris) {
+        rinex::Ephemeris e;
+        e.system = system;
+        e.prn = prn;
+        e.kind = std::move(kind);
+        e.epoch_gps_seconds = epoch_gps_seconds;
+        e.broadcast = std::move(ephemeris);
+        file.ephemerides.push_back(std::move(e));
+    };
+    for (const gnss::KeplerianEphemeris& e : collector.ephemerides(week)) {
+        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
+        // The clock epoch toc, in the week of toe.
+        add(e.system, e.prn, system_name(e.system) + " " + e.message, orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s,
+            b);
+    }
+    for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc))
+        add('R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s});
+    return file;
+}
+
+// Every GLONASS almanac's orbit sampled over the day up to `to` (GPS seconds).
+rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& collector, double to, int gps_minus_utc) {
+    rinex::NavigationFile file;
+    for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs())
+        for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
+            rinex::Ephemeris e;
+            e.system = 'R';
+            e.prn = a.slot;
+            e.kind = "GLONASS almanac";
+            e.epoch_gps_seconds = orbit::reference_gps_seconds(b);
+            e.broadcast = b;
+            file.ephemerides.push_back(std::move(e));
+        }
+    return file;
+}
+
+// The ephemerides the checks left out, one line each; true when one was
+// left out for its own values.
+bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out) {
+    bool any_value_fault = false;
+    for (const rinex::LeftOutEphemeris& e : left_out) {
+        if (e.value_fault) console::bell();
+        console::set_text_colour(e.value_fault ? console::red : console::yellow);
+        console::console_printf("  %s ephemeris of %c%02d left out: %s\r\n", e.kind.c_str(), e.system, e.prn,
+                                e.reason.c_str());
+        any_value_fault |= e.value_fault;
+    }
+    return any_value_fault;
 }
 
 // The sets of one system, by where they came from.
@@ -141,47 +197,25 @@ void Converter::run_ubx() {
     console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
 
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
-    rinex::NavigationFile broadcast;
-    auto add = [&broadcast](char system, int prn, std::string kind, double epoch_gps_seconds,
-                            orbit::BroadcastEphemeris ephemeris) {
-        rinex::Ephemeris e;
-        e.system = system;
-        e.prn = prn;
-        e.kind = std::move(kind);
-        e.epoch_gps_seconds = epoch_gps_seconds;
-        e.broadcast = std::move(ephemeris);
-        broadcast.ephemerides.push_back(std::move(e));
-    };
-    std::optional<std::pair<int, int>> gps_weeks;  // of the GPS ephemerides, oldest and newest
-    for (const gnss::KeplerianEphemeris& e : collector.ephemerides(static_cast<int>(*week))) {
-        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
-        // The clock epoch toc on the GPS scale, in the week of toe.
-        double epoch = orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s;
-        add(e.system, e.prn, system_name(e.system) + " " + e.message, epoch, b);
-        if (e.system != 'G') continue;
-        if (!gps_weeks) gps_weeks = {e.week, e.week};
-        gps_weeks = std::pair{std::min(gps_weeks->first, e.week), std::max(gps_weeks->second, e.week)};
-    }
-    if (gps_weeks && gps_weeks->first != gps_weeks->second)
-        console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
-                                gps_weeks->first, gps_weeks->second);
-    // GLONASS: the ephemerides dated with GPS-UTC of the log's week.
     Instant week_start = gps_epoch_instant + static_cast<Instant>(*week) * seconds_per_week;
     int gps_minus_utc = gps_minus_utc_at(leap_seconds_, week_start);
-    for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc))
-        add('R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s});
+    rinex::NavigationFile broadcast = broadcast_ephemerides(collector, static_cast<int>(*week), gps_minus_utc);
+    int oldest_gps_week = static_cast<int>(*week), newest_gps_week = oldest_gps_week;
+    bool any_gps = false;
+    for (const rinex::Ephemeris& e : broadcast.ephemerides) {
+        if (e.system != 'G') continue;
+        int ephemeris_week = static_cast<int>(std::floor(orbit::reference_gps_seconds(e.broadcast) / seconds_per_week));
+        oldest_gps_week = any_gps ? std::min(oldest_gps_week, ephemeris_week) : ephemeris_week;
+        newest_gps_week = any_gps ? std::max(newest_gps_week, ephemeris_week) : ephemeris_week;
+        any_gps = true;
+    }
+    if (oldest_gps_week != newest_gps_week)
+        console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
+                                oldest_gps_week, newest_gps_week);
     // The checks every broadcast ephemeris passes before use, as a RINEX
     // file's do.
     rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
-    for (const rinex::LeftOutEphemeris& e : checked.left_out) {
-        if (e.value_fault) {
-            console::bell();
-            refused_any_ = true;
-        }
-        console::set_text_colour(e.value_fault ? console::red : console::yellow);
-        console::console_printf("  %s ephemeris of %c%02d left out: %s\r\n", e.kind.c_str(), e.system, e.prn,
-                                e.reason.c_str());
-    }
+    if (show_left_out(checked.left_out)) refused_any_ = true;
     broadcast.ephemerides = std::move(checked.kept);
     std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
@@ -242,17 +276,7 @@ void Converter::run_ubx() {
         auto newest = collector.newest_gps_time();
         double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
         to = std::floor(to / 60) * 60;
-        rinex::NavigationFile sampled;
-        for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs())
-            for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
-                rinex::Ephemeris e;
-                e.system = 'R';
-                e.prn = a.slot;
-                e.kind = "GLONASS almanac";
-                e.epoch_gps_seconds = orbit::reference_gps_seconds(b);
-                e.broadcast = b;
-                sampled.ephemerides.push_back(std::move(e));
-            }
+        rinex::NavigationFile sampled = glonass_almanac_file(collector, to, gps_minus_utc);
         glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
     }
     for (int slot = 1; slot <= 24; ++slot) {
