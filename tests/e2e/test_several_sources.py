@@ -84,12 +84,17 @@ class SeveralSourcesTest(harness.ScratchTest):
             self.assertEqual(self.read("GPS.TLE"), b"kept\n", args)
             self.assertEqual(self.read("alm.txt"), almanac)
 
-    def test_a_source_it_cannot_combine_is_named(self):
+    def test_a_source_it_cannot_read_is_named(self):
         shutil.copyfile(harness.data("sem", "orekit_current_w862.al3"), self.path("current.al3"))
         self.put("GPS.TLE", b"kept\n")
         result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "current.al3"], clock=CLOCK)
         self.assertEqual(result.returncode, 1)
         self.assertIn("current.al3 > is a SEM almanac", (result.stdout + result.stderr).decode("latin-1"))
+        self.assertEqual(self.read("GPS.TLE"), b"kept\n")
+        result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "missing.txt"], clock=CLOCK)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Could not read missing.txt: No such file or directory",
+                      (result.stdout + result.stderr).decode("latin-1"))
         self.assertEqual(self.read("GPS.TLE"), b"kept\n")
 
 
