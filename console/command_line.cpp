@@ -147,4 +147,12 @@ CommandLine read_command_line(std::string_view program, int argc, char** argv, s
     return line;
 }
 
+bool fits_a_form(std::span<const std::string_view> forms, std::span<const std::string_view> kinds) {
+    std::string given;
+    for (std::string_view kind : kinds) given += (given.empty() ? "" : " ") + std::string(kind);
+    for (std::string_view form : forms)
+        if (form == given) return true;
+    return false;
+}
+
 } // namespace console

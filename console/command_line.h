@@ -78,6 +78,11 @@ CommandLine parse_command_line(std::string_view program, const std::vector<std::
 // "kelbrin (gps-almanac-tle) 1.4.0"
 std::string version_line(std::string_view program);
 
+// The forms of a program's operands, one row each: the kinds of its
+// operands in order, separated by spaces ("" takes none). True when the
+// kinds of the operands given are one of them.
+bool fits_a_form(std::span<const std::string_view> forms, std::span<const std::string_view> kinds);
+
 // Ends the program with "PROGRAM: TEXT (see PROGRAM --help)" on standard
 // error and status 2.
 [[noreturn]] void refuse_command_line(std::string_view program, std::string_view text);

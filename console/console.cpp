@@ -3,6 +3,7 @@
 #include "console/log_line.h"
 #include "console/screen_track.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -133,8 +134,29 @@ void restore_now() {
     }
 }
 
+// The line a run's end by SIGINT, SIGTERM or SIGHUP writes on standard
+// error: "Ended by SIGTERM: " and the note set by set_signal_note. Kept in a
+// fixed buffer, written with write() alone.
+char signal_note[512];
+volatile sig_atomic_t signal_note_size = 0;
+bool signal_note_red = false;
+
+void write_signal_note(int signal_number) {
+    const char* name = signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM"
+                     : signal_number == SIGHUP ? "SIGHUP" : nullptr;
+    if (name == nullptr || signal_note_size == 0) return;
+    if (signal_note_red) write_all(STDERR_FILENO, "\033[31m", 5);
+    write_all(STDERR_FILENO, "Ended by ", 9);
+    write_all(STDERR_FILENO, name, std::strlen(name));
+    write_all(STDERR_FILENO, ": ", 2);
+    write_all(STDERR_FILENO, signal_note, static_cast<size_t>(signal_note_size));
+    if (signal_note_red) write_all(STDERR_FILENO, "\033[0m", 4);
+    write_all(STDERR_FILENO, signal_note_red ? "\r\n" : "\n", signal_note_red ? 2 : 1);
+}
+
 void on_fatal_signal(int signal_number) {
     restore_now();
+    write_signal_note(signal_number);
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -502,6 +524,16 @@ void add_exit_hook(void (*hook)()) {
 }
 
 void restore() { restore_now(); }
+
+void set_signal_note(std::string_view note) {
+    start();
+    // Red only where standard error is this terminal and colours are wanted.
+    signal_note_red = !plain && !no_colour && isatty(STDERR_FILENO);
+    signal_note_size = 0;
+    std::size_t size = std::min(note.size(), sizeof signal_note);
+    std::memcpy(signal_note, note.data(), size);
+    signal_note_size = static_cast<sig_atomic_t>(size);
+}
 
 int output_failure() { return output_error; }
 

@@ -97,6 +97,11 @@ bool read_line(std::string& line);
 // is restored. It must be async-signal-safe. At most a few are kept.
 void add_exit_hook(void (*hook)());
 
+// When SIGINT, SIGTERM or SIGHUP ends the program, one line on standard
+// error after the clean-up: "Ended by SIGTERM: " and the note ("GPS.TLE left
+// as it was"), red on a terminal. An empty note writes none.
+void set_signal_note(std::string_view note);
+
 // Restores the terminal settings found at start and resets the colour. Runs
 // the exit hooks first. Called on every way out; harmless when repeated.
 void restore();

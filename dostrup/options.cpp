@@ -2,7 +2,9 @@
 
 #include "yuma/number_text.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 
 namespace dostrup {
@@ -75,6 +77,12 @@ Options read_options(int argc, char** argv) {
          console::common_options_usage, usage_tail});
     Options options;
     options.line = console::read_command_line("dostrup", argc, argv, option_specs, usage);
+    // The forms of its operands: none, a port, a port and a quit mode.
+    constexpr std::string_view operand_forms[] = {"", "port", "port quit-mode"};
+    constexpr std::string_view kinds[] = {"port", "quit-mode", "more"};
+    std::size_t given = std::min(options.line.operands.size(), std::size(kinds));
+    if (!console::fits_a_form(operand_forms, std::span(kinds).first(given)))
+        console::refuse_command_line("dostrup", "more arguments than dostrup takes: [PORT [QUIT-MODE]]");
     if (auto complaint = read_port_and_quit_mode(options.line.operands, options))
         console::refuse_command_line("dostrup", *complaint);
     return options;

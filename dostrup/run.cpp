@@ -9,7 +9,7 @@
 #include "dostrup/protocol.h"
 #include "dostrup/serial_port.h"
 #include "dostrup/tick.h"
-#include "files/same_file.h"
+#include "files/distinct_files.h"
 #include "yuma/number_text.h"
 
 #include <cstdlib>
@@ -73,10 +73,12 @@ int run(int argc, char** argv) {
 
     int port = options.port;
 
-    // kelbrin's output may not be the receiver's port.
-    if (auto output = line.value("output"); output && files::same_file(*output, serial_device_path(port)))
-        console::refuse_command_line("dostrup", "the output " + *output + " is the same file as the port " +
-                                                    serial_device_path(port));
+    // kelbrin's outputs may not be the receiver's port, nor one the other.
+    files::RunFiles run_files;
+    run_files.inputs.push_back({serial_device_path(port), "the port " + serial_device_path(port)});
+    for (const char* option : {"output", "omm"})
+        if (auto output = line.value(option)) run_files.add_output(*output);
+    if (auto clash = files::find_clash(run_files)) console::refuse_command_line("dostrup", *clash);
 
     console::output_write("\n\n\nChanging GPS Unit to Binary Mode....  ");
     serial_settings.port = static_cast<std::int16_t>(port);

@@ -109,6 +109,11 @@ bool ReplaceFile::open(const std::string& target) {
     buffer_.clear();
     target_ = target;
     append_ = false;
+    // No name, or a folder's: nothing could ever be renamed there.
+    if (target.empty() || target.back() == '/') {
+        error_ = target.empty() ? ENOENT : EISDIR;
+        return false;
+    }
 
     struct stat entry {}, info {};
     bool has_entry = ::lstat(target.c_str(), &entry) == 0;

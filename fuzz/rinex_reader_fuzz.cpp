@@ -16,12 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto lines = rinex::split_lines(text);
-    if (auto* why = std::get_if<std::string>(&lines)) {
-        if (why->rfind("line ", 0) != 0) fuzz::property_failed("a refusal without its line: " + *why);
-        return 0;
-    }
-    auto file = rinex::parse_navigation(std::get<rinex::TextLines>(lines).lines, [](double) { return 18.0; });
+    auto file = rinex::parse_navigation(rinex::lines_of(text), [](double) { return 18.0; });
     if (auto* why = std::get_if<std::string>(&file)) {
         if (why->rfind("line ", 0) != 0 && *why != "the file is empty")
             fuzz::property_failed("a refusal without its line: " + *why);

@@ -9,6 +9,7 @@
 #   fuzz/run.sh --check   replays the seed corpora and runs each harness
 #                         briefly with a fixed seed and run count; fails on
 #                         the first finding. Part of run-tests.sh.
+#   fuzz/run.sh [--check] HARNESS...   the same for the named harnesses only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -51,6 +52,17 @@ mkdir -p "$seeds/ubx"
 cp tests/data/ubx/*.log "$seeds/ubx/"
 head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
 
+# gzip streams: a mode byte and a cut byte before each, the whole (even
+# mode: compressed by the harness) and as they are (odd mode).
+mkdir -p "$seeds/gzip"
+for f in tests/data/rinex/*; do
+  case $f in
+    *.gz) { printf '\001\000'; head -c 16000 "$f"; } > "$seeds/gzip/$(basename "$f")" ;;
+    *.md) ;;
+    *) { printf '\000\200'; head -c 16000 "$f"; } > "$seeds/gzip/$(basename "$f")" ;;
+  esac
+done
+
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
   "offset_file_fuzz offset 256 10000000 100000"
@@ -62,13 +74,31 @@ harnesses=(
   "satellite_table_fuzz satellites 8192 10000000 30000"
   "rinex_reader_fuzz rinex 8192 10000000 30000"
   "ubx_reader_fuzz ubx 16384 10000000 30000"
+  "gzip_reader_fuzz gzip 16384 10000000 20000"
   "sp3_reader_fuzz sp3 16384 10000000 30000"
   "sem_reader_fuzz sem 4096 10000000 30000"
   "omm_writers_fuzz omm 1024 10000000 30000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 
+check=false
 if [ "${1:-}" = "--check" ]; then
+  check=true
+  shift
+fi
+# Harnesses named on the command line run alone.
+if [ $# -gt 0 ]; then
+  chosen=()
+  for entry in "${harnesses[@]}"; do
+    for name in "$@"; do
+      [ "${entry%% *}" = "$name" ] && chosen+=("$entry")
+    done
+  done
+  [ ${#chosen[@]} -eq $# ] || { echo "fuzz/run.sh: unknown harness among: $*" >&2; exit 2; }
+  harnesses=("${chosen[@]}")
+fi
+
+if $check; then
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
   for entry in "${harnesses[@]}"; do

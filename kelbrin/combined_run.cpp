@@ -10,9 +10,7 @@
 #include "kelbrin/omm_output.h"
 #include "kelbrin/set_source.h"
 #include "kelbrin/time_scales.h"
-#include "rinex/compressed_text.h"
 #include "rinex/navigation_file.h"
-#include "sem/sem_text.h"
 #include "ubx/log_form.h"
 #include "yuma/dos_text.h"
 
@@ -21,28 +19,10 @@
 #include <cmath>
 #include <map>
 #include <set>
-#include <sys/stat.h>
+#include <cstring>
 
 namespace kelbrin {
 namespace {
-
-// The head of a file looked into for its form.
-constexpr std::size_t form_head_size = 4096;
-
-enum class Form { rinex, yuma, other };
-
-// Only a regular file is looked into before it is read: the head of a FIFO
-// read here would be lost to the reader.
-Form form_of(const std::string& path, std::string& other_name) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Form::yuma;
-    std::string head = rinex::read_head(path, form_head_size);
-    if (rinex::looks_like_rinex_navigation(head)) return Form::rinex;
-    if (ubx::looks_like_ubx_log(head)) other_name = "a u-blox log";
-    else if (sem::looks_like_sem(head)) other_name = "a SEM almanac";
-    else return Form::yuma;
-    return Form::other;
-}
 
 // The order in which the sets are written: the systems as a RINEX run
 // writes them, then by PRN (QZSS as element sets number it, from 193).
@@ -71,18 +51,22 @@ void Converter::run_combined() {
     std::optional<double> newest_gps_ephemeris;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
-        std::string other;
-        Form form = form_of(path, other);
-        if (form == Form::other) {
-            console::bell();
-            console::set_text_colour(console::red);
-            console::console_printf("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files and YUMA "
-                                    "almanacs are read",
-                                    path.c_str(), other.c_str());
-            end_after_key_wait();
+        // The operands' source is the almanac the run opened; each --with
+        // file is opened and told by its content the same way.
+        yuma::LineReader with_reader;
+        yuma::LineReader& reader = i == 0 ? almanac_ : with_reader;
+        if (!reader.is_open() && !reader.open(path)) end_for_read_error(path, std::strerror(errno));
+        std::string head;
+        const SourceForm* form = nullptr;
+        if (i == 0) {
+            recognise_almanac();
+            form = almanac_form_;
+            head = almanac_head_;
+        } else {
+            form = recognise_source(reader, head);
         }
-        if (form == Form::rinex) {
-            rinex::NavigationFile file = read_navigation_or_end(path);
+        if (form && form->run == &Converter::run_rinex) {
+            rinex::NavigationFile file = read_navigation_or_end(reader, path);
             console::set_text_colour(console::light_cyan);
             console::console_printf("\r\nRINEX %.2f navigation file %s: %zu ephemerides read\r\n", file.version,
                                     path.c_str(), file.ephemerides.size());
@@ -98,16 +82,24 @@ void Converter::run_combined() {
             }
             continue;
         }
-        yuma::LineReader reader;
-        if (!reader.open(path)) end_for_read_error(path, errno);
+        if (form || ubx::looks_like_ubx_log(head) || !plausibly_yuma(head)) {
+            std::string what = form ? "a " + std::string(form->name)
+                                    : ubx::looks_like_ubx_log(head) ? "a u-blox log" : "no almanac or navigation file";
+            console::bell();
+            console::set_text_colour(console::red);
+            console::console_printf("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files and YUMA "
+                                    "almanacs are read",
+                                    path.c_str(), what.c_str());
+            end_after_key_wait();
+        }
         yuma::RecordScanner scanner(reader);
         console::set_text_colour(console::magenta);
         while (scanner.next_record()) {
-            if (reader.error_number() != 0) end_for_read_error(path, reader.error_number());
+            if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
             YumaRecord record;
             if (read_record(scanner, record) == RecordOutcome::converted) almanac_records[i].push_back(record);
         }
-        if (reader.error_number() != 0) end_for_read_error(path, reader.error_number());
+        if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
         console::set_text_colour(console::light_cyan);
         console::console_printf("\r\nYUMA almanac %s: %zu record(s) read\r\n", path.c_str(), almanac_records[i].size());
     }

@@ -10,6 +10,7 @@
 #include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -101,6 +102,13 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
         }
     }
     keep_for_omm(chosen, identity);
+    if (options_.omm_name) {
+        // The OMM epoch is the set's instant itself, to the microsecond; the
+        // TLE's epoch day keeps its own correction to UTC.
+        TleEpoch exact = tle_epoch_of(conversion.instant - static_cast<Instant>(std::llround(conversion.gps_utc_offset)));
+        omm_sets_.back().epoch_year = static_cast<int>(exact.year);
+        omm_sets_.back().epoch_day = exact.epoch_day;
+    }
     if (!catalogue_fits) {
         refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",

@@ -36,6 +36,23 @@ public:
         long long prn = 0;
         std::string sqrt_a_text, week_text;
     };
+    // A form of input other than the YUMA almanac (source_form.cpp).
+    struct SourceForm {
+        std::string_view name;          // "RINEX navigation file"
+        std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
+        bool (*looks_like)(std::string_view head);
+        void (Converter::*run)();       // reads it to its end and ends the run
+        bool after_almanac_start;       // runs after the YUMA start-up (clock year, side files, week)
+    };
+    static const SourceForm source_forms[];
+    // The form whose head this is; nothing for a YUMA almanac (or no almanac).
+    static const SourceForm* form_of_head(std::string_view head);
+    // False for what cannot be a YUMA almanac: binary bytes, a PDF.
+    static bool plausibly_yuma(std::string_view head);
+    // The form of an opened input by the head of its text, a gzip stream
+    // decompressed first; the head (two lines) into `head`.
+    static const SourceForm* recognise_source(yuma::LineReader& reader, std::string& head);
+
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
 
@@ -51,21 +68,29 @@ private:
 
     void check_clock_year();
     void refuse_output_onto_input();
+    // The outputs' names and folders, before anything is read: GPS.TLE
+    // (check_element_set_file) and the OMM file (opened here).
     void check_output_writable();
+    void check_element_set_file();
     std::string almanac_file_name() const;
+    // The almanac's form by the head of its text, once it is open; a gzip
+    // stream is decompressed first.
+    void recognise_almanac();
+    // "X is no almanac or navigation file ...", for a file without records
+    // that cannot be a YUMA almanac.
+    void show_not_an_almanac();
     void settle_week();
     void open_almanac();
     [[noreturn]] void end_after_key_wait();
     [[noreturn]] void end_for_output(int reason);
     // A read of an input file failed: named with the reason, status 1.
-    [[noreturn]] void end_for_read_error(const std::string& name, int reason);
+    [[noreturn]] void end_for_read_error(const std::string& name, const std::string& reason);
 
     // A RINEX navigation file given as the almanac: its own run
     // (kelbrin/rinex_run.cpp).
-    bool rinex_almanac() const;
     [[noreturn]] void run_rinex();
     // The RINEX file read, or its problem in red and the run ended.
-    rinex::NavigationFile read_navigation_or_end(const std::string& path);
+    rinex::NavigationFile read_navigation_or_end(yuma::LineReader& reader, const std::string& path);
     // Keeps the ephemerides that pass their checks; the others are shown, a
     // wrong value in red making the status 1.
     void keep_checked_ephemerides(rinex::NavigationFile& file);
@@ -147,6 +172,10 @@ private:
     int sets_written_ = 0;
     yuma::LineReader almanac_;
     std::string almanac_name_;
+    bool almanac_recognised_ = false;
+    bool almanac_compressed_ = false;
+    std::string almanac_head_;
+    const SourceForm* almanac_form_ = nullptr;
     yuma::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;

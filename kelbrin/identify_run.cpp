@@ -4,6 +4,7 @@
 
 #include "console/command_line.h"
 #include "console/console.h"
+#include "files/replace_file.h"
 #include "kelbrin/omm_output.h"
 #include "yuma/number_text.h"
 
@@ -79,7 +80,10 @@ void Converter::keep_for_omm(const ElementSet& set, const std::optional<Satellit
 }
 
 void Converter::open_omm_file() {
-    if (!options_.omm_name || omm_file_.open(*options_.omm_name)) return;
+    if (!options_.omm_name) return;
+    // A signal or an exit before the commit removes the new file.
+    console::add_exit_hook(files::remove_temporary_files);
+    if (omm_file_.open(*options_.omm_name)) return;
     int reason = omm_file_.error_number();
     almanac_.close();
     output_.discard();

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 namespace kelbrin {
@@ -89,12 +90,23 @@ bool names_existing_file(const std::string& operand) {
     return ::stat(yuma::find_file_any_case(operand).c_str(), &info) == 0;
 }
 
-// The same name, or two names of one existing file.
-bool same_file(const std::string& a, const std::string& b) {
-    if (a == b) return true;
-    struct stat first {}, second {};
-    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
-           first.st_ino == second.st_ino;
+// The forms of kelbrin's operands (see the usage): a week, a full week or an
+// almanac alone, or an almanac and a full week in either order. An operand
+// that is neither ("other") is passed over when it stands alone.
+constexpr std::string_view operand_forms[] = {
+    "", "week", "full-week", "path", "other", "path full-week", "full-week path",
+};
+
+std::string_view form_kind(const std::string& operand) {
+    switch (operand_kind(operand, names_existing_file(operand))) {
+    case OperandKind::week: {
+        auto week = week_from_argument(operand);
+        return week && *week >= lowest_full_week ? "full-week" : "week";
+    }
+    case OperandKind::path: return "path";
+    case OperandKind::dropped: break;
+    }
+    return "other";
 }
 
 } // namespace
@@ -144,16 +156,15 @@ Options options_from(const console::CommandLine& line) {
 
 Options read_options(int argc, char** argv) {
     std::string usage = console::join_usage({usage_head, identity_usage, console::common_options_usage, usage_tail});
-    Options options = options_from(console::read_command_line("kelbrin", argc, argv, option_specs, usage));
+    console::CommandLine line = console::read_command_line("kelbrin", argc, argv, option_specs, usage);
+    std::vector<std::string_view> kinds;
+    for (const std::string& operand : line.operands) kinds.push_back(form_kind(operand));
+    if (!console::fits_a_form(operand_forms, kinds))
+        console::refuse_command_line("kelbrin", "these arguments are none of the forms [WEEK | ALMANAC] or "
+                                                "ALMANAC FULL-WEEK (either order)");
+    Options options = options_from(line);
     if (!options.with_paths.empty() && !options.almanac_path && options.file_week == -1)
         console::refuse_command_line("kelbrin", "--with adds a source to the one named by ALMANAC or WEEK: give it too");
-    // The OMM file replaces its target after GPS.TLE: never the sets or the almanac themselves.
-    if (options.omm_name && (same_file(*options.omm_name, options.output_name) ||
-                             (options.almanac_path && same_file(*options.omm_name, *options.almanac_path))))
-        console::refuse_command_line("kelbrin", "--omm names the file of the element sets or of the almanac");
-    for (const std::string& with : options.with_paths)
-        if (options.omm_name && same_file(*options.omm_name, with))
-            console::refuse_command_line("kelbrin", "--omm names the file of the element sets or of the almanac");
     return options;
 }
 

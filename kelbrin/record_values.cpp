@@ -76,11 +76,11 @@ long long prn_for_messages(std::string_view id_value_text) {
     return yuma::parse_integer(id_value_text).value_or(0);
 }
 
-std::string value_for_messages(std::string_view text) {
+std::string value_for_messages(std::string_view text, std::size_t longest) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    std::string shown(text.substr(0, 20));
+    std::string shown(text.substr(0, longest));
     for (char& c : shown)
         if (c < ' ' || c > '~') c = '?';
     return shown;

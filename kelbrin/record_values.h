@@ -47,7 +47,8 @@ std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t we
 long long prn_for_messages(std::string_view id_value_text);
 
 // A value text as a message shows it: blanks trimmed at both ends, at most
-// 20 characters, anything but printable ASCII shown as '?'.
-std::string value_for_messages(std::string_view value_text);
+// `longest` characters (a YUMA value 20; a SEM field whole), anything but
+// printable ASCII shown as '?'.
+std::string value_for_messages(std::string_view value_text, std::size_t longest = 20);
 
 } // namespace kelbrin

@@ -3,11 +3,9 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/banner.h"
 #include "kelbrin/omm_output.h"
 #include "kelbrin/rinex_sets.h"
 #include "orbit/catalogue_number.h"
-#include "rinex/compressed_text.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "yuma/dos_text.h"
@@ -111,30 +109,20 @@ void Converter::keep_checked_ephemerides(rinex::NavigationFile& file) {
     file.ephemerides = std::move(checked.kept);
 }
 
-rinex::NavigationFile Converter::read_navigation_or_end(const std::string& path) {
+rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader, const std::string& path) {
     // GLONASS records are dated in UTC.
     rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
         return static_cast<double>(
             gps_minus_utc_at_utc(leap_seconds_, gps_epoch_instant + static_cast<Instant>(std::floor(utc_seconds))));
     };
-    auto read = rinex::read_navigation_file(path, gps_minus_utc);
+    auto read = rinex::read_navigation(reader, path, gps_minus_utc);
     if (auto* why = std::get_if<std::string>(&read)) {
         console::bell();
         console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", why->c_str());
+        console::console_printf("\r\n\r\n      Could not read < %s >", yuma::shown_bytes(*why).c_str());
         end_after_key_wait();
     }
     return std::move(std::get<rinex::NavigationFile>(read));
-}
-
-// Only a regular file is looked into: the head of a FIFO or a device read
-// here would be lost to the almanac reader.
-bool Converter::rinex_almanac() const {
-    if (!options_.almanac_path) return false;
-    std::string path = yuma::find_file_any_case(*options_.almanac_path);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return rinex::looks_like_rinex_navigation(rinex::read_head(path));
 }
 
 void Converter::run_rinex() {
@@ -143,7 +131,7 @@ void Converter::run_rinex() {
     // --identify; without it only KELBRIN.XRF names GPS satellites.
     read_satellite_table("only KELBRIN.XRF names satellites");
     leap_seconds_ = load_leap_seconds();
-    print_banner();
+    // The file's own line (show_records) stands where a YUMA run shows its banner.
     check_output_writable();
     console::drain_keys();
     if (file_week_ != -1 || options_.full_week) {
@@ -151,8 +139,8 @@ void Converter::run_rinex() {
         console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");
     }
 
-    std::string path = yuma::find_file_any_case(*options_.almanac_path);
-    rinex::NavigationFile file = read_navigation_or_end(path);
+    const std::string& path = almanac_name_;
+    rinex::NavigationFile file = read_navigation_or_end(almanac_, path);
     show_records(file, path);
     keep_checked_ephemerides(file);
 
@@ -165,7 +153,6 @@ void Converter::run_rinex() {
             s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
-    open_omm_file();
     for (const SatelliteSet& s : sets) {
         bool written = s.outcome == SatelliteOutcome::written;
         if (!written && s.outcome != SatelliteOutcome::beyond_alpha5) continue;
@@ -181,7 +168,7 @@ void Converter::run_rinex() {
         }
     }
     show_summary(sets, file);
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 

@@ -5,7 +5,7 @@
 #include "console/environment.h"
 #include "console/hand_over.h"
 #include "files/placeholder.h"
-#include "files/same_file.h"
+#include "files/distinct_files.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/options.h"
 #include "kelbrin/tle_writer.h"
@@ -51,20 +51,29 @@ void Converter::run(int argc, char** argv) {
     options_ = read_options(argc, argv);
     file_week_ = options_.file_week;
     refuse_output_onto_input();
+    console::set_signal_note(options_.output_name + " left as it was");
     if (!console::set_time_zone()) {
         console::failure_write("Error in defining TZ !!!");
         std::exit(1);
     }
     show_title(console::take_hand_over_mark());
-    if (options_.with_paths.empty() && rinex_almanac()) run_rinex();
+    // An almanac named on the command line is told by its content now: a
+    // form that dates its own records has its own run.
+    if (options_.almanac_path || file_week_ != -1) {
+        almanac_name_ = almanac_file_name();
+        if (almanac_.open(almanac_name_)) recognise_almanac();
+    }
+    // With --with every source is read by the run of several sources.
+    if (almanac_form_ && !almanac_form_->after_almanac_start && options_.with_paths.empty())
+        (this->*almanac_form_->run)();
     clock_year_ = console::read_clock_year();
     check_clock_year();
     int xref_error = 0, offset_error = 0;
     show_malformed_xref_lines(read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
-    if (xref_error != 0) end_for_read_error("KELBRIN.XRF", xref_error);
+    if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     load_satellite_table();
     read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
-    if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", offset_error);
+    if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
     leap_seconds_ = load_leap_seconds();
     print_banner();
     check_output_writable();
@@ -74,20 +83,20 @@ void Converter::run(int argc, char** argv) {
     settle_week();
     refuse_output_onto_input();
     open_almanac();
-    // A SEM almanac is told from a YUMA one by its first two lines.
-    if (sem::looks_like_sem(almanac_.head(sem::head_size))) run_sem();
+    if (almanac_form_) (this->*almanac_form_->run)();
 
     console::set_text_colour(console::magenta);
     // A failed read ends the records as the file's end would: it is caught
     // before the record it cut is converted.
     while (scanner_.next_record()) {
-        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_number());
+        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
         if (convert_record() != RecordOutcome::converted) continue;
         output_.write(element_lines_);
         ++sets_written_;
     }
-    if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_number());
-    yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
+    if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
+    if (!scanner_.any_record() && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
+    else yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
     report_identified();
     if (options_.fit) fit_run_.report();
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
@@ -99,18 +108,20 @@ void Converter::check_clock_year() {
     std::exit(1);
 }
 
-// The output may not be any input of the run: writing it would destroy what
-// is still to be read. Checked before anything happens, the almanac as soon
-// as its name is known.
+// No output may be an input of the run or another output: writing it would
+// destroy what is still to be read, or what the other wrote. Checked before
+// anything is read, and again once an asked-for week names the almanac.
 void Converter::refuse_output_onto_input() {
-    const std::string& output = options_.output_name;
-    std::vector<std::string> inputs = {yuma::find_file_any_case("KELBRIN.XRF"), yuma::find_file_any_case("GPS-UTC.OFF")};
-    if (options_.almanac_path || file_week_ != -1) inputs.push_back(yuma::find_file_any_case(almanac_file_name()));
-    for (const std::string& with : options_.with_paths) inputs.push_back(yuma::find_file_any_case(with));
-    for (const std::string& input : inputs) {
-        if (!input.empty() && files::same_file(output, input))
-            console::refuse_command_line("kelbrin", "the output " + output + " is the same file as the input " + input);
-    }
+    files::RunFiles run_files;
+    if (options_.almanac_path || file_week_ != -1) run_files.add_input(yuma::find_file_any_case(almanac_file_name()));
+    for (const std::string& with : options_.with_paths) run_files.add_input(yuma::find_file_any_case(with));
+    run_files.add_input(yuma::find_file_any_case("KELBRIN.XRF"));
+    run_files.add_input(yuma::find_file_any_case("GPS-UTC.OFF"));
+    run_files.add_input(options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path());
+    run_files.add_input(leap_seconds_list_path);
+    run_files.add_output(options_.output_name);
+    if (options_.omm_name) run_files.add_output(*options_.omm_name);
+    if (auto clash = files::find_clash(run_files)) console::refuse_command_line("kelbrin", *clash);
 }
 
 // GPS.TLE is made sure to be writable here, and created when missing (and
@@ -119,6 +130,13 @@ void Converter::refuse_output_onto_input() {
 // opened: the reader of a FIFO would take an open and close for the end of
 // the output.
 void Converter::check_output_writable() {
+    check_element_set_file();
+    // The OMM file's new file is made beside its target now, so that a name
+    // or folder that takes none ends the run before anything is read.
+    open_omm_file();
+}
+
+void Converter::check_element_set_file() {
     const std::string& name = options_.output_name;
     struct stat info {};
     if (::stat(name.c_str(), &info) != 0) {
@@ -136,10 +154,10 @@ void Converter::check_output_writable() {
     ::close(fd);
 }
 
-void Converter::end_for_read_error(const std::string& name, int reason) {
+void Converter::end_for_read_error(const std::string& name, const std::string& reason) {
     console::set_text_colour(console::red);
     console::bell();
-    console::console_printf("\r\n  Could not read %s: %s\r\n", name.c_str(), std::strerror(reason));
+    console::console_printf("\r\n  Could not read %s: %s\r\n", name.c_str(), reason.c_str());
     finish_run(1);
 }
 
@@ -180,9 +198,9 @@ std::string Converter::almanac_file_name() const {
 void Converter::open_almanac() {
     std::string name = almanac_file_name();
     almanac_name_ = name;
-    if (almanac_.open(name)) {
+    if (almanac_.is_open() || almanac_.open(name)) {
         if (!output_.create(options_.output_name)) end_for_output(errno);
-        open_omm_file();
+        recognise_almanac();
         return;
     }
     int reason = errno;
@@ -193,7 +211,11 @@ void Converter::open_almanac() {
 }
 
 void Converter::end_after_key_wait() {
-    console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
+    // The prompt only where a key can come: no wait follows otherwise.
+    if (console::terminal_fd() >= 0)
+        console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
+    else
+        console::console_write("\r\n");
     almanac_.close();
     output_.discard();
     console::drain_keys();
@@ -207,6 +229,7 @@ void Converter::finish_run(int status, bool almanac_read_to_end) {
     bool replace = almanac_read_to_end && output_.bytes_written() > 0;
     bool kept = output_.is_open();
     if (replace && output_.close()) {
+        console::set_signal_note("");
         files::keep_placeholder();
         kept = false;
         status = finish_omm_file(status);

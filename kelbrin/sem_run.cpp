@@ -53,7 +53,7 @@ void Converter::run_sem() {
     // A failed read ends the lines as the file's end would: it is caught
     // before the record it cut is converted.
     auto catch_read_error = [this] {
-        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_number());
+        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
     };
     bool header_read = reader.read_header();
     catch_read_error();
@@ -91,9 +91,10 @@ Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader
                                         yuma::line_limit, record_name(reader).c_str()));
     sem::Record record;
     if (auto bad = parse_record(texts, record))
-        return refuse(yuma::format_text("\r\nBAD < %s > value %s for %s ...", std::string(sem::field_name(*bad)).c_str(),
-                                        value_for_messages(texts[static_cast<std::size_t>(*bad)]).c_str(),
-                                        record_name(reader).c_str()));
+        return refuse(yuma::format_text(
+            "\r\nBAD < %s > value %s for %s ...", std::string(sem::field_name(*bad)).c_str(),
+            value_for_messages(texts[static_cast<std::size_t>(*bad)], std::string::npos).c_str(),
+            record_name(reader).c_str()));
 
     RecordValues values;
     std::optional<std::size_t> bad = sem_record_values(reader.header(), record, values);
@@ -106,7 +107,7 @@ Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader
     }
     SemValue value = sem_value(reader.header(), texts, *bad);
     return refuse(yuma::format_text("\r\nBAD < %s > value %s for %s ...", std::string(value.name).c_str(),
-                                    value_for_messages(value.text).c_str(), record_name(reader).c_str()));
+                                    value_for_messages(value.text, std::string::npos).c_str(), record_name(reader).c_str()));
 }
 
 // A record cut short at the end of the file means the file was cut: the run

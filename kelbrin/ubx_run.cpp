@@ -22,6 +22,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -155,14 +157,18 @@ bool Converter::ubx_log() const {
     std::string path = yuma::find_file_any_case(*options_.almanac_path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    return ubx::looks_like_ubx_log(rinex::read_head(path, ubx_head_size));
+    std::ifstream in(path, std::ios::binary);
+    std::string head(ubx_head_size, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return ubx::looks_like_ubx_log(head);
 }
 
 void Converter::run_ubx() {
     std::string path = yuma::find_file_any_case(*options_.almanac_path);
     almanac_name_ = path;
     ubx::NavigationCollector collector;
-    if (int error = collect_file(path, collector)) end_for_read_error(path, error);
+    if (int error = collect_file(path, collector)) end_for_read_error(path, std::strerror(error));
     show_log(collector, path);
     if (collector.messages_taken() == 0) {
         console::bell();

@@ -6,12 +6,16 @@
 #include "rinex/glonass_checks.h"
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <sstream>
+#include <unordered_set>
 
 namespace rinex {
 namespace {
@@ -99,7 +103,7 @@ char version_2_system(char file_type) {
 // the message type of its "> " line.
 struct Record {
     long first_line = 0;
-    std::vector<std::string_view> lines;
+    std::vector<std::string> lines;
     std::string message;   // 4.x: "EPH", "STO", ...
     std::string type;      // 4.x: "LNAV", "INAV", ...
 };
@@ -167,24 +171,52 @@ double fit_interval_h(char system, double fit_value, bool given) {
     return given && fit_value > 0 && fit_value <= 168 ? fit_value : 4;
 }
 
+// The next line and its number; false at the end. Lines over the suite's
+// limit never come out of it.
+using LineSource = std::function<bool(std::string_view& line, long& number)>;
+
 class Parser {
 public:
-    Parser(const std::vector<std::string>& lines, const GpsMinusUtc& gps_minus_utc)
-        : lines_(lines), gps_minus_utc_(gps_minus_utc) {}
+    Parser(LineSource next_line, const GpsMinusUtc& gps_minus_utc)
+        : next_line_(std::move(next_line)), gps_minus_utc_(gps_minus_utc) {}
 
     std::variant<NavigationFile, std::string> run() {
-        if (lines_.empty()) return std::string("the file is empty");
-        auto header = header_of(lines_[0]);
-        if (!header) return at_line(1, "not a RINEX navigation file (no navigation \"RINEX VERSION / TYPE\" line)");
+        std::string_view line;
+        long number = 0;
+        if (!next_line_(line, number)) return std::string("the file is empty");
+        auto header = header_of(line);
+        if (!header) return at_line(number, "not a RINEX navigation file (no navigation \"RINEX VERSION / TYPE\" line)");
         header_ = *header;
         file_.version = header_.version;
-        std::size_t i = 1;
-        while (i < lines_.size() && !has_label(lines_[i], end_of_header_label)) ++i;
-        if (i == lines_.size()) return at_line(static_cast<long>(i), "no END OF HEADER line");
-        std::vector<Record> records;
-        if (auto problem = split_records(i + 1, records)) return *problem;
-        for (const Record& r : records)
-            if (auto problem = read_record(r)) return *problem;
+        bool header_ended = false;
+        while (!header_ended && next_line_(line, number)) header_ended = has_label(line, end_of_header_label);
+        if (!header_ended) return at_line(number, "no END OF HEADER line");
+        // Each record is read once the line that starts the next one, or
+        // the end, shows it whole.
+        std::optional<Record> record;
+        while (next_line_(line, number)) {
+            if (trimmed(line).empty()) continue;
+            if (starts_record(line)) {
+                if (record)
+                    if (auto problem = read_record(*record)) return *problem;
+                record = Record{};
+                record->first_line = number;
+                if (version_4()) {
+                    std::istringstream in{std::string(line.substr(1))};
+                    std::string satellite;
+                    in >> record->message >> satellite >> record->type;
+                    if (record->message.empty()) return at_line(number, "a \"> \" line without its message type");
+                } else {
+                    record->lines.emplace_back(line);
+                }
+            } else if (!record) {
+                return at_line(number, "a line outside any record");
+            } else {
+                record->lines.emplace_back(line);
+            }
+        }
+        if (record)
+            if (auto problem = read_record(*record)) return *problem;
         set_aside_glonass_outside_file_days();
         return std::move(file_);
     }
@@ -203,30 +235,12 @@ private:
         return !line.empty() && line[0] != ' ';
     }
 
-    std::optional<std::string> split_records(std::size_t from, std::vector<Record>& records) {
-        for (std::size_t i = from; i < lines_.size(); ++i) {
-            std::string_view line = lines_[i];
-            long number = static_cast<long>(i) + 1;
-            if (trimmed(line).empty()) continue;
-            if (starts_record(line)) {
-                Record r;
-                r.first_line = number;
-                if (version_4()) {
-                    std::istringstream in{std::string(line.substr(1))};
-                    std::string satellite;
-                    in >> r.message >> satellite >> r.type;
-                    if (r.message.empty()) return at_line(number, "a \"> \" line without its message type");
-                } else {
-                    r.lines.push_back(line);
-                }
-                records.push_back(std::move(r));
-            } else if (records.empty()) {
-                return at_line(number, "a line outside any record");
-            } else {
-                records.back().lines.push_back(line);
-            }
-        }
-        return std::nullopt;
+    // A record that repeats an earlier one character for character (a
+    // merged file holds the same broadcast from several stations).
+    bool seen_before(const Record& r) {
+        std::string text;
+        for (const std::string& line : r.lines) text += line + '\n';
+        return !seen_records_.insert(std::move(text)).second;
     }
 
     // The kind of a record, by its message type (4.x) or its system.
@@ -380,7 +394,7 @@ private:
         // The record's clock epoch on the GPS scale (BeiDou's in BDT).
         e.epoch_gps_seconds = *epoch + (system == 'C' ? orbit::gps_minus_beidou_time_s : 0.0);
         e.broadcast = orbit::broadcast_ephemeris(k);
-        file_.ephemerides.push_back(std::move(e));
+        if (!seen_before(r)) file_.ephemerides.push_back(std::move(e));
         return std::nullopt;
     }
 
@@ -470,10 +484,11 @@ private:
         file_.ephemerides = std::move(kept);
     }
 
-    const std::vector<std::string>& lines_;
+    LineSource next_line_;
     const GpsMinusUtc& gps_minus_utc_;
     Header header_;
     NavigationFile file_;
+    std::unordered_set<std::string> seen_records_;
     std::vector<double> epochs_;  // of every record read, on the scale of its system
     std::vector<std::pair<std::size_t, double>> glonass_epochs_;  // index in the ephemerides, UTC epoch
 };
@@ -488,16 +503,42 @@ bool looks_like_rinex_navigation(std::string_view head) {
 
 std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std::string>& lines,
                                                            const GpsMinusUtc& gps_minus_utc) {
-    return Parser(lines, gps_minus_utc).run();
+    std::size_t next = 0;
+    return Parser(
+               [&](std::string_view& line, long& number) {
+                   while (next < lines.size() && lines[next].size() > yuma::line_limit) ++next;
+                   if (next == lines.size()) return false;
+                   line = lines[next++];
+                   number = static_cast<long>(next);
+                   return true;
+               },
+               gps_minus_utc)
+        .run();
+}
+
+std::variant<NavigationFile, std::string> read_navigation(yuma::LineReader& reader, const std::string& name,
+                                                          const GpsMinusUtc& gps_minus_utc) {
+    auto file = Parser(
+                    [&](std::string_view& line, long& number) {
+                        yuma::LineReader::Next next = reader.next();
+                        while (next == yuma::LineReader::Next::long_line) next = reader.next();
+                        number = reader.line_number();
+                        line = reader.line();
+                        return next == yuma::LineReader::Next::line;
+                    },
+                    gps_minus_utc)
+                    .run();
+    if (reader.error_number() != 0) return "cannot read " + name + ": " + reader.error_text();
+    if (auto* why = std::get_if<std::string>(&file)) return name + ", " + *why;
+    return file;
 }
 
 std::variant<NavigationFile, std::string> read_navigation_file(const std::string& path,
                                                                const GpsMinusUtc& gps_minus_utc) {
-    auto text = read_text_lines(path);
-    if (auto* why = std::get_if<std::string>(&text)) return *why;
-    auto file = parse_navigation(std::get<TextLines>(text).lines, gps_minus_utc);
-    if (auto* why = std::get_if<std::string>(&file)) return path + ", " + *why;
-    return file;
+    yuma::LineReader reader;
+    if (!reader.open(path)) return "cannot open " + path + ": " + std::strerror(errno);
+    if (looks_like_gzip(reader.head(2))) reader.decode_rest(gzip_decoder());
+    return read_navigation(reader, path, gps_minus_utc);
 }
 
 int element_set_prn(char system, int prn) { return system == 'J' ? prn + 192 : prn; }

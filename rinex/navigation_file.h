@@ -6,6 +6,7 @@
 #pragma once
 
 #include "orbit/broadcast_track.h"
+#include "yuma/line_reader.h"
 
 #include <functional>
 #include <map>
@@ -47,11 +48,20 @@ using GpsMinusUtc = std::function<double(double utc_seconds)>;
 // The ephemerides of a file's lines, or the reason the file is refused
 // ("line 12: ..."): a header that is not a navigation file's, a record cut
 // short, a field that is no number, an orbit that cannot be (no semi-major
-// axis, eccentricity outside [0, 1)). Without gps_minus_utc GLONASS records
-// are counted and passed over. A GLONASS record with a value no satellite
-// sends (glonass_checks.h) or dated outside the file's days is set aside.
+// axis, eccentricity outside [0, 1)). A line longer than the suite's line
+// limit is passed over. An ephemeris that repeats an earlier one of the
+// same satellite character for character is counted but kept once. Without
+// gps_minus_utc GLONASS records are counted and passed over. A GLONASS
+// record with a value no satellite sends (glonass_checks.h) or dated outside
+// the file's days is set aside.
 std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std::string>& lines,
                                                            const GpsMinusUtc& gps_minus_utc = {});
+
+// The same, the lines read one by one from the reader (plain or
+// decompressing), so that a file of any size is never held whole; a failed
+// read refuses the file with "cannot read NAME: reason".
+std::variant<NavigationFile, std::string> read_navigation(yuma::LineReader& reader, const std::string& name,
+                                                          const GpsMinusUtc& gps_minus_utc = {});
 
 // The same for a file, plain or gzip-compressed; the reason names the file.
 std::variant<NavigationFile, std::string> read_navigation_file(const std::string& path,

@@ -298,7 +298,11 @@ std::variant<SatelliteTable, TableError> read_satellite_table(std::istream& in) 
 
 std::variant<SatelliteTable, TableError> read_satellite_table_file(const std::string& path) {
     yuma::LineReader reader;
-    if (!reader.open(path)) return TableError{0, path + ": " + std::strerror(errno)};
+    switch (reader.open_regular(path)) {
+    case yuma::LineReader::RegularOpen::opened: break;
+    case yuma::LineReader::RegularOpen::cannot_open: return TableError{0, path + ": " + std::strerror(errno)};
+    case yuma::LineReader::RegularOpen::not_regular: return TableError{0, path + " is not a regular file"};
+    }
     TableBuilder builder;
     bool ok = true;
     for (yuma::LineReader::Next next = reader.next(); ok && next != yuma::LineReader::Next::end; next = reader.next())

@@ -76,8 +76,9 @@ private:
 // returns dropped, a Ctrl-Z ends the text, a line longer than
 // yuma::line_limit is passed over (and refuses the table inside its blocks).
 std::variant<SatelliteTable, TableError> read_satellite_table(std::istream& in);
-// The same from a file; a file that cannot be opened or read gives line 0
-// and the system's reason.
+// The same from a file, read only when it is a regular file: a FIFO or a
+// device is never opened. A file that cannot be opened or read, or is not
+// a regular file, gives line 0 and the reason.
 std::variant<SatelliteTable, TableError> read_satellite_table_file(const std::string& path);
 
 // A SINEX time YYYY:DDD:SSSSS as seconds since 1980-01-06 00:00:00 (see

@@ -8,7 +8,7 @@
 #include "console/console.h"
 #include "console/hand_over.h"
 #include "console/command_line.h"
-#include "files/same_file.h"
+#include "files/distinct_files.h"
 #include "files/standard_descriptors.h"
 #include "wimbrell/gpalm_decoder.h"
 #include "wimbrell/nmea_scan.h"
@@ -29,14 +29,20 @@ wimbrell::GpalmState state;
 int main(int argc, char** argv) {
     files::open_closed_standard_descriptors();
     wimbrell::Options options = wimbrell::read_options(argc, argv);
-    // Neither the YUMA file nor the converter's output may be the capture.
-    std::string capture = options.standard_input ? "/dev/stdin" : yuma::find_file_any_case(options.capture_name);
-    auto refuse_onto_capture = [&](const std::string& output) {
-        if (files::same_file(output, capture))
-            console::refuse_command_line("wimbrell", "the output " + output + " is the same file as the capture " +
-                                                         (options.standard_input ? "on standard input" : capture));
+    // No output (the YUMA file, the converter's outputs) may be the capture,
+    // nor one output another.
+    files::RunFiles run_files;
+    run_files.inputs.push_back(
+        options.standard_input
+            ? files::RunFile{"/dev/stdin", "the capture on standard input"}
+            : files::RunFile{yuma::find_file_any_case(options.capture_name),
+                             "the capture " + yuma::find_file_any_case(options.capture_name)});
+    for (const char* option : {"output", "omm"})
+        if (auto output = options.line.value(option)) run_files.add_output(*output);
+    auto refuse_clash = [&] {
+        if (auto clash = files::find_clash(run_files)) console::refuse_command_line("wimbrell", *clash);
     };
-    if (auto output = options.line.value("output")) refuse_onto_capture(*output);
+    refuse_clash();
     console::clear_screen();
     console::output_write("\n\n\n\t\tWIMBRELL  - NMEA to YUMA format Conversion\n\n");
 
@@ -44,12 +50,17 @@ int main(int argc, char** argv) {
     // found in the directory, or standard input.
     std::string shown_name =
         options.standard_input ? "standard input" : yuma::find_file_any_case(options.capture_name);
-    wimbrell::scan_nmea_file(options.standard_input ? "/dev/stdin" : options.capture_name, shown_name, state);
+    // The default capture is NMEA.TXT to the user whatever its case; a named
+    // one is named as given.
+    std::string unopened_name = options.capture_named ? shown_name : "NMEA.TXT";
+    wimbrell::scan_nmea_file(options.standard_input ? "/dev/stdin" : options.capture_name, shown_name, unopened_name,
+                             state);
     if (state.satellites_found == 0) wimbrell::quit_with_error("No $GPALM Messages found in " + shown_name + " !!!");
     console::output_printf("\n\nOrbital data for %d Satellites found.\n\n", state.satellites_found);
 
     std::string file_name = wimbrell::yuma_file_name(state);
-    refuse_onto_capture(file_name);
+    run_files.add_output(file_name);
+    refuse_clash();
     yuma::DosTextWriter output;
     if (!output.create(file_name))
         wimbrell::quit_with_error(

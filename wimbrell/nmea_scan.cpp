@@ -9,11 +9,12 @@
 #include <cstring>
 
 namespace wimbrell {
-void scan_nmea_file(const std::string& file_name, const std::string& shown_name, GpalmState& state) {
+void scan_nmea_file(const std::string& file_name, const std::string& shown_name, const std::string& unopened_name,
+                    GpalmState& state) {
     yuma::LineReader reader;
     if (!reader.open(file_name)) {
         int reason = errno;
-        quit_with_error("Could NOT find file < " + shown_name + " >: " + std::strerror(reason));
+        quit_with_error("Could NOT find file < " + unopened_name + " >: " + std::strerror(reason));
     }
 
     for (;;) {

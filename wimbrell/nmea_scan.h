@@ -14,6 +14,8 @@ namespace wimbrell {
 // lines not decoded, and lines longer than yuma::line_limit, are passed over
 // silently. When the file cannot be opened, or a read fails part-way, ends
 // the program through quit_with_error, naming the capture as shown_name.
-void scan_nmea_file(const std::string& file_name, const std::string& shown_name, GpalmState& state);
+// A capture that cannot be opened is named as unopened_name.
+void scan_nmea_file(const std::string& file_name, const std::string& shown_name, const std::string& unopened_name,
+                    GpalmState& state);
 
 } // namespace wimbrell

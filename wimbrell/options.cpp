@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace wimbrell {
 namespace {
@@ -56,9 +58,13 @@ Options read_options(int argc, char** argv) {
          console::common_options_usage, usage_tail});
     options.line = console::read_command_line("wimbrell", argc, argv, option_specs, usage);
     const std::vector<std::string>& operands = options.line.operands;
-    if (operands.size() > 1) console::refuse_command_line("wimbrell", "one capture file at most");
+    // The forms of its operands: none, or the capture (a file or "-").
+    constexpr std::string_view operand_forms[] = {"", "capture"};
+    std::vector<std::string_view> kinds(operands.size(), "capture");
+    if (!console::fits_a_form(operand_forms, kinds)) console::refuse_command_line("wimbrell", "one capture file at most");
     if (!operands.empty()) {
         options.capture_name = operands[0];
+        options.capture_named = true;
         options.standard_input = operands[0] == "-";
     }
     return options;

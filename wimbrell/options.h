@@ -9,6 +9,7 @@ namespace wimbrell {
 
 struct Options {
     std::string capture_name = "nmea.txt";  // looked up in any case
+    bool capture_named = false;             // a capture (or "-") given on the command line
     bool standard_input = false;            // "-": the capture comes on standard input
     console::CommandLine line;              // for the options handed over to kelbrin
 };

@@ -56,18 +56,34 @@ LineReader::RegularOpen LineReader::open_regular(const std::string& name) {
 void LineReader::adopt(int fd) {
     fd_ = fd;
     if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
-    begin_ = end_ = 0;
+    begin_ = end_ = raw_end_ = 0;
     at_end_ = false;
     line_ = {};
     line_number_ = 0;
     error_ = 0;
+    decoder_.reset();
+    decoder_failed_ = false;
+}
+
+void LineReader::decode_rest(std::unique_ptr<ByteDecoder> decoder) {
+    if (fd_ < 0) return;
+    decoder->take_raw(std::string_view(buffer_.get() + begin_, std::max(end_, raw_end_) - begin_));
+    decoder_ = std::move(decoder);
+    begin_ = end_ = raw_end_ = 0;
+    // Bytes of a stream cut by a Ctrl-Z are raw bytes, not the text's end.
+    at_end_ = false;
+}
+
+std::string LineReader::error_text() const {
+    if (decoder_failed_) return decoder_->reason();
+    return std::strerror(error_);
 }
 
 void LineReader::close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     at_end_ = true;
-    begin_ = end_ = 0;
+    begin_ = end_ = raw_end_ = 0;
 }
 
 // Moves the unread bytes to the front and reads more behind them. False
@@ -77,18 +93,29 @@ bool LineReader::fill() {
     if (begin_ > 0) {
         std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
         end_ -= begin_;
+        raw_end_ = end_;
         begin_ = 0;
     }
     if (end_ == buffer_size) return true;  // full: the caller deals with the long line
     for (;;) {
-        ssize_t n = ::read(fd_, buffer_.get() + end_, buffer_size - end_);
-        if (n < 0 && errno == EINTR) continue;
+        long n = 0;
+        if (decoder_) {
+            n = decoder_->decode(fd_, buffer_.get() + end_, buffer_size - end_);
+            if (n < 0) {
+                decoder_failed_ = true;
+                errno = EIO;
+            }
+        } else {
+            n = ::read(fd_, buffer_.get() + end_, buffer_size - end_);
+            if (n < 0 && errno == EINTR) continue;
+        }
         if (n <= 0) {
             if (n < 0) error_ = errno;
             at_end_ = true;
             return false;
         }
         char* fresh = buffer_.get() + end_;
+        raw_end_ = end_ + static_cast<std::size_t>(n);
         if (void* z = std::memchr(fresh, ctrl_z, static_cast<std::size_t>(n))) {
             n = static_cast<char*>(z) - fresh;
             at_end_ = true;
@@ -172,6 +199,21 @@ std::string_view LineReader::head(std::size_t size) {
     if (fd_ < 0) return {};
     size = std::min(size, buffer_size);
     while (end_ - begin_ < size && fill()) {
+    }
+    return std::string_view(buffer_.get() + begin_, std::min(size, end_ - begin_));
+}
+
+} // namespace yuma
+
+namespace yuma {
+
+std::string_view LineReader::head_lines(std::size_t lines, std::size_t size) {
+    if (fd_ < 0) return {};
+    size = std::min(size, buffer_size);
+    auto whole_lines = [this] {
+        return static_cast<std::size_t>(std::count(buffer_.get() + begin_, buffer_.get() + end_, '\n'));
+    };
+    while (end_ - begin_ < size && whole_lines() < lines && fill()) {
     }
     return std::string_view(buffer_.get() + begin_, std::min(size, end_ - begin_));
 }

@@ -15,6 +15,20 @@ namespace yuma {
 // counted, the line feed not counted) is passed over whole.
 inline constexpr std::size_t line_limit = 4096;
 
+// Turns the raw bytes of a file into its text, for a file found to be
+// compressed: the line reader hands it the raw bytes already read, then asks
+// it for text as it needs more.
+class ByteDecoder {
+public:
+    virtual ~ByteDecoder() = default;
+    // The raw bytes read from the file before the decoder took over.
+    virtual void take_raw(std::string_view raw) = 0;
+    // Up to `room` bytes of text into `to`, reading fd as needed: the count,
+    // 0 at the end of the text, -1 when it fails (reason() tells why).
+    virtual long decode(int fd, char* to, std::size_t room) = 0;
+    virtual std::string reason() const = 0;
+};
+
 class LineReader {
 public:
     enum class Next {
@@ -47,6 +61,15 @@ public:
     // without handing out a line: carriage returns are still in them and the
     // next next() gives the first line. Only before the first next().
     std::string_view head(std::size_t size);
+    // The same, read only until it holds `lines` whole lines (or `size`
+    // bytes, or the end): a pipe that brings a short head is not waited on
+    // for more.
+    std::string_view head_lines(std::size_t lines, std::size_t size);
+
+    // From here on the file's bytes go through the decoder: the bytes read
+    // and not yet handed out are its first input, and head() and next() see
+    // its text. Only before the first next().
+    void decode_rest(std::unique_ptr<ByteDecoder> decoder);
 
     // The line found by the last next(), without its line feed; valid until
     // the next call.
@@ -61,6 +84,9 @@ public:
     // a reader that sees end must look here before taking it as the file's
     // end.
     int error_number() const { return error_; }
+    // What error_number() means: the system's text, or the decoder's reason
+    // ("unexpected end of compressed data").
+    std::string error_text() const;
 
 private:
     void adopt(int fd);
@@ -70,8 +96,11 @@ private:
 
     int fd_ = -1;
     std::unique_ptr<char[]> buffer_;
+    std::unique_ptr<ByteDecoder> decoder_;  // none: the bytes are the text
+    bool decoder_failed_ = false;
     std::size_t begin_ = 0;  // first byte not yet handed out
     std::size_t end_ = 0;    // one past the last byte read
+    std::size_t raw_end_ = 0;  // one past the last raw byte read, a Ctrl-Z's cut not counted
     bool at_end_ = false;    // nothing more will be read from the file
     bool holds_cr_ = false;  // the unread bytes may hold a carriage return
     std::string_view line_;

@@ -279,4 +279,15 @@ void append_zero_filled(std::string& out, std::int64_t value, int width) {
     out.append(digits, body);
 }
 
+std::string shown_bytes(std::string_view text) {
+    std::string shown;
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) shown += "\\0";
+        else if (byte < 0x20 || byte == 0x7F) shown += format_text("\\x%02X", byte);
+        else shown += c;
+    }
+    return shown;
+}
+
 } // namespace yuma

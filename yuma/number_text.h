@@ -45,4 +45,9 @@ void append_fixed(std::string& out, double value, int width, int precision, Fixe
 // Appends value as "%0<width>d" renders it.
 void append_zero_filled(std::string& out, std::int64_t value, int width);
 
+// The text for a message: a NUL byte as \0 and every other control byte
+// (and DEL) as \xNN, so that none cuts the message short or acts on the
+// terminal.
+std::string shown_bytes(std::string_view text);
+
 } // namespace yuma

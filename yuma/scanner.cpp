@@ -160,10 +160,11 @@ std::string_view RecordScanner::current_line() const {
 
 std::string_view RecordScanner::value_text() const { return current_line().substr(value_start_); }
 
-void show_end_of_file_summary(bool any_record, int sets_written, std::string_view output_name) {
+void show_end_of_file_summary(bool any_record, int sets_written, std::string_view output_name,
+                              std::string_view source) {
     if (any_record) {
         console::set_text_colour(console::green);
-        console::console_write("\r\nEnd of ALMANAC file reached - Output file =");
+        console::console_printf("\r\nEnd of %s reached - Output file =", std::string(source).c_str());
         console::set_text_colour(console::white);
         console::console_printf(" %s ", std::string(output_name).c_str());
         console::output_write("with ");

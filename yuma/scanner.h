@@ -92,7 +92,9 @@ bool holds_id(std::string_view line);
 // Shown when the almanac has been read to its end: with any record, the
 // output file and the number of element sets written; without, that the
 // file holds no "ID:".
-void show_end_of_file_summary(bool any_record, int sets_written, std::string_view output_name = "GPS.TLE");
+// `source` names what was read: "ALMANAC file" for a YUMA or SEM almanac.
+void show_end_of_file_summary(bool any_record, int sets_written, std::string_view output_name = "GPS.TLE",
+                              std::string_view source = "ALMANAC file");
 
 // Shown when a keyword stands without a colon behind it.
 void show_corrupted_file_report(std::string_view keyword);

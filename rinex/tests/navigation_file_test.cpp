@@ -201,24 +201,61 @@ TEST(RinexNavigationFile, ReadErrorsNameTheFileAndTheReason) {
     ASSERT_TRUE(std::holds_alternative<std::string>(directory));
     EXPECT_NE(std::get<std::string>(directory).find("Is a directory"), std::string::npos);
 
-    std::string long_line(5000, 'x');
-    auto split = rinex::split_lines("a\r\n" + long_line + "\n");
-    ASSERT_TRUE(std::holds_alternative<std::string>(split));
-    EXPECT_EQ(std::get<std::string>(split), "line 2 is longer than 4096 bytes");
-    auto fine = rinex::split_lines("a\r\nb\nc");
-    ASSERT_TRUE(std::holds_alternative<rinex::TextLines>(fine));
-    EXPECT_EQ(std::get<rinex::TextLines>(fine).lines, (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(rinex::lines_of("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+// The decompressed text of a gzip file, line by line, or the read's reason.
+std::string gunzip_lines(const std::string& path, std::vector<std::string>& lines) {
+    yuma::LineReader reader;
+    if (!reader.open(path)) return "cannot open";
+    if (rinex::looks_like_gzip(reader.head(2))) reader.decode_rest(rinex::gzip_decoder());
+    while (reader.next() == yuma::LineReader::Next::line) lines.emplace_back(reader.line());
+    return reader.error_number() ? reader.error_text() : "";
+}
+
+TEST(RinexNavigationFile, CutGzipIsAReadError) {
+    std::ifstream in(data_dir + "/navsol_cbw10010.21n.gz", std::ios::binary);
+    std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> all;
+    ASSERT_EQ(gunzip_lines(data_dir + "/navsol_cbw10010.21n.gz", all), "");
+    // Without its 8-byte trailer, cut in the middle, cut after the header.
+    for (std::size_t size : {whole.size() - 8, whole.size() - 1, whole.size() / 2, std::size_t{12}}) {
+        std::string cut = ::testing::TempDir() + "/cut.gz";
+        std::ofstream(cut, std::ios::binary) << whole.substr(0, size);
+        std::vector<std::string> lines;
+        EXPECT_EQ(gunzip_lines(cut, lines), "unexpected end of compressed data") << size;
+        auto file = rinex::read_navigation_file(cut);
+        ASSERT_TRUE(std::holds_alternative<std::string>(file)) << size;
+        EXPECT_EQ(std::get<std::string>(file), "cannot read " + cut + ": unexpected end of compressed data");
+        std::remove(cut.c_str());
+    }
+    // Two members in a row are one text; bytes after the last are ignored.
+    std::string twice = ::testing::TempDir() + "/twice.gz";
+    std::ofstream(twice, std::ios::binary) << whole << whole << std::string(100, '\0');
+    std::vector<std::string> lines;
+    EXPECT_EQ(gunzip_lines(twice, lines), "");
+    EXPECT_EQ(lines.size(), 2 * all.size());
+    std::remove(twice.c_str());
+}
+
+TEST(RinexNavigationFile, LongLinesArePassedOver) {
+    std::vector<std::string> lines = gps_file();
+    lines.insert(lines.begin() + 1, std::string(5000, 'x') + "    COMMENT");
+    auto with_long = rinex::parse_navigation(lines);
+    ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(with_long));
+    auto plain = rinex::parse_navigation(gps_file());
+    EXPECT_EQ(std::get<rinex::NavigationFile>(with_long).ephemerides.size(),
+              std::get<rinex::NavigationFile>(plain).ephemerides.size());
 }
 
 TEST(RinexNavigationFile, GzipAndPlainGiveTheSameEphemerides) {
     std::string plain = ::testing::TempDir() + "/cbw10010.21n";
     {
-        auto lines = rinex::read_text_lines(data_dir + "/navsol_cbw10010.21n.gz");
-        ASSERT_TRUE(std::holds_alternative<rinex::TextLines>(lines));
+        std::vector<std::string> lines;
+        ASSERT_EQ(gunzip_lines(data_dir + "/navsol_cbw10010.21n.gz", lines), "");
         std::ofstream out(plain, std::ios::binary);
-        for (const std::string& line : std::get<rinex::TextLines>(lines).lines) out << line << "\r\n";
+        for (const std::string& line : lines) out << line << "\r\n";
     }
-    EXPECT_EQ(rinex::read_head(plain, 80), rinex::read_head(data_dir + "/navsol_cbw10010.21n.gz", 80));
     rinex::NavigationFile a = read_ok("navsol_cbw10010.21n.gz");
     auto b = rinex::read_navigation_file(plain);
     ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(b));

@@ -57,7 +57,7 @@ class KeyWaits(TerminalTest):
             ("kelbrin, missing almanac", kelbrin + " 149 </dev/null", "Could not open < YUMA149.TXT >"),
             ("kelbrin, TERM=dumb", "TERM=dumb " + kelbrin + " 149 </dev/null", "Could not open < YUMA149.TXT >"),
             ("kelbrin, no week typed", kelbrin + " </dev/null", "No week number: the input has ended."),
-            ("wimbrell, no capture", wimbrell + " </dev/null", "Could NOT find file < nmea.txt >"),
+            ("wimbrell, no capture", wimbrell + " </dev/null", "Could NOT find file < NMEA.TXT >"),
             ("dostrup, no receiver", dostrup + " --device /nonexistent/tty </dev/null",
              "Fatal Error ---> Cannot open COM1 (/nonexistent/tty)"),
         ]
@@ -68,7 +68,8 @@ class KeyWaits(TerminalTest):
                 self.assertEqual(screen.exit_status(timeout=15), 1)
                 text = screen.screen()
                 self.assertIn(message, text)
-                self.assertIn("Press any key", text)
+                # kelbrin asks for no key that cannot come; the producers keep their described prompt.
+                self.assertEqual("Press any key" in text, not what.startswith("kelbrin"))
                 screen.close()
 
     def test_a_terminal_on_standard_input_still_waits_for_a_key(self):

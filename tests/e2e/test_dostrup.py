@@ -121,6 +121,7 @@ class CommandLineAndClockTest(ScratchTest):
             (["0", "0"], "Comport nos out of bounds, must be 1 or 2"),
             (["1", "2"], "Quit Mode nos out of bounds, must be 0 or 1"),
             (["2", "-1"], "Quit Mode nos out of bounds, must be 0 or 1"),
+            ([" +1", "1", "junk"], "more arguments than dostrup takes: [PORT [QUIT-MODE]]"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
@@ -130,9 +131,9 @@ class CommandLineAndClockTest(ScratchTest):
                                  (2, b"", ("dostrup: %s (see dostrup --help)\n" % message).encode()))
 
     def test_no_receiver_device(self):
-        # Ports by number, blanks and sign allowed; further arguments ignored.
+        # Ports by number, blanks and sign allowed.
         cases = [([], "/nonexistent/ttyUSB9"), (["2"], "/nonexistent/ttyUSB8"),
-                 ([" +1", "1", "junk"], "/nonexistent/ttyUSB9")]
+                 ([" +1", "1"], "/nonexistent/ttyUSB9")]
         for args, device in cases:
             with self.subTest(args=args):
                 result = self.run_dostrup(args)

@@ -143,7 +143,7 @@ CASES = [
     # kelbrin: a failing run keeps the old GPS.TLE and leaves no new file.
     kelbrin_case("cut almanac", cut(EXAMPLE, b"week:"), 1,
                  stderr=b"Output data INVALID !!!\nGPS.TLE has been left as it was."),
-    kelbrin_case("random bytes", random_bytes_without_id(), 1, stderr=b"No < ID: > found"),
+    kelbrin_case("random bytes", random_bytes_without_id(), 1, stderr=b"YUMA261.TXT is no almanac or navigation file"),
     kelbrin_case("file without ID:", b"GPS Almanac Week 5 (8bit) translates in <2024> to Week 261 (10bit) \r\n", 1),
     kelbrin_case("keyword without its colon", EXAMPLE.replace(b"Orbital Inclination(rad):", b"Orbital Inclination(rad)"),
                  1, stderr=b"Could not find <:> with <Orbital Incl> in ALMANAC FILE"),

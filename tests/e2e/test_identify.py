@@ -278,7 +278,7 @@ class OmmOutput(KelbrinTest):
                 self.put("cut.txt", b"ID: 1\n")
                 result = self.run_kelbrin(args=options + ("cut.txt", "2146"))
                 self.assertEqual(result.returncode, 2)
-                self.assertIn(b"--omm names the file of the element sets or of the almanac", result.stderr)
+                self.assertIn(b"is the same file as the", result.stderr)
                 self.assertEqual(self.read("GPS.TLE"), b"old sets")
                 self.assertFalse(os.path.exists(self.path("x.tle")))
 

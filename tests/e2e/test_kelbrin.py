@@ -168,7 +168,8 @@ class StatusesAndFiles(KelbrinTest):
         result = self.run_kelbrin(args=("62",))
         self.assertEqual(result.returncode, 1)
         self.assertIn(b"      Could not open < YUMA62.TXT >", result.stderr)
-        self.assertIn(b"Press any key to return to operating system...", result.stderr)
+        # No key can come from a pipe: no prompt for one.
+        self.assertNotIn(b"Press any key", result.stderr + result.stdout)
         self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
         # The GPS.TLE that the start-up check makes goes again with the failed run.
         os.unlink(self.path("GPS.TLE"))
@@ -194,7 +195,6 @@ class StatusesAndFiles(KelbrinTest):
         prompt = b"Please enter week number (only) of Yuma file to convert > "
         cases = [
             (("261x",), b"", 0, False),
-            (("261", "extra"), b"", 0, False),
             (("4096",), b"261\n", 0, True),
             (("-5",), b" 261\n", 0, True),
             (("+5",), b"261abc\n", 0, True),
@@ -223,7 +223,7 @@ class StatusesAndFiles(KelbrinTest):
                 result = self.run_kelbrin(args=(), stdin=answer)
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(b"  Week Number must >= 0 and < 1024, please try again...", result.stderr)
-                self.assertIn(b"Press any key to return to operating system...", result.stderr)
+                self.assertNotIn(b"Press any key", result.stderr + result.stdout)
                 self.assertEqual(self.read("GPS.TLE"), b"earlier output\r\n")
         # End of input at the prompt is no answer: YUMA0.TXT is not converted.
         result = self.run_kelbrin(args=(), stdin=b"")

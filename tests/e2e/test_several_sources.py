@@ -75,7 +75,7 @@ class SeveralSourcesTest(harness.ScratchTest):
         cases = [
             (["--with", "alm.txt"], 2, "--with adds a source"),
             (["day.15n", "--with", "GPS.TLE"], 2, "the output GPS.TLE is the same file as the input"),
-            (["day.15n", "--with", "alm.txt", "--omm", "alm.txt"], 2, "--omm names"),
+            (["day.15n", "--with", "alm.txt", "--omm", "alm.txt"], 2, "the output alm.txt is the same file as the input alm.txt"),
         ]
         for args, status, text in cases:
             result = ks.run_kelbrin(self.dir, args, clock=CLOCK)

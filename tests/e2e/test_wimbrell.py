@@ -310,18 +310,18 @@ class BadInput(WimbrellTest):
     def test_missing_capture(self):
         self.install()
         result = self.run_wimbrell()
-        self.assertQuit(result, b"Could NOT find file < nmea.txt >: No such file or directory")
+        self.assertQuit(result, b"Could NOT find file < NMEA.TXT >: No such file or directory")
         self.assertEqual(result.stdout, BANNER)
         self.assertEqual(self.yuma_files(), [])
 
     def test_capture_that_is_a_directory(self):
         self.install()
         os.mkdir(self.path("nmea.txt"))
-        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < nmea.txt >: Is a directory")
-        # The capture is named as it stands in the folder.
+        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < NMEA.TXT >: Is a directory")
+        # The default capture is NMEA.TXT in every case of its name.
         os.rmdir(self.path("nmea.txt"))
         os.mkdir(self.path("Nmea.Txt"))
-        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < Nmea.Txt >: Is a directory")
+        self.assertQuit(self.run_wimbrell(), b"Could NOT find file < NMEA.TXT >: Is a directory")
 
     def test_yuma_file_that_cannot_be_created(self):
         self.install()
@@ -359,7 +359,7 @@ class Screen(WimbrellTest):
         text = screen.wait_for("Press any key to quit")
         self.assertNotIn("EARLIER OUTPUT", text)
         self.assertIn("WIMBRELL  - NMEA to YUMA format Conversion", text)
-        self.assertIn("Error ---> Could NOT find file < nmea.txt >", text)
+        self.assertIn("Error ---> Could NOT find file < NMEA.TXT >", text)
         time.sleep(0.5)
         self.assertFalse(os.path.exists(screen.status_file), "ended without waiting for a key")
         screen.send("x")
@@ -378,7 +378,7 @@ class Screen(WimbrellTest):
         screen.send("x", "Enter")
         text = screen.wait_for("Press any key to quit")
         self.assertIn("EARLIER OUTPUT", text)
-        self.assertIn("Error ---> Could NOT find file < nmea.txt >: No such file or directory", text)
+        self.assertIn("Error ---> Could NOT find file < NMEA.TXT >: No such file or directory", text)
         self.assertEqual(self.read("messages.txt"), BANNER)
         time.sleep(0.5)
         self.assertFalse(os.path.exists(screen.status_file), "the key typed ahead answered the prompt")

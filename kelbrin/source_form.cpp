@@ -1,0 +1,83 @@
+// The forms of input kelbrin reads, told by the head of their text whatever
+// the file is (a regular file, a pipe, /dev/stdin, a process substitution):
+// the head is read once into the line reader and stays there for the run.
+// A new form is one more row of the table.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "rinex/compressed_text.h"
+#include "rinex/navigation_file.h"
+#include "sem/sem_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace kelbrin {
+namespace {
+
+// Enough for a RINEX header line and the SEM header lines.
+constexpr std::size_t head_size = 4096;
+
+} // namespace
+
+// The YUMA almanac is the form of every text that none of these takes.
+const Converter::SourceForm Converter::source_forms[] = {
+    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::run_sem, true},
+    {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::run_rinex,
+     false},
+};
+
+const Converter::SourceForm* Converter::form_of_head(std::string_view head) {
+    for (const SourceForm& form : source_forms)
+        if (form.looks_like(head)) return &form;
+    return nullptr;
+}
+
+namespace {
+
+bool rinex_header_line(std::string_view head) {
+    return head.substr(0, std::min(head.find('\n'), head.size())).find("RINEX VERSION / TYPE") != std::string_view::npos;
+}
+
+} // namespace
+
+// A text file is not refused by its look: only what holds a NUL byte, or
+// more than one control byte in twenty (tab, line feed, carriage return,
+// form feed and Ctrl-Z are text), or starts like a PDF or with a RINEX
+// header line, cannot be a YUMA almanac.
+bool Converter::plausibly_yuma(std::string_view head) {
+    if (head.starts_with("%PDF-") || rinex_header_line(head)) return false;
+    std::size_t control = 0;
+    for (char c : head) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte == 0) return false;
+        if ((byte < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && byte != 0x1A) || byte == 0x7F) ++control;
+    }
+    return control * 20 <= head.size();
+}
+
+const Converter::SourceForm* Converter::recognise_source(yuma::LineReader& reader, std::string& head) {
+    if (rinex::looks_like_gzip(reader.head(2))) reader.decode_rest(rinex::gzip_decoder());
+    // Two lines tell every form; a pipe is not waited on for more.
+    head.assign(reader.head_lines(2, head_size));
+    return form_of_head(head);
+}
+
+void Converter::recognise_almanac() {
+    if (almanac_recognised_) return;
+    almanac_recognised_ = true;
+    almanac_compressed_ = rinex::looks_like_gzip(almanac_.head(2));
+    almanac_form_ = recognise_source(almanac_, almanac_head_);
+}
+
+void Converter::show_not_an_almanac() {
+    std::string what = rinex_header_line(almanac_head_) ? ", a RINEX file of another type" : "";
+    console::set_text_colour(console::red);
+    console::console_printf("\r\n%s is no almanac or navigation file%s: kelbrin reads YUMA and SEM almanacs and "
+                            "RINEX navigation files (2.x to 4.x), each plain or gzip-compressed\r\n",
+                            almanac_name_.c_str(), what.c_str());
+    console::set_text_colour(console::white);
+}
+
+} // namespace kelbrin
