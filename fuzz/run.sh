@@ -47,11 +47,6 @@ done
 mkdir -p "$seeds/sp3"
 for f in tests/data/sp3/*; do zcat -f "$f" > "$seeds/sp3/$(basename "$f" .gz)"; done
 
-# u-blox logs, and UBX messages one by one.
-mkdir -p "$seeds/ubx"
-cp tests/data/ubx/*.log "$seeds/ubx/"
-head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
-
 # gzip streams: a mode byte and a cut byte before each, the whole (even
 # mode: compressed by the harness) and as they are (odd mode).
 mkdir -p "$seeds/gzip"
@@ -62,6 +57,10 @@ for f in tests/data/rinex/*; do
     *) { printf '\000\200'; head -c 16000 "$f"; } > "$seeds/gzip/$(basename "$f")" ;;
   esac
 done
+# u-blox logs, and UBX messages one by one.
+mkdir -p "$seeds/ubx"
+cp tests/data/ubx/*.log "$seeds/ubx/"
+head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
 
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
@@ -73,8 +72,8 @@ harnesses=(
   "kelbrin_run_fuzz run 4096 1000000 3000"
   "satellite_table_fuzz satellites 8192 10000000 30000"
   "rinex_reader_fuzz rinex 8192 10000000 30000"
-  "ubx_reader_fuzz ubx 16384 10000000 30000"
   "gzip_reader_fuzz gzip 16384 10000000 20000"
+  "ubx_reader_fuzz ubx 16384 10000000 30000"
   "sp3_reader_fuzz sp3 16384 10000000 30000"
   "sem_reader_fuzz sem 4096 10000000 30000"
   "omm_writers_fuzz omm 1024 10000000 30000"

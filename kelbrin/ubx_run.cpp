@@ -23,7 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <string>
 #include <map>
 #include <set>
 #include <sys/stat.h>
@@ -157,10 +157,11 @@ bool Converter::ubx_log() const {
     std::string path = yuma::find_file_any_case(*options_.almanac_path);
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::ifstream in(path, std::ios::binary);
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
     std::string head(ubx_head_size, '\0');
-    in.read(head.data(), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    head.resize(std::fread(head.data(), 1, head.size(), file));
+    std::fclose(file);
     return ubx::looks_like_ubx_log(head);
 }
 
