@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <map>
-#include <set>
 #include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace kelbrin {
 namespace {
