@@ -14,13 +14,8 @@ for program in dostrup oncore_sim; do
   [ -x "$bin/$program" ] || { echo "missing $bin/$program (build first)" >&2; exit 2; }
 done
 
-scratch=$(mktemp -d)
-sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source bench/cpu_share.sh
+
 
 # The PC clock is left alone: faketime's own start-up would cost more CPU
 # than the whole download. The clock year only decides the week in the file
@@ -36,27 +31,7 @@ for run in $(seq 1 "$runs"); do
   for _ in $(seq 1 100); do [ -s "$dir/sim.path" ] && break; sleep 0.05; done
   device=$(cat "$dir/sim.path")
 
-  # CPU time (user + system) of dostrup from the kernel's accounting of the
-  # finished child (the second line of `times` in a subshell of its own),
-  # and its wall time.
-  begin=$(date +%s.%N)
-  set +e
-  accounting=$(cd "$dir" && DOSTRUP_COM1="$device" setsid -w ./dostrup </dev/null >/dev/null 2>&1
-               echo "status $?"; times)
-  set -e
-  end=$(date +%s.%N)
-  result=$(python3 - "$begin" "$end" "$accounting" <<'PY'
-import re, sys
-begin, end, accounting = float(sys.argv[1]), float(sys.argv[2]), sys.argv[3].splitlines()
-status = accounting[0].split()[1]
-def seconds(text):
-    minutes, secs = re.fullmatch(r"(\d+)m([\d.]+)s", text).groups()
-    return int(minutes) * 60 + float(secs)
-cpu = sum(seconds(t) for t in accounting[2].split())
-wall = end - begin
-print("%s %.3f %.3f %.2f" % (status, wall, cpu, 100.0 * cpu / wall))
-PY
-)
+  result=$(DOSTRUP_COM1="$device" cpu_share "$dir" ./dostrup)
   kill "$sim_pid" 2>/dev/null || true
   wait "$sim_pid" 2>/dev/null || true
   sim_pid=""

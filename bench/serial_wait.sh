@@ -14,13 +14,7 @@ for program in serial_probe oncore_sim; do
   [ -x "$bin/$program" ] || { echo "missing $bin/$program (build first)" >&2; exit 2; }
 done
 
-scratch=$(mktemp -d)
-sim_pid=""
-cleanup() {
-  [ -n "$sim_pid" ] && kill "$sim_pid" 2>/dev/null || true
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+source bench/cpu_share.sh
 
 "$bin/oncore_sim" --linger 0 --time-limit 60 --path-file "$scratch/sim.path" \
   tests/data/yuma/gpstk_week0819_2015-05.txt >/dev/null 2>&1 &

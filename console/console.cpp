@@ -38,6 +38,8 @@ bool plain = true;
 // Standard output is not a terminal: every text goes into the log, whole
 // lines on standard output, failure lines on standard error.
 bool log_mode = false;
+// A progress line stands on the terminal's row, to be ended before other text.
+bool progress_shown = false;
 LogLine log_line;
 // The current colour is the failure colour (red): its texts are failures.
 bool failure_colour = false;
@@ -437,6 +439,28 @@ void failure_printf(const char* format, ...) {
     std::string text = vformat(format, args);
     va_end(args);
     failure_write(text);
+}
+
+void progress_line(std::string_view text) {
+    start();
+    if (log_mode) {
+        end_log_line();
+        track_text(screen, text);
+        add_to_log(text, false);
+        end_log_line();
+        track_text(screen, "\n");
+        return;
+    }
+    output_write("\r");
+    output_write(text);
+    clear_to_end_of_line();
+    progress_shown = true;
+}
+
+void end_progress_line() {
+    start();
+    if (progress_shown) output_write("\n");
+    progress_shown = false;
 }
 
 void bell() { console_write("\a"); }

@@ -80,6 +80,13 @@ void failure_printf(const char* format, ...) __attribute__((format(printf, 1, 2)
 // A run that ends with one ends with status 1.
 int output_failure();
 
+// A line of progress that the next one replaces: on a terminal it is
+// rewritten in place (carriage return, the text, clear to the end of the
+// row); in a log each one is a whole line on standard output.
+void progress_line(std::string_view text);
+// Ends the progress line shown, so that the next text starts a fresh row.
+void end_progress_line();
+
 // Sounds the bell on the console.
 void bell();
 

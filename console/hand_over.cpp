@@ -29,10 +29,14 @@ std::string converter_path() {
 void hand_over_to_converter(int week) { hand_over_to_converter(week, {}); }
 
 void hand_over_to_converter(int week, const std::vector<std::string>& options) {
+    hand_over_file_to_converter(std::to_string(week), options);
+}
+
+void hand_over_file_to_converter(const std::string& last_argument, const std::vector<std::string>& options) {
     std::string path = converter_path();
     std::vector<std::string> texts{"kelbrin"};
     texts.insert(texts.end(), options.begin(), options.end());
-    texts.push_back(std::to_string(week));
+    texts.push_back(last_argument);
     std::vector<char*> arguments;
     for (std::string& text : texts) arguments.push_back(text.data());
     arguments.push_back(nullptr);

@@ -23,6 +23,10 @@ std::string converter_path();
 // ("kelbrin --fit -o FILE 62").
 [[noreturn]] void hand_over_to_converter(int week, const std::vector<std::string>& options);
 
+// The same with a file for the converter to read instead of the week
+// ("kelbrin --fit UBX20240411_120000.UBX").
+[[noreturn]] void hand_over_file_to_converter(const std::string& file, const std::vector<std::string>& options);
+
 // True when the running converter was started by a producer's hand-over
 // (the producer marks the environment it passes on); the mark is taken out
 // of the environment, so that nothing started later inherits it.

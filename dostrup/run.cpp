@@ -9,6 +9,7 @@
 #include "dostrup/protocol.h"
 #include "dostrup/serial_port.h"
 #include "dostrup/tick.h"
+#include "dostrup/ubx_run.h"
 #include "files/distinct_files.h"
 #include "yuma/number_text.h"
 
@@ -33,17 +34,26 @@ void wait_for_data() {
     }
 }
 
+bool one_line_errors = false;
+
 } // namespace
+
+void use_one_line_errors() { one_line_errors = true; }
 
 void shutdown_and_exit(int status) {
     tick_unhook();
     serial_close();
     output_file.discard();  // a file cut short never replaces the old one
-    console::move_cursor(1, 14);
+    if (!one_line_errors) console::move_cursor(1, 14);
     std::exit(status);
 }
 
 void fatal_error(const std::string& message) {
+    if (one_line_errors) {
+        console::end_progress_line();
+        console::failure_printf("dostrup: %s\n", message.c_str());
+        shutdown_and_exit(1);
+    }
     console::move_cursor(1, 6);
     console::clear_to_end_of_line();
     console::bell();
@@ -56,6 +66,7 @@ void fatal_error(const std::string& message) {
 
 int run(int argc, char** argv) {
     Options options = read_options(argc, argv);
+    if (options.ubx) return run_ubx(options);
     const console::CommandLine& line = options.line;
     std::optional<std::string> device = line.value("device");
     if (device) set_serial_device(*device);

@@ -35,16 +35,39 @@ termios found_settings{};
 std::string found_path;
 volatile std::sig_atomic_t have_found_settings = 0;
 volatile std::sig_atomic_t hook_device = -1;
+std::uint8_t farewell[farewell_capacity];
+volatile std::sig_atomic_t farewell_length = 0;
+
+// Sends the farewell bytes once, with only async-signal-safe calls; the
+// device is non-blocking, so a full line drops them rather than hang.
+void send_farewell(int fd) {
+    std::size_t length = static_cast<std::size_t>(farewell_length);
+    farewell_length = 0;
+    std::size_t sent = 0;
+    int tries = 0;
+    while (sent < length && tries++ < 50) {
+        ssize_t n = ::write(fd, farewell + sent, length - sent);
+        if (n > 0) sent += static_cast<std::size_t>(n);
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) break;
+        else ::poll(nullptr, 0, 2);
+    }
+    // Let the line carry them out before its settings change.
+    if (sent > 0) tcdrain(fd);
+}
 
 // Runs on every way out, signals included: only async-signal-safe calls.
 void restore_on_exit() {
     int fd = hook_device;
     if (fd < 0) return;
+    send_farewell(fd);
     if (have_found_settings) tcsetattr(fd, TCSANOW, &found_settings);
     ioctl(fd, TIOCNXCL);
 }
 
-std::string port_name() { return "COM" + std::to_string(device_port) + " (" + device_path + ")"; }
+std::string port_name() {
+    if (device_port == 0) return device_path;
+    return "COM" + std::to_string(device_port) + " (" + device_path + ")";
+}
 
 [[noreturn]] void fail(const std::string& what, int error) {
     std::string message = what + " " + port_name() + ": " + std::strerror(error);
@@ -56,6 +79,7 @@ std::string port_name() { return "COM" + std::to_string(device_port) + " (" + de
 // so that the fatal path finds the port already put back.
 void drop_device() {
     if (device < 0) return;
+    send_farewell(device);
     if (have_found_settings) tcsetattr(device, TCSANOW, &found_settings);
     ioctl(device, TIOCNXCL);
     hook_device = -1;
@@ -70,13 +94,15 @@ void drop_device() {
 
 // Moves what the kernel holds into the ring. A device that has failed or hung
 // up is fatal, except while the port is being closed anyway.
-void take_pending_bytes(bool closing = false) {
+void take_pending_bytes(bool closing = false, std::vector<std::uint8_t>* out = nullptr) {
     if (device < 0) return;
     std::uint8_t buffer[256];
     for (;;) {
         ssize_t n = ::read(device, buffer, sizeof buffer);
         if (n > 0) {
-            for (ssize_t i = 0; i < n; ++i) ring_store(receive_ring, buffer[i]);
+            if (out) out->insert(out->end(), buffer, buffer + n);
+            else
+                for (ssize_t i = 0; i < n; ++i) ring_store(receive_ring, buffer[i]);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
@@ -217,6 +243,24 @@ int serial_write_byte(std::uint8_t byte) {
         int ready = ::poll(&wait, 1, milliseconds_to_next_tick());
         if (ready > 0) check_revents(wait.revents);
     }
+}
+
+void serial_take_all(std::vector<std::uint8_t>& out) {
+    while (ring_available(receive_ring)) out.push_back(ring_take(receive_ring));
+    take_pending_bytes(false, &out);
+}
+
+std::size_t serial_write(std::span<const std::uint8_t> bytes) {
+    std::size_t sent = 0;
+    for (std::uint8_t byte : bytes) sent += static_cast<std::size_t>(serial_write_byte(byte));
+    return sent;
+}
+
+void set_farewell(std::span<const std::uint8_t> bytes) {
+    farewell_length = 0;
+    if (bytes.size() > farewell_capacity) return;
+    std::memcpy(farewell, bytes.data(), bytes.size());
+    farewell_length = static_cast<std::sig_atomic_t>(bytes.size());
 }
 
 void wait_for_event() {

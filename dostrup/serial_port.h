@@ -14,16 +14,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace dostrup {
 
 struct SerialSettings {
-    std::int16_t port = 1;       // 1 = COM1, 2 = COM2
+    std::int16_t port = 1;       // 1 = COM1, 2 = COM2; 0: the device named by set_serial_device
     std::int16_t parity = 0;     // 0 none, 1 odd, 2 even
     std::int16_t stop_bits = 1;
     std::int16_t data_bits = 8;
-    std::int16_t baud = 9600;
+    std::int32_t baud = 9600;
 };
 
 extern SerialSettings serial_settings;
@@ -60,6 +62,23 @@ void ring_store(ReceiveRing& ring, std::uint8_t byte);
 // Takes the next byte from the ring; call only when ring_available.
 std::uint8_t ring_take(ReceiveRing& ring);
 bool ring_available(const ReceiveRing& ring);
+
+// Moves what the ring and the kernel hold, in order, to the end of `out`
+// without blocking and without going through the ring's fixed room, so a
+// fast receiver loses nothing between two looks. A device that failed or
+// hung up is fatal, as for serial_available.
+void serial_take_all(std::vector<std::uint8_t>& out);
+
+// Writes bytes, each byte's wait bounded by the tick countdown as for
+// serial_write_byte; the number of bytes sent.
+std::size_t serial_write(std::span<const std::uint8_t> bytes);
+
+// Bytes written to the device as it is put back on a way out that is not
+// the normal close (a fatal error, an ending signal), before its settings
+// are restored: the command that puts the receiver's output back. At most
+// farewell_capacity bytes; empty to send nothing.
+inline constexpr std::size_t farewell_capacity = 256;
+void set_farewell(std::span<const std::uint8_t> bytes);
 
 // Sleeps until a byte arrives on the open port, a key is pressed on the
 // terminal, or the next tick falls due, whichever comes first. Never spins.

@@ -61,6 +61,9 @@ done
 mkdir -p "$seeds/ubx"
 cp tests/data/ubx/*.log "$seeds/ubx/"
 head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
+# The receiver's answers: the frames a u-blox simulator exchange holds.
+mkdir -p "$seeds/ubx_answers"
+cp fuzz/seeds/ubx_answers/* "$seeds/ubx_answers/"
 
 # harness, seed folder, longest input, campaign executions, check executions
 harnesses=(
@@ -74,6 +77,7 @@ harnesses=(
   "rinex_reader_fuzz rinex 8192 10000000 30000"
   "gzip_reader_fuzz gzip 16384 10000000 20000"
   "ubx_reader_fuzz ubx 16384 10000000 30000"
+  "ubx_answers_fuzz ubx_answers 1024 10000000 100000"
   "sp3_reader_fuzz sp3 16384 10000000 30000"
   "sem_reader_fuzz sem 4096 10000000 30000"
   "omm_writers_fuzz omm 1024 10000000 30000"

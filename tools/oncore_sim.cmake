@@ -7,7 +7,7 @@ add_library(oncore_sim_lib STATIC
   ${CMAKE_CURRENT_LIST_DIR}/nmea_output.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sim_options.cpp)
 target_include_directories(oncore_sim_lib PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(oncore_sim_lib PUBLIC yuma)
+target_link_libraries(oncore_sim_lib PUBLIC yuma sim_terminal)
 
 add_executable(oncore_sim ${CMAKE_CURRENT_LIST_DIR}/oncore_sim.cpp)
 target_link_libraries(oncore_sim PRIVATE oncore_sim_lib)

@@ -8,6 +8,7 @@
 #include "tools/nmea_output.h"
 #include "tools/oncore_input.h"
 #include "tools/oncore_pages.h"
+#include "tools/pseudo_terminal.h"
 #include "tools/sim_options.h"
 
 #include <algorithm>
@@ -30,55 +31,14 @@
 namespace oncore {
 namespace {
 
-volatile std::sig_atomic_t stop_signal = 0;
-
-void on_stop(int signal_number) { stop_signal = signal_number; }
-
-std::int64_t now_ns() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
 // GPS time minus UTC since 2017-01-01 (IERS Bulletin C: no leap second
 // announced since).
 constexpr int current_gps_minus_utc = 18;
-constexpr std::int64_t ms = 1'000'000;
-constexpr std::int64_t second = 1'000'000'000;
+using sim::ms;
+using sim::now_ns;
+using sim::second;
 
-std::string hex(const std::vector<std::uint8_t>& bytes) {
-    std::string out;
-    char two[4];
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::snprintf(two, sizeof two, i ? " %02x" : "%02x", bytes[i]);
-        out += two;
-    }
-    return out;
-}
-
-int rate_of(speed_t speed) {
-    switch (speed) {
-    case B0: return 0;
-    case B300: return 300;
-    case B600: return 600;
-    case B1200: return 1200;
-    case B2400: return 2400;
-    case B4800: return 4800;
-    case B9600: return 9600;
-    case B19200: return 19200;
-    case B38400: return 38400;
-    case B57600: return 57600;
-    case B115200: return 115200;
-    default: return -1;
-    }
-}
-
-struct Outgoing {
-    std::int64_t due = 0;
-    std::vector<std::uint8_t> bytes;
-    std::string note;
-    bool hangup = false;
-};
+using sim::hex;
 
 class Simulator {
 public:
@@ -88,11 +48,9 @@ public:
     int run();
 
 private:
-    void log(const std::string& line);
-    bool open_terminal();
-    void observe_line();
+    void log(const std::string& line) { log_.write(line); }
+    void observe_line() { line_.observe(master_, log_); }
     void schedule(std::vector<std::uint8_t> bytes, std::string note, std::int64_t extra_delay = 0);
-    void schedule_hangup();
     void write_due();
     void read_input();
     void handle(const InputEvent& event);
@@ -103,130 +61,38 @@ private:
 
     SimOptions options_;
     std::vector<Message> pages_;
-    std::FILE* log_ = nullptr;
+    sim::SimLog log_;
     int master_ = -1;
     std::string slave_path_;
-    std::int64_t start_ = 0;
     Mode mode_ = Mode::nmea;
     InputReader reader_;
-    std::deque<Outgoing> queue_;
-    std::size_t head_written_ = 0;
-    std::int64_t line_free_at_ = 0;
+    sim::SendQueue queue_;
     std::int64_t next_nmea_ = 0;
-    bool waiting_to_write_ = false;
-    bool connected_ = false;
-    bool ever_connected_ = false;
-    std::int64_t closed_since_ = 0;
-    int rate_ = 0;
-    termios last_line_{};
-    bool have_line_ = false;
+    sim::ConnectionWatch connection_;
+    sim::LineWatch line_;
 };
-
-void Simulator::log(const std::string& line) {
-    if (!log_) return;
-    double t = static_cast<double>(now_ns() - start_) / 1e9;
-    std::fprintf(log_, "%.3f %s\n", t, line.c_str());
-    std::fflush(log_);
-}
 
 [[noreturn]] void Simulator::end(const std::string& reason) {
     log("end " + reason);
     if (master_ >= 0) ::close(master_);
-    if (log_) std::fclose(log_);
+    log_.close();
     std::exit(0);
 }
 
-bool Simulator::open_terminal() {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) return false;
-    const char* name = ptsname(master_);
-    if (!name) return false;
-    slave_path_ = name;
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    // A receiver's line: raw, 4800 baud, until the other side sets its own.
-    int slave = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
-    if (slave < 0) return false;
-    termios line{};
-    tcgetattr(slave, &line);
-    cfmakeraw(&line);
-    line.c_cflag |= CLOCAL | CREAD;
-    cfsetispeed(&line, B4800);
-    cfsetospeed(&line, B4800);
-    tcsetattr(slave, TCSANOW, &line);
-    ::close(slave);
-    return true;
-}
-
-// The master shows the termios of the slave side: the rate the other side
-// has set, and its flags.
-void Simulator::observe_line() {
-    termios line{};
-    if (tcgetattr(master_, &line) != 0) return;
-    int rate = rate_of(cfgetospeed(&line));
-    bool changed = !have_line_ || rate != rate_ || line.c_cflag != last_line_.c_cflag ||
-                   line.c_iflag != last_line_.c_iflag || line.c_oflag != last_line_.c_oflag ||
-                   line.c_lflag != last_line_.c_lflag;
-    if (!changed) return;
-    if (have_line_ && rate != rate_) log("baud " + std::to_string(rate_) + " -> " + std::to_string(rate));
-    char text[160];
-    std::snprintf(text, sizeof text, "line %d cflag 0x%x iflag 0x%x oflag 0x%x lflag 0x%x", rate,
-                  static_cast<unsigned>(line.c_cflag), static_cast<unsigned>(line.c_iflag),
-                  static_cast<unsigned>(line.c_oflag), static_cast<unsigned>(line.c_lflag));
-    log(text);
-    rate_ = rate;
-    last_line_ = line;
-    have_line_ = true;
-}
-
 void Simulator::schedule(std::vector<std::uint8_t> bytes, std::string note, std::int64_t extra_delay) {
-    std::int64_t now = now_ns();
-    std::int64_t due = std::max(now, line_free_at_) + extra_delay;
     int rate = mode_ == Mode::nmea ? 4800 : 9600;
-    std::int64_t duration = options_.paced ? static_cast<std::int64_t>(bytes.size()) * 10 * second / rate : 0;
-    line_free_at_ = due + duration;
-    queue_.push_back(Outgoing{due, std::move(bytes), std::move(note), false});
-}
-
-void Simulator::schedule_hangup() {
-    // Closing a pty's master drops what the other side has not read yet:
-    // give it a second to read the last bytes sent before the line drops.
-    Outgoing o;
-    o.due = std::max(now_ns(), line_free_at_) + second;
-    o.hangup = true;
-    queue_.push_back(o);
+    queue_.schedule(std::move(bytes), std::move(note), options_.paced ? rate : 0, extra_delay);
 }
 
 void Simulator::write_due() {
-    waiting_to_write_ = false;
-    while (!queue_.empty() && queue_.front().due <= now_ns()) {
-        Outgoing& head = queue_.front();
-        if (head.hangup) end("hang-up: terminal closed");
-        if (head_written_ == 0 && !head.note.empty()) log("send " + head.note);
-        ssize_t n = ::write(master_, head.bytes.data() + head_written_, head.bytes.size() - head_written_);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                waiting_to_write_ = true;
-                return;
-            }
-            log(std::string("write failed: ") + std::strerror(errno));
-            n = static_cast<ssize_t>(head.bytes.size() - head_written_);  // dropped
-        }
-        head_written_ += static_cast<std::size_t>(n);
-        if (head_written_ == head.bytes.size()) {
-            queue_.pop_front();
-            head_written_ = 0;
-        }
-    }
+    if (queue_.write_due(master_, log_)) end("hang-up: terminal closed");
 }
 
 void Simulator::set_mode(Mode mode) {
     mode_ = mode;
     reader_.reset();
     // What was still to be sent in the old mode is not sent any more.
-    while (queue_.size() > (head_written_ ? 1u : 0u)) queue_.pop_back();
-    line_free_at_ = 0;
+    queue_.drop_pending();
     next_nmea_ = now_ns() + second;
     log(mode == Mode::nmea ? "mode nmea" : "mode binary");
 }
@@ -237,7 +103,7 @@ void Simulator::send_pages() {
     int count = static_cast<int>(pages_.size());
     for (int k = 1; k <= count; ++k) {
         if (options_.hangup_after == k - 1) {
-            schedule_hangup();
+            queue_.schedule_hangup();
             return;
         }
         if (options_.noise) schedule(noise, "noise");
@@ -251,7 +117,7 @@ void Simulator::send_pages() {
         if (m.size() >= 6) note += " subframe " + std::to_string(m[4]) + " page " + std::to_string(m[5]);
         schedule(m, note, pause);
     }
-    if (options_.hangup_after == count) schedule_hangup();
+    if (options_.hangup_after == count) queue_.schedule_hangup();
 }
 
 void Simulator::answer(const InputEvent& frame) {
@@ -298,10 +164,10 @@ void Simulator::read_input() {
         ssize_t n = ::read(master_, buffer, sizeof buffer);
         if (n <= 0) return;
         std::vector<std::uint8_t> bytes(buffer, buffer + n);
-        log("rx " + std::to_string(rate_) + " " + hex(bytes));
+        log("rx " + std::to_string(line_.rate()) + " " + hex(bytes));
         std::vector<InputEvent> events;
         for (std::uint8_t b : bytes) {
-            reader_.feed(b, rate_, mode_, events);
+            reader_.feed(b, line_.rate(), mode_, events);
             // A command changes the mode at once: the bytes after it are read
             // in the new mode.
             if (!events.empty() && events.back().kind != InputEvent::ignored) {
@@ -314,70 +180,38 @@ void Simulator::read_input() {
 }
 
 int Simulator::run() {
-    start_ = now_ns();
-    if (!options_.log_file.empty()) {
-        log_ = std::fopen(options_.log_file.c_str(), "w");
-        if (!log_) {
-            std::fprintf(stderr, "oncore_sim: cannot create %s: %s\n", options_.log_file.c_str(), std::strerror(errno));
-            return 1;
-        }
-    }
-    if (!open_terminal()) {
-        std::fprintf(stderr, "oncore_sim: cannot make a pseudo-terminal: %s\n", std::strerror(errno));
-        return 1;
-    }
-    std::printf("%s\n", slave_path_.c_str());
-    std::fflush(stdout);
-    if (!options_.path_file.empty()) {
-        std::string temporary = options_.path_file + ".tmp";
-        std::ofstream out(temporary);
-        out << slave_path_ << "\n";
-        out.close();
-        std::rename(temporary.c_str(), options_.path_file.c_str());
-    }
+    sim::PseudoTerminal terminal;
+    if (!sim::start_terminal("oncore_sim", options_.log_file, options_.path_file, B4800, log_, terminal)) return 1;
+    master_ = terminal.master;
+    slave_path_ = terminal.slave_path;
     log("start " + slave_path_ + " pages " + std::to_string(pages_.size()));
     observe_line();
     log("mode nmea");
-    next_nmea_ = now_ns();
+    std::int64_t start = now_ns();
+    next_nmea_ = start;
 
     for (;;) {
-        if (stop_signal) end(std::string("signal SIG") + sigabbrev_np(stop_signal));
+        if (sim::stop_signal) end(std::string("signal SIG") + sigabbrev_np(sim::stop_signal));
         std::int64_t now = now_ns();
-        if (options_.time_limit > 0 && now - start_ >= static_cast<std::int64_t>(options_.time_limit * 1e9))
+        if (options_.time_limit > 0 && now - start >= static_cast<std::int64_t>(options_.time_limit * 1e9))
             end("time limit");
-        if (!connected_ && ever_connected_ && options_.linger > 0 &&
-            now - closed_since_ >= static_cast<std::int64_t>(options_.linger * 1e9))
-            end("terminal closed");
+        if (connection_.closed_for(options_.linger)) end("terminal closed");
         observe_line();
-        if (mode_ == Mode::nmea && !options_.silent && connected_ && queue_.empty() && now >= next_nmea_) {
+        if (mode_ == Mode::nmea && !options_.silent && connection_.connected() && queue_.empty() && now >= next_nmea_) {
             std::string burst = nmea_burst(std::time(nullptr));
             schedule(std::vector<std::uint8_t>(burst.begin(), burst.end()), "");
             next_nmea_ = now + second;
         }
         write_due();
 
-        std::int64_t timeout = 100 * ms;
-        if (!queue_.empty() && !waiting_to_write_) timeout = std::min(timeout, queue_.front().due - now_ns());
-        if (mode_ == Mode::nmea && connected_) timeout = std::min(timeout, next_nmea_ - now_ns());
-        timeout = std::max<std::int64_t>(timeout, 0);
-        pollfd p{master_, static_cast<short>(POLLIN | (waiting_to_write_ ? POLLOUT : 0)), 0};
-        int ready = ::poll(&p, 1, static_cast<int>((timeout + ms - 1) / ms));
+        int timeout_ms = queue_.poll_timeout_ms(100);
+        if (mode_ == Mode::nmea && connection_.connected())
+            timeout_ms = std::min<int>(timeout_ms, static_cast<int>(std::max<std::int64_t>(next_nmea_ - now_ns(), 0) / ms + 1));
+        pollfd p{master_, queue_.poll_events(), 0};
+        int ready = ::poll(&p, 1, timeout_ms);
         if (ready < 0) continue;
         if (ready > 0 && (p.revents & POLLIN)) read_input();
-        if (ready > 0 && (p.revents & POLLHUP)) {
-            // Nobody holds the slave side open. The master shows that
-            // until someone opens it again, so look again a little later.
-            if (connected_) {
-                connected_ = false;
-                closed_since_ = now_ns();
-                log("terminal closed by the other side");
-            }
-            ::poll(nullptr, 0, 20);
-        } else if (!connected_) {
-            connected_ = true;
-            ever_connected_ = true;
-            log("terminal opened by the other side");
-        }
+        connection_.update(ready > 0 ? p.revents : 0, log_);
     }
 }
 
@@ -446,13 +280,7 @@ int main(int argc, char** argv) {
     }
     pages = apply_page_faults(std::move(pages), options);
 
-    struct sigaction action {};
-    action.sa_handler = on_stop;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+    sim::catch_stop_signals();
 
     Simulator simulator(options, std::move(pages));
     return simulator.run();

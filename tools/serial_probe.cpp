@@ -64,7 +64,7 @@ bool run_step(const std::string& step) {
     if (name == "port") {
         serial_settings.port = static_cast<std::int16_t>(std::atoi(value.c_str()));
     } else if (name == "open") {
-        serial_settings.baud = static_cast<std::int16_t>(std::atoi(value.c_str()));
+        serial_settings.baud = static_cast<std::int32_t>(std::atoi(value.c_str()));
         serial_open();
         say("opened " + value);
     } else if (name == "close") {

@@ -133,12 +133,14 @@ class ExpectedFile:
 # The receiver simulator.
 
 class Receiver:
-    """oncore_sim on a pseudo-terminal, with a log of what crossed the line."""
+    """A receiver simulator (oncore_sim, or ubx_sim) on a pseudo-terminal,
+    with a log of what crossed the line."""
 
-    def __init__(self, workdir, *args):
+    def __init__(self, workdir, *args, program="oncore_sim"):
+        self.program = program
         self.log_path = os.path.join(workdir, "sim.log")
         path_file = os.path.join(workdir, "sim.path")
-        command = [harness.program("oncore_sim"), "--log", self.log_path, "--path-file", path_file,
+        command = [harness.program(program), "--log", self.log_path, "--path-file", path_file,
                    "--linger", "0", "--time-limit", "120"] + list(args)
         error_path = os.path.join(workdir, "sim.err")
         with open(error_path, "wb") as errors:
@@ -151,11 +153,11 @@ class Receiver:
                     self.path = f.read().strip()
             if self.process.poll() is not None:
                 with open(error_path, "rb") as errors:
-                    raise AssertionError("oncore_sim ended: " + errors.read().decode())
+                    raise AssertionError(program + " ended: " + errors.read().decode())
             time.sleep(0.02)
         if not self.path:
             self.stop()
-            raise AssertionError("oncore_sim gave no terminal path")
+            raise AssertionError(program + " gave no terminal path")
         self.settings_before = device_settings(self.path)
 
     def env(self, port=1):

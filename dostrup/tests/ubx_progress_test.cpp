@@ -1,0 +1,117 @@
+#include "dostrup/ubx_progress.h"
+#include "dostrup/ubx_receiver.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dostrup::SatelliteSets;
+
+ubx::Frame sfrbx(std::uint8_t gnss_id, std::uint8_t sv_id) {
+    ubx::Frame frame;
+    frame.message_class = 0x02;
+    frame.message_id = 0x13;
+    frame.payload = {gnss_id, sv_id, 0, 0, 10, 0, 2, 0};
+    return frame;
+}
+
+TEST(UbxProgress, TrackedSatellitesComeAndGo) {
+    dostrup::HeardSatellites heard;
+    constexpr std::int64_t s = 1'000'000'000;
+    heard.take(sfrbx(0, 3), 0);       // GPS
+    heard.take(sfrbx(2, 11), 1 * s);  // Galileo
+    heard.take(sfrbx(6, 255), 1 * s); // GLONASS, slot not known yet: not counted
+    heard.take(sfrbx(1, 123), 1 * s); // SBAS: not counted
+    ubx::Frame sfrb;
+    sfrb.message_class = 0x02;
+    sfrb.message_id = 0x11;
+    sfrb.payload = {4, 17};           // RXM-SFRB: channel, svid
+    heard.take(sfrb, 2 * s);
+    EXPECT_EQ(heard.subframes(), 5);
+    EXPECT_EQ(heard.tracked(30 * s), (SatelliteSets{{'G', {3, 17}}, {'E', {11}}}));
+    // A minute without a subframe: no longer tracked.
+    EXPECT_EQ(heard.tracked(60 * s + s / 2), (SatelliteSets{{'G', {17}}, {'E', {11}}}));
+}
+
+TEST(UbxProgress, SystemsWithoutAnyEphemerisAreNotWaitedForAfterTheirGrace) {
+    dostrup::HeardSatellites heard;
+    constexpr std::int64_t s = 1'000'000'000;
+    auto hear_until = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t t = from; t <= to; t += 2 * s) {
+            heard.take(sfrbx(0, 3), t);
+            heard.take(sfrbx(0, 5), t);
+            heard.take(sfrbx(6, 7), t);  // GLONASS, never complete
+            if (t >= 50 * s) heard.take(sfrbx(2, 11), t);  // Galileo, first heard late
+        }
+    };
+    SatelliteSets complete{{'G', {3}}};
+    hear_until(0, 30 * s);
+    EXPECT_EQ(heard.waited_for(complete, 30 * s), (SatelliteSets{{'G', {3, 5}}, {'R', {7}}}));
+    hear_until(32 * s, 70 * s);
+    EXPECT_EQ(heard.waited_for(complete, 70 * s), (SatelliteSets{{'G', {3, 5}}, {'E', {11}}}));
+    hear_until(72 * s, 110 * s);
+    EXPECT_EQ(heard.waited_for(complete, 109 * s), (SatelliteSets{{'G', {3, 5}}, {'E', {11}}}));
+    EXPECT_EQ(heard.waited_for(complete, 110 * s), (SatelliteSets{{'G', {3, 5}}}));
+    // The progress line still shows them.
+    EXPECT_EQ(heard.tracked(110 * s), (SatelliteSets{{'G', {3, 5}}, {'E', {11}}, {'R', {7}}}));
+}
+
+TEST(UbxProgress, CompleteWhenEveryTrackedSatelliteHasItsEphemeris) {
+    SatelliteSets tracked{{'G', {3, 17}}, {'E', {11}}};
+    struct Case {
+        SatelliteSets complete;
+        bool want_almanac, almanac_complete, done;
+    };
+    const Case cases[] = {
+        {{{'G', {3, 17}}, {'E', {11}}}, false, false, true},
+        {{{'G', {3, 17}, }, {'E', {11}}, {'C', {5}}}, false, false, true},  // more than tracked
+        {{{'G', {3}}, {'E', {11}}}, false, false, false},
+        {{{'G', {3, 17}}}, false, false, false},
+        {{{'G', {3, 17}}, {'E', {11}}}, true, false, false},
+        {{{'G', {3, 17}}, {'E', {11}}}, true, true, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dostrup::download_complete(tracked, c.complete, c.want_almanac, c.almanac_complete), c.done);
+    EXPECT_FALSE(dostrup::download_complete({}, {}, false, false));  // nothing heard yet
+}
+
+TEST(UbxProgress, ProgressText) {
+    EXPECT_EQ(dostrup::progress_text({{'G', {3, 17}}, {'E', {11, 12}}}, {{'G', {3}}, {'E', {11, 12}}}, 12, 34, false,
+                                     65),
+              "Ephemerides G 1/2 E 2/2  Almanac 12/34 pages  1:05");
+    EXPECT_EQ(dostrup::progress_text({}, {}, 0, 34, false, -1), "Ephemerides none yet  Almanac 0/34 pages");
+    // Complete from the receiver's AID-ALM answers, with few pages heard.
+    EXPECT_EQ(dostrup::progress_text({{'G', {3}}}, {{'G', {3}}}, 2, 34, true, 4),
+              "Ephemerides G 1/1  Almanac complete  0:04");
+}
+
+TEST(UbxReceiver, PlanByGeneration) {
+    struct Case {
+        std::optional<ubx::ReceiverVersion> version;
+        ubx::MessageId subframes;
+        dostrup::RateMethod first;
+        bool poll_almanac;
+    };
+    auto version = [](const char* hardware, double protocol) {
+        return ubx::ReceiverVersion{"", hardware, {}, protocol};
+    };
+    const Case cases[] = {
+        {version("00080000", 18.0), ubx::rxm_sfrbx, dostrup::RateMethod::messages, true},   // M8
+        {version("00190000", 27.12), ubx::rxm_sfrbx, dostrup::RateMethod::items, false},    // F9
+        {version("000A0000", 34.10), ubx::rxm_sfrbx, dostrup::RateMethod::items, false},    // M10
+        {version("00040007", 14.0), ubx::rxm_sfrb, dostrup::RateMethod::messages, true},    // u-blox 6
+        {version("00040005", 0.0), ubx::rxm_sfrb, dostrup::RateMethod::messages, true},     // u-blox 5
+        {std::nullopt, ubx::rxm_sfrbx, dostrup::RateMethod::messages, true},
+    };
+    for (const Case& c : cases) {
+        dostrup::ReceiverPlan plan = dostrup::plan_for(c.version);
+        EXPECT_EQ(plan.subframes, c.subframes);
+        ASSERT_FALSE(plan.methods.empty());
+        EXPECT_EQ(plan.methods.front(), c.first);
+        EXPECT_EQ(plan.poll_almanac, c.poll_almanac);
+    }
+    EXPECT_EQ(dostrup::port_items_for("/dev/ttyACM0"), std::vector<std::uint32_t>{ubx::key_sfrbx_usb});
+    EXPECT_EQ(dostrup::port_items_for("/dev/ttyUSB0"),
+              (std::vector<std::uint32_t>{ubx::key_sfrbx_uart1, ubx::key_sfrbx_uart2}));
+}
+
+} // namespace

@@ -1,0 +1,113 @@
+#include "dostrup/ubx_progress.h"
+
+#include "ubx/configuration.h"
+
+#include <cstdio>
+
+namespace dostrup {
+namespace {
+
+char system_letter(int gnss_id) {
+    switch (gnss_id) {
+    case 0: return 'G';
+    case 2: return 'E';
+    case 3: return 'C';
+    case 5: return 'J';
+    case 6: return 'R';
+    default: return 0;
+    }
+}
+
+constexpr int glonass_slot_unknown = 255;
+constexpr char system_order[] = {'G', 'E', 'C', 'J', 'R'};
+
+} // namespace
+
+void HeardSatellites::take(const ubx::Frame& frame, std::int64_t now_ns) {
+    if (frame.kind != ubx::Frame::Kind::message) return;
+    ubx::MessageId id = ubx::id_of(frame);
+    char system = 0;
+    int number = 0;
+    if (id == ubx::rxm_sfrbx && frame.payload.size() >= 2) {
+        system = system_letter(frame.payload[0]);
+        number = frame.payload[1];
+        if (system == 'R' && number == glonass_slot_unknown) system = 0;
+    } else if (id == ubx::rxm_sfrb && frame.payload.size() >= 2) {
+        system = 'G';
+        number = frame.payload[1];
+    } else {
+        return;
+    }
+    ++subframes_;
+    if (system != 0 && number > 0) {
+        last_heard_[{system, number}] = now_ns;
+        system_first_heard_.try_emplace(system, now_ns);
+    }
+}
+
+SatelliteSets HeardSatellites::waited_for(const SatelliteSets& complete, std::int64_t now_ns) const {
+    SatelliteSets waited = tracked(now_ns);
+    for (auto it = waited.begin(); it != waited.end();) {
+        auto done = complete.find(it->first);
+        bool some_complete = done != complete.end() && !done->second.empty();
+        bool in_grace = now_ns - system_first_heard_.at(it->first) < system_grace_ns;
+        it = some_complete || in_grace ? std::next(it) : waited.erase(it);
+    }
+    return waited;
+}
+
+SatelliteSets HeardSatellites::tracked(std::int64_t now_ns) const {
+    SatelliteSets sets;
+    for (const auto& [satellite, heard] : last_heard_)
+        if (now_ns - heard < tracked_for_ns) sets[satellite.first].insert(satellite.second);
+    return sets;
+}
+
+bool download_complete(const SatelliteSets& tracked, const SatelliteSets& complete, bool want_almanac,
+                       bool almanac_complete) {
+    if (want_almanac && !almanac_complete) return false;
+    bool any = false;
+    for (const auto& [system, numbers] : tracked) {
+        auto done = complete.find(system);
+        for (int number : numbers) {
+            any = true;
+            if (done == complete.end() || !done->second.count(number)) return false;
+        }
+    }
+    return any;
+}
+
+std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& complete, int almanac_pages,
+                          int almanac_page_count, bool almanac_complete, long seconds) {
+    std::string text = "Ephemerides";
+    bool any = false;
+    for (char system : system_order) {
+        auto t = tracked.find(system);
+        auto c = complete.find(system);
+        std::size_t tracked_count = t == tracked.end() ? 0 : t->second.size();
+        std::size_t complete_count = 0;
+        if (c != complete.end())
+            for (int number : c->second)
+                if (tracked_count == 0 || t->second.count(number)) ++complete_count;
+        if (tracked_count == 0 && complete_count == 0) continue;
+        char part[32];
+        std::snprintf(part, sizeof part, " %c %zu/%zu", system, complete_count, tracked_count);
+        text += part;
+        any = true;
+    }
+    if (!any) text += " none yet";
+    char rest[64];
+    if (almanac_complete) {
+        text += "  Almanac complete";
+    } else {
+        std::snprintf(rest, sizeof rest, "  Almanac %d/%d pages", almanac_pages, almanac_page_count);
+        text += rest;
+    }
+    if (seconds >= 0) {
+        std::snprintf(rest, sizeof rest, "  %ld:%02ld", seconds / 60, seconds % 60);
+        text += rest;
+    }
+    return text;
+}
+
+} // namespace dostrup

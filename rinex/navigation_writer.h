@@ -1,0 +1,32 @@
+// RINEX 4.00 navigation files written from broadcast Keplerian ephemerides
+// (GPS and QZSS LNAV, Galileo I/NAV and F/NAV, BeiDou D1 and D2), in the
+// layout of the RINEX 4.00 format (IGS/RTCM RINEX WG, 2021, section 5 and
+// tables A5, A8, A11, A14): a header of three lines, then for each
+// ephemeris a "> EPH" line, the clock line and seven orbit lines of four
+// values in D19.12 form (written with "e").
+#pragma once
+
+#include "gnss/keplerian_ephemeris.h"
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace rinex {
+
+// The header: the version and type line (system M, or the one system's
+// letter), the program, the one who ran it (the package) and the UTC time
+// it was made.
+std::string navigation_header(const std::vector<gnss::KeplerianEphemeris>& ephemerides, const std::string& program,
+                              std::time_t created);
+
+// The record of one ephemeris, its lines ending in "\n". The epoch of the
+// clock line is toc in the system's own time scale (GPS time for GPS and
+// QZSS, GST for Galileo, BDT for BeiDou).
+std::string ephemeris_record(const gnss::KeplerianEphemeris& ephemeris);
+
+// A whole file: the header and the records in the order given.
+std::string navigation_text(const std::vector<gnss::KeplerianEphemeris>& ephemerides, const std::string& program,
+                            std::time_t created);
+
+} // namespace rinex
