@@ -58,11 +58,12 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "sets, so that ordinary satellite-tracking software can predict where the GPS"
   "satellites are: kelbrin converts a YUMA or SEM almanac file, wimbrell decodes"
   "the $GPALM sentences of an NMEA capture, and dostrup downloads the almanac"
-  "from a Motorola Oncore receiver on a serial port. kelbrin can fit each set to"
-  "the almanac's own orbit, name the satellites by the IGS satellite table, write"
-  "CCSDS OMM, and fit sets to the broadcast ephemerides of RINEX navigation"
-  "files of GPS, Galileo, BeiDou and QZSS. oncore_sim plays a receiver on a"
-  "pseudo-terminal for tests without hardware.")
+  "from a Motorola Oncore receiver on a serial port, or the navigation message"
+  "from a u-blox receiver. kelbrin can fit each set to the almanac's own orbit,"
+  "name the satellites by the IGS satellite table, write CCSDS OMM, and fit sets"
+  "to the broadcast ephemerides of RINEX navigation files and u-blox logs of"
+  "GPS, GLONASS, Galileo, BeiDou, QZSS and NavIC. oncore_sim plays a receiver"
+  "on a pseudo-terminal for tests without hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
