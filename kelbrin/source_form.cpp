@@ -57,17 +57,18 @@ bool Converter::plausibly_yuma(std::string_view head) {
     return control * 20 <= head.size();
 }
 
+const Converter::SourceForm* Converter::recognise_source(yuma::LineReader& reader, std::string& head) {
+    if (rinex::looks_like_gzip(reader.head(2))) reader.decode_rest(rinex::gzip_decoder());
+    // Two lines tell every form; a pipe is not waited on for more.
+    head.assign(reader.head_lines(2, head_size));
+    return form_of_head(head);
+}
+
 void Converter::recognise_almanac() {
     if (almanac_recognised_) return;
     almanac_recognised_ = true;
-    if (rinex::looks_like_gzip(almanac_.head(2))) {
-        almanac_.decode_rest(rinex::gzip_decoder());
-        almanac_compressed_ = true;
-    }
-    // Two lines tell every form; a pipe is not waited on for more.
-    std::string_view head = almanac_.head_lines(2, head_size);
-    almanac_head_.assign(head);
-    almanac_form_ = form_of_head(head);
+    almanac_compressed_ = rinex::looks_like_gzip(almanac_.head(2));
+    almanac_form_ = recognise_source(almanac_, almanac_head_);
 }
 
 void Converter::show_not_an_almanac() {
