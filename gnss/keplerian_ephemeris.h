@@ -10,7 +10,7 @@
 namespace gnss {
 
 struct KeplerianEphemeris {
-    char system = 'G';  // RINEX letter: G GPS, J QZSS, E Galileo, C BeiDou
+    char system = 'G';  // RINEX letter: G GPS, J QZSS, E Galileo, C BeiDou, I NavIC
     int prn = 0;        // as the system numbers it (QZSS J01 is 1)
     // The message it came from: "LNAV" (GPS, QZSS), "INAV" or "FNAV"
     // (Galileo), "D1" or "D2" (BeiDou), as RINEX 4 names them.

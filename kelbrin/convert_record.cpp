@@ -24,39 +24,52 @@ bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 } // namespace
 
 Converter::RecordOutcome Converter::convert_record() {
+    YumaRecord record;
+    if (read_record(scanner_, record) != RecordOutcome::converted) return RecordOutcome::refused;
+    return convert_yuma_record(record);
+}
+
+Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, YumaRecord& record) {
+    RecordValues& values = record.values;
     RecordLines lines;
     std::optional<std::string> rate_text;
     for (std::size_t k = 0; k < record_keywords.size(); ++k) {
-        if (k == sqrt_a_keyword) rate_text = scanner_.find_keyword_before("Rate of Right Ascen", "SQRT(A)");
-        switch (scanner_.find_keyword(record_keywords[k])) {
+        if (k == sqrt_a_keyword) rate_text = scanner.find_keyword_before("Rate of Right Ascen", "SQRT(A)");
+        switch (scanner.find_keyword(record_keywords[k])) {
         case yuma::ScanResult::found:
-            lines[k].value_text = scanner_.value_text();
-            lines[k].holds_nul = scanner_.record_holds_nul() && scanner_.current_line().find('\0') != std::string_view::npos;
+            lines[k].value_text = scanner.value_text();
+            lines[k].holds_nul = scanner.record_holds_nul() && scanner.current_line().find('\0') != std::string_view::npos;
             break;
         case yuma::ScanResult::missing_colon:
             finish_run(1);
         case yuma::ScanResult::not_in_record:
-            return refuse_missing_keyword(record_keywords[k], prn_for_messages(lines[id_keyword].value_text));
+            return refuse_missing_keyword(scanner, record_keywords[k], prn_for_messages(lines[id_keyword].value_text));
         }
     }
     auto prn = [&lines] { return prn_for_messages(lines[id_keyword].value_text); };
-    if (long line = scanner_.long_line_number())
+    if (long line = scanner.long_line_number())
         return refuse(yuma::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...",
                                         line, yuma::line_limit, prn()));
 
-    RecordValues values;
     if (auto bad = read_record_values(lines, values))
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
     values.rate_of_right_ascension = rate_value(rate_text);
+    record.prn = prn();
+    record.sqrt_a_text = value_for_messages(lines[sqrt_a_keyword].value_text);
+    record.week_text = value_for_messages(lines[week_keyword].value_text);
+    return RecordOutcome::converted;
+}
 
-    ValuesOutcome outcome = element_lines_of(values, yuma::format_text("PRN %lld", prn()));
+Converter::RecordOutcome Converter::convert_yuma_record(const YumaRecord& record) {
+    ValuesOutcome outcome = element_lines_of(record.values, yuma::format_text("PRN %lld", record.prn));
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
     // Only the epoch (from the week) can still fall outside what an element set holds.
-    std::size_t bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
-    return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[bad],
-                                    value_for_messages(lines[bad].value_text).c_str(), prn()));
+    bool sqrt_a = outcome == ValuesOutcome::bad_sqrt_a;
+    return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...",
+                                    record_keywords[sqrt_a ? sqrt_a_keyword : week_keyword],
+                                    (sqrt_a ? record.sqrt_a_text : record.week_text).c_str(), record.prn));
 }
 
 Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values, const std::string& record_name,
@@ -138,10 +151,11 @@ bool Converter::element_lines_sound(const std::string& record_name) {
 // A keyword missing from a record that ends the file, with no "week" line
 // left, means the file was cut: the run ends there. Elsewhere only that
 // record is refused.
-Converter::RecordOutcome Converter::refuse_missing_keyword(std::string_view keyword, long long prn) {
+Converter::RecordOutcome Converter::refuse_missing_keyword(const yuma::RecordScanner& scanner,
+                                                           std::string_view keyword, long long prn) {
     std::string message =
         yuma::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
-    if (!scanner_.record_ends_file() || scanner_.holds_keyword("week")) return refuse(message);
+    if (!scanner.record_ends_file() || scanner.holds_keyword("week")) return refuse(message);
     end_for_cut_file(message);
 }
 

@@ -29,6 +29,13 @@ struct SatelliteSet;
 
 class Converter {
 public:
+    // A YUMA record's checked values, with the texts that messages about
+    // them show.
+    struct YumaRecord {
+        RecordValues values;
+        long long prn = 0;
+        std::string sqrt_a_text, week_text;
+    };
     // A form of input other than the YUMA almanac (source_form.cpp).
     struct SourceForm {
         std::string_view name;          // "RINEX navigation file"
@@ -48,6 +55,10 @@ public:
     static const SourceForm* form_of_head(std::string_view head);
     // False for what cannot be a YUMA almanac: binary bytes, a PDF.
     static bool plausibly_yuma(std::string_view head);
+    // The form of an opened input by the head of its text, a gzip stream
+    // decompressed first; the head (two lines, or up to 4096 raw bytes of
+    // what may be a u-blox log) into `head`.
+    static const SourceForm* recognise_source(yuma::LineReader& reader, std::string& head);
 
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
@@ -87,6 +98,11 @@ private:
     // A RINEX navigation file given as the almanac: its own run
     // (kelbrin/rinex_run.cpp).
     [[noreturn]] void run_rinex();
+    // The RINEX file read, or its problem in red and the run ended.
+    rinex::NavigationFile read_navigation_or_end(yuma::LineReader& reader, const std::string& path);
+    // Keeps the ephemerides that pass their checks; the others are shown, a
+    // wrong value in red making the status 1.
+    void keep_checked_ephemerides(rinex::NavigationFile& file);
     void refuse_beyond_alpha5(const SatelliteSet& set);
 
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
@@ -98,10 +114,18 @@ private:
     // satellites heard only in the almanac.
     [[noreturn]] void run_ubx();
 
+    // Several sources in one run (--with; kelbrin/combined_run.cpp): each
+    // satellite's set from its most accurate source.
+    [[noreturn]] void run_combined();
+
     // The scanner's current record's element lines into element_lines_,
     // unless refused; ends the run itself when the file was
     // cut inside the record or a keyword stands without its colon.
     RecordOutcome convert_record();
+    // The two halves of convert_record: the record's checked values, then
+    // their element lines.
+    RecordOutcome read_record(yuma::RecordScanner& scanner, YumaRecord& record);
+    RecordOutcome convert_yuma_record(const YumaRecord& record);
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
     // epoch report. Otherwise what refuses the record. With --identify the
@@ -112,7 +136,7 @@ private:
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
     ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
                                    std::optional<std::int64_t> svn = std::nullopt);
-    RecordOutcome refuse_missing_keyword(std::string_view keyword, long long prn);
+    RecordOutcome refuse_missing_keyword(const yuma::RecordScanner& scanner, std::string_view keyword, long long prn);
     bool element_lines_sound(const std::string& record_name);
     RecordOutcome refuse(const std::string& message);
 

@@ -11,8 +11,11 @@
 namespace kelbrin {
 namespace {
 
-constexpr std::array<console::OptionSpec, 5> option_specs{{
+constexpr console::OptionSpec with_option{"with", 0, true};
+
+constexpr std::array<console::OptionSpec, 6> option_specs{{
     console::fit_option,
+    with_option,
     console::output_option,
     console::identify_option,
     console::satellites_option,
@@ -42,7 +45,12 @@ constexpr std::string_view usage_head =
     "Options:\n"
     "  -o, --output FILE  write the element sets to FILE instead of GPS.TLE\n"
     "  --fit              fitted element sets: the mean elements that make SGP4/SDP4\n"
-    "                     follow the almanac's own orbit over the epoch +-3 days\n";
+    "                     follow the almanac's own orbit over the epoch +-3 days\n"
+    "  --with FILE        one more source beside ALMANAC (or WEEK's almanac), told by\n"
+    "                     its content: a RINEX navigation file or a YUMA almanac;\n"
+    "                     may be given again. Each satellite's set comes from its\n"
+    "                     broadcast ephemerides when a file holds them, else from\n"
+    "                     its almanac; of two of a kind the newer wins\n";
 
 constexpr std::string_view identity_usage =
     "  --identify         a set whose PRN has no KELBRIN.XRF entry gets the catalogue\n"
@@ -117,6 +125,8 @@ Options options_from(const console::CommandLine& line) {
     options.identify = line.has("identify") || options.satellites_path.has_value();
     options.omm_name = line.value("omm");
     if (auto output = line.value("output")) options.output_name = *output;
+    for (const auto& given : line.options)
+        if (given.long_name == "with") options.with_paths.push_back(given.value);
 
     std::optional<std::int64_t> week;
     std::optional<std::string> path;
@@ -152,7 +162,10 @@ Options read_options(int argc, char** argv) {
     if (!console::fits_a_form(operand_forms, kinds))
         console::refuse_command_line("kelbrin", "these arguments are none of the forms [WEEK | ALMANAC] or "
                                                 "ALMANAC FULL-WEEK (either order)");
-    return options_from(line);
+    Options options = options_from(line);
+    if (!options.with_paths.empty() && !options.almanac_path && options.file_week == -1)
+        console::refuse_command_line("kelbrin", "--with adds a source to the one named by ALMANAC or WEEK: give it too");
+    return options;
 }
 
 } // namespace kelbrin

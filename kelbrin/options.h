@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelbrin {
 
@@ -20,6 +21,10 @@ struct Options {
     bool identify = false;                      // --identify (also implied by --satellites)
     std::optional<std::string> satellites_path; // --satellites FILE: the satellite table to read
     std::optional<std::string> omm_name;        // --omm FILE: the sets as OMM too
+    // --with FILE, repeatable: further sources beside the almanac (or RINEX
+    // file) of the operands; each satellite's set comes from the most
+    // accurate of them.
+    std::vector<std::string> with_paths;
 };
 
 enum class OperandKind { week, path, dropped };

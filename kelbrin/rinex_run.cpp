@@ -103,6 +103,28 @@ void Converter::refuse_beyond_alpha5(const SatelliteSet& s) {
     console::set_text_colour(console::white);
 }
 
+void Converter::keep_checked_ephemerides(rinex::NavigationFile& file) {
+    rinex::CheckedEphemerides checked = rinex::check_ephemerides(file.ephemerides);
+    if (show_left_out(checked.left_out)) refused_any_ = true;
+    file.ephemerides = std::move(checked.kept);
+}
+
+rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader, const std::string& path) {
+    // GLONASS records are dated in UTC.
+    rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
+        return static_cast<double>(
+            gps_minus_utc_at_utc(leap_seconds_, gps_epoch_instant + static_cast<Instant>(std::floor(utc_seconds))));
+    };
+    auto read = rinex::read_navigation(reader, path, gps_minus_utc);
+    if (auto* why = std::get_if<std::string>(&read)) {
+        console::bell();
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n\r\n      Could not read < %s >", yuma::shown_bytes(*why).c_str());
+        end_after_key_wait();
+    }
+    return std::move(std::get<rinex::NavigationFile>(read));
+}
+
 void Converter::run_rinex() {
     show_malformed_xref_lines(read_xref_file(xref_table_));
     // The satellite table names every system's satellites, with or without
@@ -118,23 +140,9 @@ void Converter::run_rinex() {
     }
 
     const std::string& path = almanac_name_;
-    // GLONASS records are dated in UTC.
-    rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
-        return static_cast<double>(
-            gps_minus_utc_at_utc(leap_seconds_, gps_epoch_instant + static_cast<Instant>(std::floor(utc_seconds))));
-    };
-    auto read = rinex::read_navigation(almanac_, path, gps_minus_utc);
-    if (auto* why = std::get_if<std::string>(&read)) {
-        console::bell();
-        console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", yuma::shown_bytes(*why).c_str());
-        end_after_key_wait();
-    }
-    auto& file = std::get<rinex::NavigationFile>(read);
+    rinex::NavigationFile file = read_navigation_or_end(almanac_, path);
     show_records(file, path);
-    rinex::CheckedEphemerides checked = rinex::check_ephemerides(file.ephemerides);
-    if (show_left_out(checked.left_out)) refused_any_ = true;
-    file.ephemerides = std::move(checked.kept);
+    keep_checked_ephemerides(file);
 
     IdentityLookup identity = broadcast_identity();
     std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);

@@ -80,18 +80,21 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         s.reason = "its osculating elements do not make an element set";
         return;
     }
-    orbit::AlmanacTrack track = orbit::broadcast_track(ephemerides, epoch_gps, from - extrapolation_s,
-                                                       to + extrapolation_s, offset, *start, sample_step_s,
-                                                       {extrapolation_s, extrapolated_weight});
+    // The period of the osculating orbit at the epoch, for either kind of ephemeris.
+    double revolution_s = 86400.0 / start->mean_motion_rev_per_day;
+    bool one_day = revolution_s > one_day_orbit_s;
+    orbit::Extrapolation extrapolation = one_day ? orbit::Extrapolation{one_day_extrapolation_s, one_day_extrapolated_weight}
+                                                 : orbit::Extrapolation{extrapolation_s, extrapolated_weight};
+    orbit::AlmanacTrack track = orbit::broadcast_track(ephemerides, epoch_gps, from - extrapolation.widening_s,
+                                                       to + extrapolation.widening_s, offset, *start, sample_step_s,
+                                                       extrapolation);
     double arc_s = track.points.empty() ? 0
                                         : (track.points.back().minutes_since_epoch -
                                            track.points.front().minutes_since_epoch) * 60;
-    // The period of the osculating orbit at the epoch, for either kind of ephemeris.
-    double revolution_s = 86400.0 / start->mean_motion_rev_per_day;
-    if (revolution_s > one_day_orbit_s && arc_s < revolution_s) {
+    if (one_day && arc_s < revolution_s) {
         s.outcome = SatelliteOutcome::short_arc;
         s.reason = yuma::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
-                                     "than one revolution (%.1f h)", extrapolation_s / 3600, arc_s / 3600,
+                                     "than one revolution (%.1f h)", extrapolation.widening_s / 3600, arc_s / 3600,
                                      revolution_s / 3600);
         return;
     }

@@ -35,6 +35,14 @@ inline constexpr double sample_step_s = 600.0;          // one sample every 10 m
 // limit.
 inline constexpr double extrapolation_s = 4 * 3600.0;
 inline constexpr double extrapolated_weight = 0.3;
+// A one-day orbit (BeiDou GEO and IGSO, QZSS) moves little in a few hours
+// and its broadcast orbit drifts off slowly: its ephemerides are extrapolated
+// twice as far, at full weight. bench/truth (bench/truth.md): the BeiDou
+// GEO/IGSO sets of a station's day come to 1.11 times the model's limit
+// (1.21 to 1.25 before) and twice as many of them pass the one-revolution
+// rule; their worst 12 hours after a half-day fit is 1.0 km.
+inline constexpr double one_day_extrapolation_s = 8 * 3600.0;
+inline constexpr double one_day_extrapolated_weight = 1.0;
 // A fit farther than this from the broadcast orbit (rms) gives no set: the
 // model follows a navigation satellite's orbit to 0.2 km (1.2 km for an
 // orbit of one revolution a day), so more means ephemerides that do not

@@ -20,6 +20,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace kelbrin {
 namespace {
@@ -62,7 +63,8 @@ void Converter::run(int argc, char** argv) {
         almanac_name_ = almanac_file_name();
         if (almanac_.open(almanac_name_)) recognise_almanac();
     }
-    run_form_at(SourceForm::Stage::first);
+    // With --with every source is read by the run of several sources.
+    if (options_.with_paths.empty()) run_form_at(SourceForm::Stage::first);
     clock_year_ = console::read_clock_year();
     check_clock_year();
     int xref_error = 0, offset_error = 0;
@@ -75,6 +77,7 @@ void Converter::run(int argc, char** argv) {
     print_banner();
     check_output_writable();
     console::drain_keys();
+    if (!options_.with_paths.empty()) run_combined();
     run_form_at(SourceForm::Stage::after_side_files);
     settle_week();
     refuse_output_onto_input();
@@ -110,6 +113,7 @@ void Converter::check_clock_year() {
 void Converter::refuse_output_onto_input() {
     files::RunFiles run_files;
     if (options_.almanac_path || file_week_ != -1) run_files.add_input(yuma::find_file_any_case(almanac_file_name()));
+    for (const std::string& with : options_.with_paths) run_files.add_input(yuma::find_file_any_case(with));
     run_files.add_input(yuma::find_file_any_case("KELBRIN.XRF"));
     run_files.add_input(yuma::find_file_any_case("GPS-UTC.OFF"));
     run_files.add_input(options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path());

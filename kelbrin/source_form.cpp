@@ -59,19 +59,20 @@ bool Converter::plausibly_yuma(std::string_view head) {
     return control * 20 <= head.size();
 }
 
+const Converter::SourceForm* Converter::recognise_source(yuma::LineReader& reader, std::string& head) {
+    if (rinex::looks_like_gzip(reader.head(2))) reader.decode_rest(rinex::gzip_decoder());
+    // Two lines tell every text form; a pipe is not waited on for more. A
+    // u-blox log is told by a whole message, after gpsd's comment lines.
+    std::string_view first_lines = reader.head_lines(2, head_size);
+    head.assign(ubx::may_open_ubx_log(first_lines) ? reader.raw_head(head_size) : first_lines);
+    return form_of_head(head);
+}
+
 void Converter::recognise_almanac() {
     if (almanac_recognised_) return;
     almanac_recognised_ = true;
-    if (rinex::looks_like_gzip(almanac_.head(2))) {
-        almanac_.decode_rest(rinex::gzip_decoder());
-        almanac_compressed_ = true;
-    }
-    // Two lines tell every text form; a pipe is not waited on for more. A
-    // u-blox log is told by a whole message, after gpsd's comment lines.
-    std::string_view head = almanac_.head_lines(2, head_size);
-    if (ubx::may_open_ubx_log(head)) head = almanac_.raw_head(head_size);
-    almanac_head_.assign(head);
-    almanac_form_ = form_of_head(head);
+    almanac_compressed_ = rinex::looks_like_gzip(almanac_.head(2));
+    almanac_form_ = recognise_source(almanac_, almanac_head_);
 }
 
 void Converter::run_form_at(SourceForm::Stage stage) {

@@ -23,7 +23,7 @@ double fit_half_interval_s(const gnss::KeplerianEphemeris& e) {
     case 'J': return e.fit_interval_h > 0 && e.fit_interval_h <= 168 ? e.fit_interval_h * 1800 : 7200;
     case 'E': return 7200;
     case 'I': return 7200;  // NavIC: valid for two hours
-    default: return 3600;
+    default: return 3600;  // BeiDou: hourly uploads
     }
 }
 

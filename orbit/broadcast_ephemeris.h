@@ -12,7 +12,7 @@ GnssConstants constants_of(char system);
 
 // The orbit with its reference time on the GPS scale, and the interval on
 // either side of toe over which it holds: the broadcast fit interval for
-// GPS and QZSS, 2 h for Galileo (a 4 h validity), 1 h for BeiDou (hourly
+// GPS and QZSS, 2 h for Galileo (a 4 h validity) and NavIC, 1 h for BeiDou (hourly
 // uploads).
 BroadcastEphemeris broadcast_ephemeris(const gnss::KeplerianEphemeris& ephemeris);
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <set>
 #include <string>
 #include <variant>
@@ -45,7 +46,7 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
     std::map<char, int> written;
     std::string order;
     // The hour's one-day orbits (BeiDou GEO and IGSO, QZSS) span some
-    // 10 h with the extrapolated samples: less than a revolution, no set.
+    // 18 h with the extrapolated samples: less than a revolution, no set.
     const std::set<std::string> one_day = {"BDS PRN=05", "BDS PRN=08", "BDS PRN=10", "BDS PRN=13",
                                            "BDS PRN=38", "BDS PRN=60", "QZS PRN=196"};
     for (const kelbrin::SatelliteSet& s : sets) {
@@ -53,7 +54,7 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
         if (order.empty() || order.back() != s.system) order += s.system;
         if (one_day.count(s.name)) {
             EXPECT_EQ(s.outcome, kelbrin::SatelliteOutcome::short_arc);
-            EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 4 h at either end, span 1")) << s.reason;
+            EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 8 h at either end, span 1")) << s.reason;
             EXPECT_TRUE(s.reason.ends_with(".0 h: less than one revolution (23.9 h)")) << s.reason;
             continue;
         }
@@ -186,11 +187,11 @@ namespace {
 
 TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
     // BeiDou GEO C05 of the hour file (toe an hour apart), its ephemerides
-    // taken as valid for longer: 7 h either side and 8 h extrapolated span
-    // 23 h, less than its 23.9 h; 9 h either side: a set.
+    // taken as valid for longer: 3 h either side and 8 h extrapolated span
+    // 23 h, less than its 23.9 h; 5 h either side: a set.
     rinex::NavigationFile hour = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
     NameEveryone names;
-    for (double half_hours : {7.0, 9.0}) {
+    for (double half_hours : {3.0, 5.0}) {
         rinex::NavigationFile file;
         for (const rinex::Ephemeris& e : hour.ephemerides)
             if (e.system == 'C' && e.prn == 5) {
@@ -200,15 +201,81 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
         ASSERT_FALSE(file.ephemerides.empty());
         auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
         ASSERT_EQ(sets.size(), 1u);
-        if (half_hours == 7) {
+        if (half_hours == 3) {
             EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
-            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 4 h at either end, span 23.0 h: less than one "
+            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 8 h at either end, span 23.0 h: less than one "
                                       "revolution (23.9 h)");
         } else {
             EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::written) << sets[0].reason;
             EXPECT_LT(sets[0].accuracy.rms_km, 1.0);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// A day of NavIC ephemerides derived from the first I02 record of the
+// RINEX 4.00 example (2022-10-05, toe 00:05:36 GPS): a copy every 2 hours
+// over 24 hours, each with its toe moved on and its mean anomaly, node and
+// inclination carried forward by the record's own rates (mean motion from
+// sqrt(A) with delta n, OMEGA DOT, IDOT), everything else kept. Every copy
+// thus describes the record's own orbit; the example spans 4 hours only.
+rinex::NavigationFile derived_navic_day() {
+    rinex::NavigationFile example = read("orekit_Example_NavIC_Rinex400.n");
+    rinex::NavigationFile day;
+    if (example.ephemerides.empty()) return day;
+    const rinex::Ephemeris& first = example.ephemerides.front();
+    const orbit::KeplerianOrbit& o = std::get<orbit::KeplerianOrbit>(first.broadcast.orbit);
+    double a_m = o.sqrt_a_m * o.sqrt_a_m;
+    double mean_motion = std::sqrt(o.constants.gravity_m3_per_s2 / (a_m * a_m * a_m)) + o.mean_motion_correction_rad_per_s;
+    for (int k = 0; k <= 12; ++k) {
+        double dt = k * 7200.0;
+        rinex::Ephemeris e = first;
+        orbit::KeplerianOrbit& copy = kepler(e);
+        copy.reference_gps_seconds += dt;
+        copy.reference_seconds_of_week += dt;
+        copy.mean_anomaly_rad = std::remainder(o.mean_anomaly_rad + mean_motion * dt, 2 * std::numbers::pi);
+        copy.node_at_week_start_rad += o.node_rate_rad_per_s * dt;
+        copy.inclination_rad += o.inclination_rate_rad_per_s * dt;
+        day.ephemerides.push_back(e);
+    }
+    return day;
+}
+
+TEST(RinexSets, ANavicDayGetsItsSet) {
+    rinex::NavigationFile day = derived_navic_day();
+    ASSERT_EQ(day.ephemerides.size(), 13u);
+    ASSERT_EQ(day.ephemerides.front().system, 'I');
+    NameEveryone names;
+    auto sets = kelbrin::rinex_element_sets(day, kelbrin::built_in_leap_seconds(), names.lookup());
+    ASSERT_EQ(sets.size(), 1u);
+    const kelbrin::SatelliteSet& s = sets[0];
+    EXPECT_EQ(s.name, "IRN PRN=02");
+    ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+    EXPECT_EQ(s.newest_reference_gps_seconds, kepler(day.ephemerides.back()).reference_gps_seconds);
+    EXPECT_NEAR(s.span_hours, 28.0, 0.01);  // 24 h of toe, 2 h of validity either side
+    // Measured 0.39 km from the broadcast orbit, well within a one-day
+    // orbit's model limit (0.6 to 1.2 km in bench/truth).
+    EXPECT_LT(s.accuracy.rms_km, 0.6) << s.accuracy.rms_km;
+    EXPECT_TRUE(names.asked.count("I2"));
+    // The set as written: IRN PRN=02 with the named catalogue number, a
+    // one-day mean motion, at the newest toe (2022-10-06 00:05:36 GPS, 00:05:18 UTC).
+    auto line1 = s.lines.substr(s.lines.find('\n') + 1, 69);
+    auto line2 = s.lines.substr(s.lines.find('\n') + 71, 69);
+    auto read_back = orbit::read_two_line_elements(line1, line2);
+    ASSERT_TRUE(std::holds_alternative<orbit::TwoLineElements>(read_back)) << s.lines;
+    const auto& tle = std::get<orbit::TwoLineElements>(read_back);
+    EXPECT_EQ(tle.catalogue_number, 80002);
+    EXPECT_NEAR(tle.mean_motion_rev_per_day, 1.0027, 0.002);
+    EXPECT_EQ(line1.substr(18, 14), "22279.00368056");
+
+    // The example's own two records, 4 hours: less than a revolution, no set.
+    auto short_sets = kelbrin::rinex_element_sets(read("orekit_Example_NavIC_Rinex400.n"),
+                                                  kelbrin::built_in_leap_seconds(), names.lookup());
+    ASSERT_EQ(short_sets.size(), 1u);
+    EXPECT_EQ(short_sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
 }
 
 } // namespace

@@ -105,7 +105,7 @@ class RinexFiles(KelbrinTest):
         self.assertIn("QZS: no set of 1 satellite(s)", console)
         for name in ("BDS PRN=05", "BDS PRN=08", "BDS PRN=10", "BDS PRN=13", "BDS PRN=38", "BDS PRN=60",
                      "QZS PRN=196"):
-            self.assertRegex(console, name + r" left out: its ephemerides, extrapolated 4 h at either end, span "
+            self.assertRegex(console, name + r" left out: its ephemerides, extrapolated 8 h at either end, span "
                                              r"1\d\.0 h: less than one revolution \(23\.9 h\)")
         # GLONASS: the slots whose records span an hour or more (their
         # 30-minute validity either side makes 2 h).

@@ -86,16 +86,16 @@ class RinexEveryGnss(KelbrinTest):
         # The one-day orbits (BeiDou GEO and IGSO, QZSS, NavIC) that the
         # station heard for less than a revolution get no set: the example's
         # NavIC records span 4 hours.
-        for label, count, of in (("GPS", 31, 31), ("GLO", 23, 23), ("GAL", 24, 24), ("BDS", 25, 29), ("QZS", 1, 3)):
+        for label, count, of in (("GPS", 31, 31), ("GLO", 23, 23), ("GAL", 24, 24), ("BDS", 29, 29), ("QZS", 1, 3)):
             self.assertIn("%s: %d of %d satellites fitted" % (label, count, of), console)
         self.assertIn("IRN: no set of 3 satellite(s)", console)
         for name in ("IRN PRN=02", "IRN PRN=05"):
-            self.assertRegex(console, name + r" left out: its ephemerides, extrapolated 4 h at either end, span "
-                                             r"12\.0 h: less than one revolution \(23\.9 h\)")
+            self.assertRegex(console, name + r" left out: its ephemerides, extrapolated 8 h at either end, span "
+                                             r"20\.0 h: less than one revolution \(23\.9 h\)")
         self.assertIn("SBAS: 2130 record(s), not converted", console)
         self.assertIn("IRN PRN=22 left out: no catalogue number", console)
         sets = self.assert_sound_tle(self.read("GPS.TLE"))
-        self.assertEqual(len(sets), 104)
+        self.assertEqual(len(sets), 108)
         order = []
         for name, _, _ in sets:
             if not order or order[-1] != name[:3]:

@@ -1,0 +1,212 @@
+// The converter's run for several sources (--with): the almanac or RINEX
+// file of the operands and every --with file, each told by its content. A
+// satellite's set comes from the source that set_source's best_offer
+// chooses: its broadcast ephemerides when a file holds them and they gave a
+// set, else its almanac record; of two of a kind the newer. A satellite
+// heard only in an almanac gets its almanac set.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "kelbrin/omm_output.h"
+#include "kelbrin/set_source.h"
+#include "kelbrin/time_scales.h"
+#include "rinex/navigation_file.h"
+#include "yuma/dos_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kelbrin {
+namespace {
+
+// The order in which the sets are written: the systems as a RINEX run
+// writes them, then by PRN (QZSS as element sets number it, from 193).
+int system_order(char system) { return static_cast<int>(std::string_view("GRECJI").find(system)); }
+
+// One satellite's offers, one per source that has something for it.
+struct Offer {
+    std::size_t source = 0;
+    SourceOffer offer;
+    const SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
+    const Converter::YumaRecord* almanac_record = nullptr;  // an almanac's
+};
+
+} // namespace
+
+void Converter::run_combined() {
+    if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
+    std::vector<std::string> paths{yuma::find_file_any_case(almanac_file_name())};
+    for (const std::string& with : options_.with_paths) paths.push_back(yuma::find_file_any_case(with));
+
+    IdentityLookup identity = broadcast_identity();
+    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
+                                         : "a satellite table (none read)";
+    std::vector<std::vector<SatelliteSet>> ephemeris_sets(paths.size());
+    std::vector<std::vector<YumaRecord>> almanac_records(paths.size());
+    std::optional<double> newest_gps_ephemeris;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        const std::string& path = paths[i];
+        // The operands' source is the almanac the run opened; each --with
+        // file is opened and told by its content the same way.
+        yuma::LineReader with_reader;
+        yuma::LineReader& reader = i == 0 ? almanac_ : with_reader;
+        if (!reader.is_open() && !reader.open(path)) end_for_read_error(path, std::strerror(errno));
+        std::string head;
+        const SourceForm* form = nullptr;
+        if (i == 0) {
+            recognise_almanac();
+            form = almanac_form_;
+            head = almanac_head_;
+        } else {
+            form = recognise_source(reader, head);
+        }
+        if (form && form->run == &Converter::run_rinex) {
+            rinex::NavigationFile file = read_navigation_or_end(reader, path);
+            console::set_text_colour(console::light_cyan);
+            console::console_printf("\r\nRINEX %.2f navigation file %s: %zu ephemerides read\r\n", file.version,
+                                    path.c_str(), file.ephemerides.size());
+            console::set_text_colour(console::yellow);
+            for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
+            keep_checked_ephemerides(file);
+            ephemeris_sets[i] = rinex_element_sets(file, leap_seconds_, identity);
+            for (SatelliteSet& s : ephemeris_sets[i]) {
+                if (s.outcome == SatelliteOutcome::unknown)
+                    s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
+                if (s.system == 'G' && s.outcome == SatelliteOutcome::written)
+                    newest_gps_ephemeris = std::max(newest_gps_ephemeris.value_or(0), s.newest_reference_gps_seconds);
+            }
+            continue;
+        }
+        if (form || !plausibly_yuma(head)) {
+            std::string what = form ? "a " + std::string(form->name) : "no almanac or navigation file";
+            console::bell();
+            console::set_text_colour(console::red);
+            console::console_printf("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files and YUMA "
+                                    "almanacs are read",
+                                    path.c_str(), what.c_str());
+            end_after_key_wait();
+        }
+        yuma::RecordScanner scanner(reader);
+        console::set_text_colour(console::magenta);
+        while (scanner.next_record()) {
+            if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
+            YumaRecord record;
+            if (read_record(scanner, record) == RecordOutcome::converted) almanac_records[i].push_back(record);
+        }
+        if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
+        console::set_text_colour(console::light_cyan);
+        console::console_printf("\r\nYUMA almanac %s: %zu record(s) read\r\n", path.c_str(), almanac_records[i].size());
+    }
+
+    // The almanacs' 10-bit weeks take their era from the week given, else
+    // from the GPS ephemerides read, else from the clock.
+    if (!options_.full_week && newest_gps_ephemeris) {
+        options_.full_week = static_cast<std::int64_t>(std::floor(*newest_gps_ephemeris / orbit::seconds_per_gps_week));
+        console::set_text_colour(console::light_cyan);
+        console::console_printf("  the almanacs' weeks are taken near GPS week %lld, that of the newest GPS "
+                                "ephemeris\r\n",
+                                static_cast<long long>(*options_.full_week));
+    }
+    auto full_week = [this](std::int64_t week) {
+        return options_.full_week ? resolve_week_near(week, *options_.full_week) : resolve_week(week, clock_year_);
+    };
+
+    // Every satellite's offers, keyed by system order and PRN.
+    std::map<std::pair<int, int>, std::vector<Offer>> offers;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        for (const SatelliteSet& s : ephemeris_sets[i]) {
+            // A set beyond Alpha-5 was fitted: it wins, to be refused as in a RINEX run.
+            bool fitted = s.outcome == SatelliteOutcome::written || s.outcome == SatelliteOutcome::beyond_alpha5;
+            SetSource kind = fitted ? SetSource::ephemeris : SetSource::none;
+            offers[{system_order(s.system), s.prn}].push_back({i, {kind, s.newest_reference_gps_seconds}, &s, nullptr});
+        }
+        for (const YumaRecord& r : almanac_records[i]) {
+            char system = r.prn >= 193 && r.prn <= 202 ? 'J' : 'G';
+            double toa = static_cast<double>(full_week(r.values.week)) * orbit::seconds_per_gps_week +
+                         r.values.time_of_applicability;
+            offers[{system_order(system), static_cast<int>(r.prn)}].push_back({i, {SetSource::almanac, toa}, nullptr, &r});
+        }
+    }
+
+    if (!output_.create(options_.output_name)) end_for_output(errno);
+    open_omm_file();
+    // Per system and source: the sets written from it.
+    std::map<char, std::map<std::size_t, int>> from_ephemerides, from_almanac;
+    std::vector<std::string> left_out;
+    console::set_text_colour(console::magenta);
+    for (const auto& [key, satellite_offers] : offers) {
+        char system = std::string_view("GRECJI")[static_cast<std::size_t>(key.first)];
+        std::vector<SourceOffer> choice;
+        for (const Offer& o : satellite_offers) choice.push_back(o.offer);
+        auto best = best_offer(choice);
+        const Offer* chosen = best ? &satellite_offers[*best] : nullptr;
+        if (chosen && chosen->ephemeris_set) {
+            const SatelliteSet& s = *chosen->ephemeris_set;
+            if (s.outcome == SatelliteOutcome::written) {
+                output_.write(s.lines);
+                ++sets_written_;
+                ++sets_identified_;  // an ephemeris set is written only with its identity
+                ++from_ephemerides[system][chosen->source];
+            } else {
+                refuse_beyond_alpha5(s);  // the OMM file still carries it
+            }
+            if (options_.omm_name) {
+                omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+                omm_sets_.back().object_name = s.name;
+            }
+        } else if (chosen) {
+            if (convert_yuma_record(*chosen->almanac_record) == RecordOutcome::converted) {
+                output_.write(element_lines_);
+                ++sets_written_;
+                ++from_almanac[system][chosen->source];
+            }
+        }
+        for (const Offer& o : satellite_offers) {
+            if (!o.ephemeris_set || o.ephemeris_set->outcome == SatelliteOutcome::written ||
+                o.ephemeris_set->outcome == SatelliteOutcome::beyond_alpha5)
+                continue;
+            bool almanac_instead = chosen && !chosen->ephemeris_set;
+            left_out.push_back(o.ephemeris_set->name + " (" + paths[o.source] + "): no set from its ephemerides: " +
+                               o.ephemeris_set->reason + (almanac_instead ? " (its almanac set is written)" : ""));
+        }
+    }
+
+    auto sources_of = [&paths](const std::map<std::size_t, int>& counts) {
+        std::string text;
+        for (const auto& [source, count] : counts)
+            text += (text.empty() ? "" : ", ") + paths[source] + (counts.size() > 1 ? " " + std::to_string(count) : "");
+        return text;
+    };
+    console::set_text_colour(console::white);
+    for (char system : std::string_view("GRECJI")) {
+        auto e = from_ephemerides.find(system);
+        auto a = from_almanac.find(system);
+        if (e == from_ephemerides.end() && a == from_almanac.end()) continue;
+        int ephemeris_count = 0, almanac_count = 0;
+        if (e != from_ephemerides.end())
+            for (const auto& [source, count] : e->second) ephemeris_count += count;
+        if (a != from_almanac.end())
+            for (const auto& [source, count] : a->second) almanac_count += count;
+        std::string text = system_label(system) + ": " + std::to_string(ephemeris_count) +
+                           " set(s) fitted to broadcast ephemerides";
+        if (ephemeris_count > 0) text += " (" + sources_of(e->second) + ")";
+        text += ", " + std::to_string(almanac_count) + " from the almanac";
+        if (almanac_count > 0) text += " (" + sources_of(a->second) + ")";
+        console::console_printf("\r\n%s", text.c_str());
+    }
+    console::set_text_colour(console::yellow);
+    for (const std::string& line : left_out) console::console_printf("\r\n%s", line.c_str());
+    console::console_write("\r\n");
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    report_identified();
+    if (options_.fit) fit_run_.report();
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+}
+
+} // namespace kelbrin

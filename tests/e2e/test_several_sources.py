@@ -1,0 +1,102 @@
+"""kelbrin with several sources (--with): a RINEX file of a few satellites
+beside a YUMA almanac, two almanacs of one week, and the command lines
+that --with cannot stand in."""
+
+import os
+import shutil
+import unittest
+
+import harness
+import kelbrin_support as ks
+
+# 2015-07-19 (GPS week 1854): the broadcast records of PRN 2, 4, 5 and 7.
+RINEX = "glob200a_prn02_04_05_07.15n"
+# GPS week 1843 (819), toa 2015-05-06: 31 satellites, PRN 8 absent.
+ALMANAC = "gpstk_week0819_2015-05.txt"
+IN_RINEX = {2, 4, 5, 7}
+CLOCK = "2026-12-13 10:00:00"
+
+
+def sets_by_name(tle):
+    return {name: (line1, line2) for name, line1, line2 in ks.element_sets(tle)}
+
+
+class SeveralSourcesTest(harness.ScratchTest):
+    def setUp(self):
+        super().setUp()
+        shutil.copyfile(harness.data("rinex", RINEX), self.path("day.15n"))
+        shutil.copyfile(harness.data("yuma", ALMANAC), self.path("alm.txt"))
+
+    def run_ok(self, args):
+        result = ks.run_kelbrin(self.dir, args, clock=CLOCK)
+        self.assertEqual(result.returncode, 0, result.stdout.decode("latin-1") + result.stderr.decode("latin-1"))
+        tle = self.read("GPS.TLE")
+        os.remove(self.path("GPS.TLE"))
+        return result.stdout.decode("latin-1"), tle
+
+    def test_ephemerides_win_and_the_almanac_fills_in(self):
+        out, tle = self.run_ok(["day.15n", "--with", "alm.txt"])
+        self.assertIn("GPS: 4 set(s) fitted to broadcast ephemerides (day.15n), 27 from the almanac (alm.txt)", out)
+        # The almanac's 10-bit week takes its era from the ephemerides.
+        self.assertIn("near GPS week 1854, that of the newest GPS ephemeris", out)
+        sets = sets_by_name(tle)
+        self.assertEqual(list(sets), ["GPS PRN=%02d" % p for p in range(1, 33) if p != 8])
+        # Each set is the one its source alone gives, byte for byte.
+        _, rinex_alone = self.run_ok(["day.15n"])
+        _, almanac_alone = self.run_ok(["--identify", "alm.txt", "1854"])
+        rinex_sets, almanac_sets = sets_by_name(rinex_alone), sets_by_name(almanac_alone)
+        self.assertEqual(len(rinex_sets), 4)
+        for name, lines in sets.items():
+            expected = rinex_sets if int(name[-2:]) in IN_RINEX else almanac_sets
+            self.assertEqual(lines, expected[name], name)
+        self.assertEqual(sets["GPS PRN=02"][0][18:20], "15")
+        self.assertEqual(sets["GPS PRN=02"][0][20:23], "200")  # the ephemerides' day
+        self.assertEqual(sets["GPS PRN=01"][0][18:23], "15126")  # the almanac's toa
+        # Which file is named first makes no difference.
+        _, swapped = self.run_ok(["alm.txt", "--with", "day.15n"])
+        self.assertEqual(swapped, tle)
+
+    def test_of_two_almanacs_the_newer_wins(self):
+        # Week 149 (full 2197) at toa 147456 s and at 405504 s.
+        shutil.copyfile(harness.data("yuma", "almanac.yuma.week0149.147456.txt"), self.path("older.txt"))
+        shutil.copyfile(harness.data("yuma", "almanac.yuma.week0149.405504.txt"), self.path("newer.txt"))
+        # A run with several sources names satellites by the satellite table
+        # as a RINEX run does: the almanac alone needs --identify for that.
+        _, newer_alone = self.run_ok(["--identify", "newer.txt", "2197"])
+        for args in (["older.txt", "2197", "--with", "newer.txt"], ["newer.txt", "--with", "older.txt", "2197"]):
+            out, tle = self.run_ok(args)
+            self.assertIn("from the almanac (newer.txt)", out)
+            self.assertEqual(tle, newer_alone, args)
+
+    def test_command_lines_refused(self):
+        self.put("GPS.TLE", b"kept\n")
+        with open(harness.data("yuma", ALMANAC), "rb") as f:
+            almanac = f.read()
+        cases = [
+            (["--with", "alm.txt"], 2, "--with adds a source"),
+            (["day.15n", "--with", "GPS.TLE"], 2, "the output GPS.TLE is the same file as the input"),
+            (["day.15n", "--with", "alm.txt", "--omm", "alm.txt"], 2, "the output alm.txt is the same file as the input alm.txt"),
+        ]
+        for args, status, text in cases:
+            result = ks.run_kelbrin(self.dir, args, clock=CLOCK)
+            self.assertEqual(result.returncode, status, args)
+            self.assertIn(text, (result.stdout + result.stderr).decode("latin-1"), args)
+            self.assertEqual(self.read("GPS.TLE"), b"kept\n", args)
+            self.assertEqual(self.read("alm.txt"), almanac)
+
+    def test_a_source_it_cannot_read_is_named(self):
+        shutil.copyfile(harness.data("sem", "orekit_current_w862.al3"), self.path("current.al3"))
+        self.put("GPS.TLE", b"kept\n")
+        result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "current.al3"], clock=CLOCK)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("current.al3 > is a SEM almanac", (result.stdout + result.stderr).decode("latin-1"))
+        self.assertEqual(self.read("GPS.TLE"), b"kept\n")
+        result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "missing.txt"], clock=CLOCK)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("Could not read missing.txt: No such file or directory",
+                      (result.stdout + result.stderr).decode("latin-1"))
+        self.assertEqual(self.read("GPS.TLE"), b"kept\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
