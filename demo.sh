@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Builds the four programs (no test tools needed) and shows them at work in
-# scratch folders: kelbrin on the bundled almanac samples/YUMA147.TXT (a US
-# Coast Guard YUMA almanac of GPS week 2195, February 2022), then wimbrell on
+# Builds the programs and the two receiver simulators (no test tools needed)
+# and shows them at work in scratch folders: kelbrin on the bundled almanac
+# samples/YUMA147.TXT (a US Coast Guard YUMA almanac of GPS week 2195,
+# February 2022), then wimbrell on
 # the bundled NMEA capture samples/nmea.txt. After these runs as they were
 # first described, what the flags add: fitted sets with the satellites'
 # real catalogue numbers (--fit --identify) on the same almanac, and a
 # day's RINEX navigation file of a station that sees every system, written
-# as element sets and as OMM. One line says each stage; the scratch folders
-# are removed at the end.
+# as element sets and as OMM; and dostrup --ubx downloading from a u-blox
+# receiver played by the simulator ubx_sim. One line says each stage; the
+# scratch folders are removed at the end.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -28,15 +30,16 @@ fi
 
 stage "configuring the build in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-stage "building kelbrin, wimbrell, dostrup and oncore_sim (about a minute the first time)"
-cmake --build build -j"$(nproc)" --target kelbrin wimbrell dostrup oncore_sim >/dev/null
+stage "building kelbrin, wimbrell, dostrup, oncore_sim and ubx_sim (about a minute the first time)"
+cmake --build build -j"$(nproc)" --target kelbrin wimbrell dostrup oncore_sim ubx_sim >/dev/null
 bin=$PWD/build/bin
 
 scratch=$(mktemp -d)
 capture=$(mktemp -d)
 fitted=$(mktemp -d)
 rinex=$(mktemp -d)
-trap 'rm -rf "$scratch" "$capture" "$fitted" "$rinex"' EXIT
+ubx=$(mktemp -d)
+trap 'rm -rf "$scratch" "$capture" "$fitted" "$rinex" "$ubx"' EXIT
 stage "kelbrin 2195 on samples/YUMA147.TXT, in a scratch folder"
 cp samples/YUMA147.TXT "$scratch/"
 # The full GPS week 2195 (week 147 of the almanac's file name and records)
@@ -73,7 +76,22 @@ grep -A 2 -m 1 '^QZS ' "$rinex/GPS.TLE"
 stage "the first message of gnss.omm (KVN)"
 sed -n '1,/^$/p' "$rinex/gnss.omm" | head -n 30
 
-# The u-blox path (a receiver's log through the simulator in tools/) comes
-# here once it is in the suite.
+stage "dostrup --ubx --almanac against ubx_sim, a u-blox NED-M8T replaying its log of 2020-08-07"
+# The simulator plays the receiver on a pseudo-terminal, ten times faster
+# than the log; as an M8 it answers the almanac poll (AID-ALM) at once.
+# dostrup keeps the capture, writes the RINEX and YUMA files and hands the
+# capture to kelbrin, which fits a set to the one broadcast ephemeris and
+# converts the almanac of the others.
+"$bin/ubx_sim" --speed 10 --time-limit 90 --path-file "$ubx/sim.path" \
+  tests/data/ubx/gpsd_ublox-ned-m8t-sbfrx3.log >/dev/null 2>&1 &
+sim=$!
+for _ in $(seq 50); do [ -s "$ubx/sim.path" ] && break; sleep 0.1; done
+(cd "$ubx" && "$bin/dostrup" --ubx --almanac --device "$(cat sim.path)" </dev/null) |
+  grep -E '^(Receiver:|Asked|Ephemerides G 1/1|The receiver|Wrote|u-blox log|  GPS week|GPS:|End of)' || true
+kill "$sim" 2>/dev/null || true
+wait "$sim" 2>/dev/null || true
+stage "the files it wrote, and the first sets of GPS.TLE"
+(cd "$ubx" && ls UBX*.UBX NAV*.RNX YUMA*.TXT GPS.TLE)
+head -n 6 "$ubx/GPS.TLE"
 
 stage "done; the scratch folders are removed"

@@ -11,7 +11,6 @@
 #include "kelbrin/set_source.h"
 #include "kelbrin/time_scales.h"
 #include "rinex/navigation_file.h"
-#include "ubx/log_form.h"
 #include "yuma/dos_text.h"
 
 #include <algorithm>
@@ -84,9 +83,8 @@ void Converter::run_combined() {
             }
             continue;
         }
-        if (form || ubx::looks_like_ubx_log(head) || !plausibly_yuma(head)) {
-            std::string what = form ? "a " + std::string(form->name)
-                                    : ubx::looks_like_ubx_log(head) ? "a u-blox log" : "no almanac or navigation file";
+        if (form || !plausibly_yuma(head)) {
+            std::string what = form ? "a " + std::string(form->name) : "no almanac or navigation file";
             console::bell();
             console::set_text_colour(console::red);
             console::console_printf("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files and YUMA "

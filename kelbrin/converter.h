@@ -42,7 +42,13 @@ public:
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
         void (Converter::*run)();       // reads it to its end and ends the run
-        bool after_almanac_start;       // runs after the YUMA start-up (clock year, side files, week)
+        // Where in the YUMA start-up its run takes over.
+        enum class Stage {
+            first,             // before it: the form dates its own records
+            after_side_files,  // after the clock year and the side files, before the week prompt
+            after_week,        // after the whole start-up, the week included
+        };
+        Stage stage;
     };
     static const SourceForm source_forms[];
     // The form whose head this is; nothing for a YUMA almanac (or no almanac).
@@ -50,7 +56,8 @@ public:
     // False for what cannot be a YUMA almanac: binary bytes, a PDF.
     static bool plausibly_yuma(std::string_view head);
     // The form of an opened input by the head of its text, a gzip stream
-    // decompressed first; the head (two lines) into `head`.
+    // decompressed first; the head (two lines, or up to 4096 raw bytes of
+    // what may be a u-blox log) into `head`.
     static const SourceForm* recognise_source(yuma::LineReader& reader, std::string& head);
 
     // Runs the converter to its end; never returns.
@@ -79,6 +86,8 @@ private:
     // "X is no almanac or navigation file ...", for a file without records
     // that cannot be a YUMA almanac.
     void show_not_an_almanac();
+    // The recognised form's run, when it takes over at this stage.
+    void run_form_at(SourceForm::Stage stage);
     void settle_week();
     void open_almanac();
     [[noreturn]] void end_after_key_wait();
@@ -103,7 +112,6 @@ private:
     // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
     // to the broadcast ephemerides it holds, almanac sets for the
     // satellites heard only in the almanac.
-    bool ubx_log() const;
     [[noreturn]] void run_ubx();
 
     // Several sources in one run (--with; kelbrin/combined_run.cpp): each

@@ -64,8 +64,7 @@ void Converter::run(int argc, char** argv) {
         if (almanac_.open(almanac_name_)) recognise_almanac();
     }
     // With --with every source is read by the run of several sources.
-    if (almanac_form_ && !almanac_form_->after_almanac_start && options_.with_paths.empty())
-        (this->*almanac_form_->run)();
+    if (options_.with_paths.empty()) run_form_at(SourceForm::Stage::first);
     clock_year_ = console::read_clock_year();
     check_clock_year();
     int xref_error = 0, offset_error = 0;
@@ -79,7 +78,7 @@ void Converter::run(int argc, char** argv) {
     check_output_writable();
     console::drain_keys();
     if (!options_.with_paths.empty()) run_combined();
-    if (ubx_log()) run_ubx();
+    run_form_at(SourceForm::Stage::after_side_files);
     settle_week();
     refuse_output_onto_input();
     open_almanac();

@@ -8,6 +8,7 @@
 #include "rinex/compressed_text.h"
 #include "rinex/navigation_file.h"
 #include "sem/sem_text.h"
+#include "ubx/log_form.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,9 +24,10 @@ constexpr std::size_t head_size = 4096;
 
 // The YUMA almanac is the form of every text that none of these takes.
 const Converter::SourceForm Converter::source_forms[] = {
-    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::run_sem, true},
+    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::run_sem, SourceForm::Stage::after_week},
     {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::run_rinex,
-     false},
+     SourceForm::Stage::first},
+    {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::run_ubx, SourceForm::Stage::after_side_files},
 };
 
 const Converter::SourceForm* Converter::form_of_head(std::string_view head) {
@@ -59,8 +61,10 @@ bool Converter::plausibly_yuma(std::string_view head) {
 
 const Converter::SourceForm* Converter::recognise_source(yuma::LineReader& reader, std::string& head) {
     if (rinex::looks_like_gzip(reader.head(2))) reader.decode_rest(rinex::gzip_decoder());
-    // Two lines tell every form; a pipe is not waited on for more.
-    head.assign(reader.head_lines(2, head_size));
+    // Two lines tell every text form; a pipe is not waited on for more. A
+    // u-blox log is told by a whole message, after gpsd's comment lines.
+    std::string_view first_lines = reader.head_lines(2, head_size);
+    head.assign(ubx::may_open_ubx_log(first_lines) ? reader.raw_head(head_size) : first_lines);
     return form_of_head(head);
 }
 
@@ -69,6 +73,10 @@ void Converter::recognise_almanac() {
     almanac_recognised_ = true;
     almanac_compressed_ = rinex::looks_like_gzip(almanac_.head(2));
     almanac_form_ = recognise_source(almanac_, almanac_head_);
+}
+
+void Converter::run_form_at(SourceForm::Stage stage) {
+    if (almanac_form_ && almanac_form_->stage == stage) (this->*almanac_form_->run)();
 }
 
 void Converter::show_not_an_almanac() {

@@ -13,7 +13,7 @@
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/compressed_text.h"
 #include "rinex/ephemeris_check.h"
-#include "ubx/log_form.h"
+#include "ubx/frame.h"
 #include "ubx/navigation_collector.h"
 #include "yuma/dos_text.h"
 #include "yuma/number_text.h"
@@ -26,7 +26,7 @@
 #include <string>
 #include <map>
 #include <set>
-#include <sys/stat.h>
+#include <span>
 
 namespace kelbrin {
 namespace {
@@ -36,8 +36,6 @@ namespace {
 constexpr double glonass_fit_half_interval_s = 1800;
 // Problems of the log shown one by one up to this many, then counted.
 constexpr std::size_t problems_shown = 20;
-// The head of a file looked into for a UBX message.
-constexpr std::size_t ubx_head_size = 4096;
 
 std::string system_name(char system) {
     switch (system) {
@@ -50,26 +48,18 @@ std::string system_name(char system) {
     return std::string(1, system);
 }
 
-// The whole file through the collector; the errno of a failed read, or 0.
-int collect_file(const std::string& path, ubx::NavigationCollector& collector) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return errno;
+// The log's raw bytes, from the opened file (plain or decompressed),
+// through the collector; false when a read failed.
+bool collect_log(yuma::LineReader& log, ubx::NavigationCollector& collector) {
     ubx::FrameDecoder decoder;
-    std::vector<std::uint8_t> chunk(1 << 16);
-    int error = 0;
-    for (;;) {
-        std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file);
-        if (got > 0) decoder.feed(std::span(chunk.data(), got));
+    for (std::string_view bytes = log.next_raw(); !bytes.empty(); bytes = log.next_raw()) {
+        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
         while (auto frame = decoder.next()) collector.take(*frame);
-        if (got < chunk.size()) {
-            if (std::ferror(file)) error = errno != 0 ? errno : EIO;
-            break;
-        }
     }
-    std::fclose(file);
+    if (log.error_number() != 0) return false;
     decoder.finish();
     while (auto frame = decoder.next()) collector.take(*frame);
-    return error;
+    return true;
 }
 
 void show_log(const ubx::NavigationCollector& collector, const std::string& path) {
@@ -114,10 +104,12 @@ rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& coll
     return file;
 }
 
-// Every GLONASS almanac's orbit sampled over the day up to `to` (GPS seconds).
-rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& collector, double to, int gps_minus_utc) {
+// Every GLONASS almanac (dated near the GPS week) sampled over the day up to
+// `to` (GPS seconds).
+rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& collector, int week, double to,
+                                           int gps_minus_utc) {
     rinex::NavigationFile file;
-    for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs())
+    for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs(week))
         for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
             rinex::Ephemeris e;
             e.system = 'R';
@@ -152,24 +144,10 @@ struct SystemCount {
 
 } // namespace
 
-bool Converter::ubx_log() const {
-    if (!options_.almanac_path) return false;
-    std::string path = yuma::find_file_any_case(*options_.almanac_path);
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::string head(ubx_head_size, '\0');
-    head.resize(std::fread(head.data(), 1, head.size(), file));
-    std::fclose(file);
-    return ubx::looks_like_ubx_log(head);
-}
-
 void Converter::run_ubx() {
-    std::string path = yuma::find_file_any_case(*options_.almanac_path);
-    almanac_name_ = path;
+    std::string path = yuma::find_file_any_case(almanac_name_);
     ubx::NavigationCollector collector;
-    if (int error = collect_file(path, collector)) end_for_read_error(path, std::strerror(error));
+    if (!collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
     show_log(collector, path);
     if (collector.messages_taken() == 0) {
         console::bell();
@@ -279,11 +257,11 @@ void Converter::run_ubx() {
     // GLONASS by slot: its ephemeris set, else a set fitted to its almanac
     // orbit over the day before the log's newest time.
     std::vector<SatelliteSet> glonass_almanac_sets;
-    if (!collector.glonass_almanacs().empty()) {
+    if (!collector.glonass_almanacs(static_cast<int>(*week)).empty()) {
         auto newest = collector.newest_gps_time();
         double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
         to = std::floor(to / 60) * 60;
-        rinex::NavigationFile sampled = glonass_almanac_file(collector, to, gps_minus_utc);
+        rinex::NavigationFile sampled = glonass_almanac_file(collector, static_cast<int>(*week), to, gps_minus_utc);
         glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
     }
     for (int slot = 1; slot <= 24; ++slot) {
@@ -352,7 +330,7 @@ void Converter::run_ubx() {
         console::console_printf("\r\n%s %02d: %s: no ephemeris from them", system_name(satellite.first).c_str(),
                                 satellite.second, what.c_str());
     console::console_write("\r\n");
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
     report_identified();
     if (options_.fit) fit_run_.report();
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);

@@ -114,4 +114,29 @@ std::optional<MgaAlmanac> mga_gps_almanac(const std::vector<std::uint8_t>& p) {
     return a;
 }
 
+// u-blox M8 receiver interface description, UBX-MGA-GLO-ALM: type, version,
+// svId, reserved, N (U2, days), M, C, tau (I2, 2^-18 s), epsilon (U2,
+// 2^-20), lambda (I4, 2^-20 semicircles), deltaI (I4, 2^-20 semicircles),
+// tLambda (U4, 2^-5 s), deltaT (I4, 2^-9 s), deltaDT (I1, 2^-14 s), H (I1),
+// omega (I2, 2^-15 semicircles), 4 reserved bytes: the scales of the
+// broadcast fields (GLONASS ICD edition 5.1, section 4.5).
+std::optional<gnss::GlonassAlmanac> mga_glonass_almanac(const std::vector<std::uint8_t>& p) {
+    constexpr double pi = 3.14159265358979323846;  // the semicircle of the ICD
+    if (p.size() != 36) return std::nullopt;
+    gnss::GlonassAlmanac a;
+    a.slot = p[2];
+    a.day_in_four_years = u2(p, 4);
+    a.healthy = p[7] != 0;
+    a.clock_correction_s = scaled(i2(p, 8), -18);
+    a.eccentricity = scaled(u2(p, 10), -20);
+    a.first_node_longitude_rad = scaled(i4(p, 12), -20) * pi;
+    a.inclination_correction_rad = scaled(i4(p, 16), -20) * pi;
+    a.first_node_time_s = scaled(u4(p, 20), -5);
+    a.draconic_period_correction_s = scaled(i4(p, 24), -9);
+    a.draconic_period_rate_s_per_rev = scaled(i1(p, 28), -14);
+    a.frequency_channel = i1(p, 29);
+    a.argument_of_perigee_rad = scaled(i2(p, 30), -15) * pi;
+    return a;
+}
+
 } // namespace ubx

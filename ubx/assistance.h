@@ -2,9 +2,11 @@
 // interface descriptions): UBX-AID-ALM and UBX-AID-EPH, the replies of
 // u-blox 5 to M8 to a poll, which carry words 3 to 10 of the broadcast
 // subframes; and UBX-MGA-GPS-EPH and UBX-MGA-GPS-ALM of AssistNow files,
-// which carry the broadcast integers field by field.
+// which carry the broadcast integers field by field; and UBX-MGA-GLO-ALM,
+// a GLONASS slot's almanac (strings 6-15) likewise.
 #pragma once
 
+#include "gnss/glonass_records.h"
 #include "gnss/keplerian_ephemeris.h"
 #include "ubx/gps_lnav.h"
 
@@ -15,7 +17,7 @@
 namespace ubx {
 
 inline constexpr std::uint8_t id_aid_alm = 0x30, id_aid_eph = 0x31;
-inline constexpr std::uint8_t id_mga_gps = 0x00;
+inline constexpr std::uint8_t id_mga_gps = 0x00, id_mga_glo = 0x06;
 inline constexpr std::uint8_t mga_type_ephemeris = 1, mga_type_almanac = 2;
 
 // UBX-AID-ALM: svid, week, and (when the receiver holds an almanac for the
@@ -47,5 +49,10 @@ struct MgaAlmanac {
     int week_8bit = 0;
 };
 std::optional<MgaAlmanac> mga_gps_almanac(const std::vector<std::uint8_t>& payload);
+
+// UBX-MGA-GLO-ALM (36 bytes): one slot's almanac with its day N^A; the
+// message has no four-year interval (left 0 for the caller to settle).
+// Nothing when the payload is not 36 bytes.
+std::optional<gnss::GlonassAlmanac> mga_glonass_almanac(const std::vector<std::uint8_t>& payload);
 
 } // namespace ubx

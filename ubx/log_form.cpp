@@ -24,4 +24,8 @@ bool looks_like_ubx_log(std::string_view head) {
            line[2] <= 'Z';
 }
 
+bool may_open_ubx_log(std::string_view first_lines) {
+    return first_lines.starts_with('#') || first_lines.find(static_cast<char>(sync_1)) != std::string_view::npos;
+}
+
 } // namespace ubx

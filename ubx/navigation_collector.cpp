@@ -35,6 +35,7 @@ std::string message_name(std::uint8_t message_class, std::uint8_t id) {
     case class_aid << 8 | id_aid_alm: return "AID-ALM";
     case class_aid << 8 | id_aid_eph: return "AID-EPH";
     case class_mga << 8 | id_mga_gps: return "MGA-GPS";
+    case class_mga << 8 | id_mga_glo: return "MGA-GLO";
     }
     char name[24];
     std::snprintf(name, sizeof name, "0x%02X 0x%02X", message_class, id);
@@ -59,6 +60,16 @@ std::string satellite_name(char system, int prn) {
     char name[16];
     std::snprintf(name, sizeof name, "%c%02d", system, prn);
     return name;
+}
+
+// The GLONASS four-year interval (1 for 1996..1999) that puts day
+// `day_in_four_years` of it nearest the middle of a GPS week.
+int four_year_interval_near(int day_in_four_years, int full_gps_week) {
+    using namespace std::chrono;
+    constexpr int days_in_four_years = 1461;
+    auto middle = sys_days(year{1980} / January / 6) + days(7 * full_gps_week + 3);
+    auto from_1996 = (middle - sys_days(year{1996} / January / 1)).count() - (day_in_four_years - 1);
+    return static_cast<int>(std::floor(static_cast<double>(from_1996) / days_in_four_years + 0.5)) + 1;
 }
 
 } // namespace
@@ -386,6 +397,15 @@ void NavigationCollector::take_assistance(const Frame& frame) {
             almanac_[a->page.sv_id] = a->page;
             almanac_week_[a->page.sv_id] = {a->week_8bit, 256};
         }
+    } else if (frame.message_class == class_mga && frame.message_id == id_mga_glo && !p.empty() &&
+               p[0] == mga_type_almanac) {
+        auto a = mga_glonass_almanac(p);
+        if (!a || a->slot < 1 || a->slot > 24 || a->day_in_four_years < 1 || a->day_in_four_years > 1461) {
+            problem(frame, "an MGA-GLO-ALM of " + std::to_string(p.size()) + " bytes that holds no GLONASS almanac: "
+                           "passed over");
+            return;
+        }
+        mga_glonass_almanac_.insert_or_assign(a->slot, *a);
     }
 }
 
@@ -466,11 +486,23 @@ std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(int
     return dated;
 }
 
-std::vector<gnss::GlonassAlmanac> NavigationCollector::glonass_almanacs() const {
+std::vector<gnss::GlonassAlmanac> NavigationCollector::glonass_almanacs(std::optional<int> reference_full_week) const {
     std::vector<gnss::GlonassAlmanac> almanacs;
-    if (!glonass_date_) return almanacs;
-    for (const auto& [slot, pair] : glonass_almanac_)
-        almanacs.push_back(glonass_almanac(pair.first, pair.second, *glonass_date_));
+    if (glonass_date_)
+        for (const auto& [slot, pair] : glonass_almanac_)
+            almanacs.push_back(glonass_almanac(pair.first, pair.second, *glonass_date_));
+    for (auto [slot, a] : mga_glonass_almanac_) {
+        if (glonass_date_ && glonass_almanac_.count(a.slot)) continue;
+        if (glonass_date_) {
+            a.four_year_interval = glonass_date_->four_year_interval;
+        } else if (reference_full_week) {
+            a.four_year_interval = four_year_interval_near(a.day_in_four_years, *reference_full_week);
+        } else {
+            continue;
+        }
+        almanacs.push_back(a);
+    }
+    std::sort(almanacs.begin(), almanacs.end(), [](const auto& x, const auto& y) { return x.slot < y.slot; });
     return almanacs;
 }
 

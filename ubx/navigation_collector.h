@@ -3,6 +3,7 @@
 // broadcast subframes (UBX-RXM-SFRBX; UBX-RXM-SFRB of u-blox 5 and 6)
 // assembled into ephemerides and almanac pages, the GPS orbits of the
 // assistance messages (UBX-AID-ALM, UBX-AID-EPH, UBX-MGA-GPS-EPH and -ALM),
+// the GLONASS almanacs of UBX-MGA-GLO-ALM,
 // and the GPS time of the
 // navigation solution (UBX-NAV-TIMEGPS, UBX-NAV-PVT). It prints nothing:
 // what it could not use is kept as lines for the caller to show.
@@ -87,9 +88,12 @@ public:
     // ephemeris (strings 1-4 of one frame), dated by string 5's four-year
     // interval, tb turned to the GPS scale with GPS - UTC as given; and the
     // newest almanac of each slot (a pair of strings 6-15), dated by string
-    // 5. Nothing is dated before a string 5 came.
+    // 5. Nothing is dated before a string 5 came. A slot whose almanac came
+    // only in an MGA-GLO-ALM has that one, its four-year interval string
+    // 5's, else the one that puts its day nearest reference_full_week (none
+    // given: left out).
     std::vector<gnss::GlonassEphemeris> glonass_ephemerides(int gps_minus_utc_s) const;
-    std::vector<gnss::GlonassAlmanac> glonass_almanacs() const;
+    std::vector<gnss::GlonassAlmanac> glonass_almanacs(std::optional<int> reference_full_week = std::nullopt) const;
 
     // What the stream held that was passed over or refused: one line each,
     // naming the message's byte offset ("byte 1234: ...").
@@ -154,6 +158,7 @@ private:
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
     std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot
+    std::map<int, gnss::GlonassAlmanac> mga_glonass_almanac_;                  // by slot, without N4
     std::optional<GlonassDate> glonass_date_;
     std::optional<GpsTime> newest_solution_time_;
     std::optional<GpsTime> newest_subframe_time_;

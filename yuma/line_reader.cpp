@@ -61,6 +61,7 @@ void LineReader::adopt(int fd) {
     line_ = {};
     line_number_ = 0;
     error_ = 0;
+    raw_ended_ = false;
     decoder_.reset();
     decoder_failed_ = false;
 }
@@ -216,6 +217,69 @@ std::string_view LineReader::head_lines(std::size_t lines, std::size_t size) {
     while (end_ - begin_ < size && whole_lines() < lines && fill()) {
     }
     return std::string_view(buffer_.get() + begin_, std::min(size, end_ - begin_));
+}
+
+} // namespace yuma
+
+namespace yuma {
+
+long LineReader::read_raw(char* to, std::size_t room) {
+    if (error_ != 0) return -1;  // the read that failed before
+    for (;;) {
+        long n = 0;
+        if (decoder_) {
+            n = decoder_->decode(fd_, to, room);
+            if (n < 0) {
+                decoder_failed_ = true;
+                error_ = EIO;
+            }
+        } else {
+            n = ::read(fd_, to, room);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error_ = errno;
+        }
+        return n;
+    }
+}
+
+std::string_view LineReader::raw_head(std::size_t size) {
+    if (fd_ < 0) return {};
+    size = std::min(size, buffer_size - begin_);
+    for (;;) {
+        std::size_t held = std::max(end_, raw_end_);
+        if (held - begin_ >= size) break;
+        long n = read_raw(buffer_.get() + held, begin_ + size - held);
+        if (n <= 0) {
+            if (n < 0) at_end_ = true;
+            break;
+        }
+        // Bytes before any Ctrl-Z are text for next() too.
+        if (end_ == held && !at_end_) {
+            char* fresh = buffer_.get() + held;
+            void* z = std::memchr(fresh, ctrl_z, static_cast<std::size_t>(n));
+            end_ = z ? static_cast<std::size_t>(static_cast<char*>(z) - buffer_.get()) : held + static_cast<std::size_t>(n);
+            if (z) at_end_ = true;
+            holds_cr_ = std::memchr(buffer_.get(), '\r', end_) != nullptr;
+        }
+        raw_end_ = held + static_cast<std::size_t>(n);
+    }
+    return std::string_view(buffer_.get() + begin_, std::min(size, std::max(end_, raw_end_) - begin_));
+}
+
+std::string_view LineReader::next_raw() {
+    if (fd_ < 0 || raw_ended_) return {};
+    // Lines are over: only raw reads from here on.
+    at_end_ = true;
+    std::size_t held = std::max(end_, raw_end_);
+    std::size_t from = begin_;
+    begin_ = end_ = raw_end_ = 0;
+    if (from < held) return std::string_view(buffer_.get() + from, held - from);
+    long n = read_raw(buffer_.get(), buffer_size);
+    if (n <= 0) {
+        raw_ended_ = true;
+        return {};
+    }
+    return std::string_view(buffer_.get(), static_cast<std::size_t>(n));
 }
 
 } // namespace yuma

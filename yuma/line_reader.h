@@ -66,10 +66,23 @@ public:
     // for more.
     std::string_view head_lines(std::size_t lines, std::size_t size);
 
+    // The same for a binary form: up to `size` raw bytes, read on past a
+    // Ctrl-Z (which still ends the lines that next() gives) and with their
+    // carriage returns. Only before the first next().
+    std::string_view raw_head(std::size_t size);
+
     // From here on the file's bytes go through the decoder: the bytes read
     // and not yet handed out are its first input, and head() and next() see
     // its text. Only before the first next().
     void decode_rest(std::unique_ptr<ByteDecoder> decoder);
+
+    // The file's bytes as they are, for a binary form read through the same
+    // opened file: no carriage return dropped, no Ctrl-Z end, the decoder's
+    // text when there is one. Each call hands out the next bytes: first those
+    // read already and not handed out as lines, then one read's worth. Empty
+    // at the end, or when a read failed (error_number() tells). Valid until
+    // the next call; next() gives no lines once this has been called.
+    std::string_view next_raw();
 
     // The line found by the last next(), without its line feed; valid until
     // the next call.
@@ -91,6 +104,9 @@ public:
 private:
     void adopt(int fd);
     bool fill();
+    // One read of the file, or of the decoder's text, into `to`: the count,
+    // 0 at the end, -1 when it failed (error_ set).
+    long read_raw(char* to, std::size_t room);
     std::size_t drop_carriage_returns(std::size_t from, std::size_t to);
     Next pass_over_long_line();
 
@@ -103,6 +119,7 @@ private:
     std::size_t raw_end_ = 0;  // one past the last raw byte read, a Ctrl-Z's cut not counted
     bool at_end_ = false;    // nothing more will be read from the file
     bool holds_cr_ = false;  // the unread bytes may hold a carriage return
+    bool raw_ended_ = false;   // next_raw() has met the end or a failed read
     std::string_view line_;
     long line_number_ = 0;
     int error_ = 0;

@@ -2,6 +2,7 @@
 YUMA file, and the bad inputs that must each give a clear line and write
 nothing wrong."""
 
+import gzip
 import json
 import math
 import os
@@ -60,6 +61,48 @@ def flip_payload_bit(frame_bytes, byte_in_payload, bit):
     return ux.SYNC + bytes(body) + ux.checksum(bytes(body))
 
 
+def glonass_field(string, high, low, signed=False):
+    """Bits high..low of an 85-bit GLONASS string (bit 85 first); a signed
+    field is sign and magnitude, the sign in its highest bit."""
+    value = (string >> (low - 1)) & ((1 << (high - low + 1)) - 1)
+    if signed and value >> (high - low):
+        value = -(value & ((1 << (high - low)) - 1))
+    return value
+
+
+def mga_glo_alm_from_strings(log):
+    """The log without its GLONASS strings, and the MGA-GLO-ALM messages of
+    the almanacs they carried (each slot's newest pair of strings 6-15,
+    dated by string 5's day N^A): the broadcast integers field by field."""
+    kept, last, halves, pairs, day = b"", 0, {}, {}, None
+    for offset, cls, mid, payload in ux.frames(log):
+        if (cls, mid) != (0x02, 0x13) or payload[0] != 6:
+            continue
+        kept += log[last:offset]
+        last = offset + 8 + len(payload)
+        w = struct.unpack_from("<4I", payload, 8)
+        string = (w[0] << 53) | (w[1] << 21) | (w[2] >> 11)
+        number, key = glonass_field(string, 84, 81), (payload[1], w[3])
+        if number == 5:
+            day = glonass_field(string, 80, 70)
+        elif number >= 6 and not ((w[3] & 0xFF) == 5 and number >= 14):
+            if number % 2 == 0:
+                halves[key] = string
+            elif key in halves:
+                first = halves.pop(key)
+                pairs[glonass_field(first, 77, 73)] = (first, string)
+    messages = b""
+    for slot, (a, b) in sorted(pairs.items()):
+        h = glonass_field(b, 14, 10)
+        payload = struct.pack(
+            "<BBBBHBBhHiiIibbh4x", 2, 0, slot, 0, day, glonass_field(a, 79, 78), glonass_field(a, 80, 80),
+            glonass_field(a, 72, 63, True), glonass_field(a, 23, 9), glonass_field(a, 62, 42, True),
+            glonass_field(a, 41, 24, True), glonass_field(b, 64, 44), glonass_field(b, 43, 22, True),
+            glonass_field(b, 21, 15, True), h - 32 if h >= 25 else h, glonass_field(b, 80, 65, True))
+        messages += ux.frame(0x13, 0x06, payload)
+    return kept + log[last:], messages
+
+
 class UbxLogTest(harness.ScratchTest):
     def run_log(self, log, args=(), clock=CLOCK):
         self.put("LOG.UBX", log)
@@ -114,6 +157,25 @@ class UbxLogTest(harness.ScratchTest):
             error, _, _ = satellite.sgp4(satellite.jdsatepoch, satellite.jdsatepochF + 1)
             self.assertEqual(error, 0, name)
 
+    def test_assistnow_glonass_almanacs_give_the_captures_sets(self):
+        # The GLONASS capture's almanacs sent as MGA-GLO-ALM instead of its
+        # strings (the rest of the log kept: the time and week of its
+        # navigation solutions) give the same sets byte for byte.
+        capture = read_data("gpsd_ublox-glo.log")
+        result = self.run_log(capture)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        from_strings = self.output()
+        os.remove(self.path("GPS.TLE"))
+        without_strings, messages = mga_glo_alm_from_strings(capture)
+        self.assertEqual(len(ux.frames(messages)), 24)
+        result = self.run_log(without_strings + messages)
+        out = result.stdout.decode()
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("MGA-GLO 24", out)
+        self.assertNotIn("RXM-SFRBX", out)
+        self.assertIn("GLONASS: 0 set(s) fitted to broadcast ephemerides, 24 from the almanac (fitted)", out)
+        self.assertEqual(self.output(), from_strings)
+
     def test_almanac_sets_match_the_same_almanac_as_a_yuma_file(self):
         # The other decoder's raw integers, scaled here, written as YUMA records.
         pages = {}
@@ -154,6 +216,41 @@ class UbxLogTest(harness.ScratchTest):
             if name == "GPS PRN=03":
                 continue  # the log gives its ephemeris set
             self.assertEqual(from_log[name], lines, name)
+
+    def test_a_log_reads_alike_from_any_input(self):
+        # Through a pipe, /dev/stdin, a process substitution or gzip, a log
+        # gives what the file itself gives: the status, the screen but for
+        # the log's name, and GPS.TLE byte for byte. The logs open with
+        # gpsd's comment lines (the GLONASS one longer than a pipe's buffer)
+        # or with a binary frame; the slow pipe brings its first 100 bytes
+        # alone.
+        commands = [
+            ("a pipe", "cat LOG.UBX | {kelbrin} /dev/stdin"),
+            ("a slow pipe", "(head -c 100 LOG.UBX; sleep 0.3; tail -c +101 LOG.UBX) | {kelbrin} /dev/stdin"),
+            ("/dev/stdin from the file", "{kelbrin} /dev/stdin < LOG.UBX"),
+            ("a process substitution", "{kelbrin} <(cat LOG.UBX)"),
+            ("gzip-compressed", "{kelbrin} LOG.UBX.gz"),
+            ("gzip-compressed through a pipe", "zcat LOG.UBX.gz | {kelbrin} /dev/stdin"),
+            ("gzip-compressed through a process substitution", "{kelbrin} <(cat LOG.UBX.gz)"),
+        ]
+
+        def run(command):
+            if os.path.exists(self.path("GPS.TLE")):
+                os.remove(self.path("GPS.TLE"))
+            shell = command.format(kelbrin=harness.program("kelbrin"))
+            result = harness.run(["bash", "-c", shell], self.dir, clock=CLOCK, timeout=60)
+            screen = re.sub(rb"u-blox log \S+", b"u-blox log LOG", result.stdout)
+            return result.returncode, screen, self.output()
+
+        for log in (M8T_LOG, "gpsd_ublox-glo.log", "rtklib_ubx_20080526.ubx"):
+            self.put("LOG.UBX", read_data(log))
+            self.put("LOG.UBX.gz", gzip.compress(read_data(log)))
+            status, screen, tle = run("{kelbrin} ./LOG.UBX")
+            self.assertEqual(status, 0, screen)
+            self.assertIn(b"u-blox log LOG", screen)
+            for name, command in commands:
+                with self.subTest(log=log, input=name):
+                    self.assertEqual(run(command), (status, screen, tle))
 
     def test_bad_inputs(self):
         clean_log = read_data(M8T_LOG)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -191,6 +192,108 @@ TEST(Assistance, AlmanacAsMgaGpsAlm) {
     EXPECT_EQ(almanac[0].rate_of_right_ascension, page_26->rate_of_right_ascension);
     EXPECT_EQ(almanac[0].argument_of_perigee, page_26->argument_of_perigee);
     EXPECT_EQ(almanac[0].af1, page_26->af1);
+}
+
+} // namespace
+
+namespace {
+
+constexpr double semicircle = 3.14159265358979323846;
+
+// The integer a value was scaled from (exact: the values are the broadcast
+// integers times powers of two).
+std::int64_t integer_of(double value, int power_of_two) {
+    return static_cast<std::int64_t>(std::llround(std::ldexp(value, -power_of_two)));
+}
+
+// An MGA-GLO-ALM payload holding the almanac's values.
+Bytes mga_glo_alm(const gnss::GlonassAlmanac& a) {
+    Bytes p{ubx::mga_type_almanac, 0, static_cast<std::uint8_t>(a.slot), 0};
+    put(p, static_cast<std::uint64_t>(a.day_in_four_years), 2);
+    put(p, 1, 1);  // M: GLONASS-M
+    put(p, a.healthy ? 1 : 0, 1);
+    put(p, static_cast<std::uint64_t>(integer_of(a.clock_correction_s, -18)), 2);
+    put(p, static_cast<std::uint64_t>(integer_of(a.eccentricity, -20)), 2);
+    put(p, static_cast<std::uint64_t>(integer_of(a.first_node_longitude_rad / semicircle, -20)), 4);
+    put(p, static_cast<std::uint64_t>(integer_of(a.inclination_correction_rad / semicircle, -20)), 4);
+    put(p, static_cast<std::uint64_t>(integer_of(a.first_node_time_s, -5)), 4);
+    put(p, static_cast<std::uint64_t>(integer_of(a.draconic_period_correction_s, -9)), 4);
+    put(p, static_cast<std::uint64_t>(integer_of(a.draconic_period_rate_s_per_rev, -14)), 1);
+    put(p, static_cast<std::uint64_t>(a.frequency_channel), 1);
+    put(p, static_cast<std::uint64_t>(integer_of(a.argument_of_perigee_rad / semicircle, -15)), 2);
+    put(p, 0, 4);
+    return p;
+}
+
+void expect_same_almanacs(const std::vector<gnss::GlonassAlmanac>& got, const std::vector<gnss::GlonassAlmanac>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE(want[i].slot);
+        const gnss::GlonassAlmanac &g = got[i], &w = want[i];
+        EXPECT_EQ(g.slot, w.slot);
+        EXPECT_EQ(g.frequency_channel, w.frequency_channel);
+        EXPECT_EQ(g.healthy, w.healthy);
+        EXPECT_EQ(g.day_in_four_years, w.day_in_four_years);
+        EXPECT_EQ(g.four_year_interval, w.four_year_interval);
+        EXPECT_EQ(g.first_node_time_s, w.first_node_time_s);
+        EXPECT_EQ(g.first_node_longitude_rad, w.first_node_longitude_rad);
+        EXPECT_EQ(g.inclination_correction_rad, w.inclination_correction_rad);
+        EXPECT_EQ(g.draconic_period_correction_s, w.draconic_period_correction_s);
+        EXPECT_EQ(g.draconic_period_rate_s_per_rev, w.draconic_period_rate_s_per_rev);
+        EXPECT_EQ(g.eccentricity, w.eccentricity);
+        EXPECT_EQ(g.argument_of_perigee_rad, w.argument_of_perigee_rad);
+        EXPECT_EQ(g.clock_correction_s, w.clock_correction_s);
+    }
+}
+
+// The almanacs of the real GLONASS superframe (an M10, 2023-06-28, GPS
+// week 2268) sent as MGA-GLO-ALM messages come out value for value: the
+// four-year interval from the GPS week when no string 5 dates them, from
+// string 5 when one came.
+TEST(MgaGloAlm, TheCapturesAlmanacsComeOutTheSame) {
+    ubx::NavigationCollector capture = ubx::collect(read_bytes("gpsd_ublox-glo.log"));
+    std::vector<gnss::GlonassAlmanac> want = capture.glonass_almanacs();
+    ASSERT_EQ(want.size(), 24u);
+    Bytes log;
+    for (const gnss::GlonassAlmanac& a : want) {
+        Bytes frame = ubx::encode(ubx::class_mga, ubx::id_mga_glo, mga_glo_alm(a));
+        log.insert(log.end(), frame.begin(), frame.end());
+    }
+    ubx::NavigationCollector assisted = ubx::collect(log);
+    EXPECT_TRUE(assisted.problems().empty());
+    EXPECT_EQ(assisted.messages().at("MGA-GLO"), 24);
+    EXPECT_TRUE(assisted.glonass_almanacs().empty());  // no week, no string 5: undated
+    expect_same_almanacs(assisted.glonass_almanacs(2268), want);
+    // The interval that puts the almanac's day (in June 2023) nearest the
+    // week: up to two years either way, 2020-2023; four years on, 2024-2027.
+    for (auto [week, interval] : {std::pair{2268 - 100, 7}, {2268 + 100, 7}, {2268 + 209, 8}, {2268 - 209, 6}}) {
+        auto dated = assisted.glonass_almanacs(week);
+        ASSERT_FALSE(dated.empty());
+        EXPECT_EQ(dated[0].four_year_interval, interval) << week;
+    }
+    // Beside the capture's strings: the strings' almanac of a slot stays.
+    Bytes both = read_bytes("gpsd_ublox-glo.log");
+    gnss::GlonassAlmanac other = want[0];
+    other.eccentricity = 0.5;
+    Bytes frame = ubx::encode(ubx::class_mga, ubx::id_mga_glo, mga_glo_alm(other));
+    both.insert(both.end(), frame.begin(), frame.end());
+    expect_same_almanacs(ubx::collect(both).glonass_almanacs(2268), want);
+}
+
+TEST(MgaGloAlm, WhatHoldsNoAlmanacIsPassedOver) {
+    ubx::NavigationCollector capture = ubx::collect(read_bytes("gpsd_ublox-glo.log"));
+    Bytes good = mga_glo_alm(capture.glonass_almanacs().at(0));
+    Bytes short_payload(good.begin(), good.end() - 1), slot_25 = good, day_0 = good;
+    slot_25[2] = 25;
+    day_0[4] = day_0[5] = 0;
+    for (const Bytes& p : {short_payload, slot_25, day_0}) {
+        ubx::NavigationCollector c;
+        Bytes frame = ubx::encode(ubx::class_mga, ubx::id_mga_glo, p);
+        for (const ubx::Frame& f : ubx::decode_all(frame)) c.take(f);
+        EXPECT_TRUE(c.glonass_almanacs(2268).empty());
+        ASSERT_EQ(c.problems().size(), 1u);
+        EXPECT_NE(c.problems()[0].find("MGA-GLO-ALM"), std::string::npos) << c.problems()[0];
+    }
 }
 
 } // namespace

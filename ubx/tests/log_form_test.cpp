@@ -61,4 +61,23 @@ TEST(UbxLogForm, Heads) {
     for (const Case& c : cases) EXPECT_EQ(ubx::looks_like_ubx_log(c.head), c.log) << c.name;
 }
 
+// The two lines that the form of a text is told by are not enough for a log
+// that opens with comment lines or binary frames: those ask for more.
+TEST(UbxLogForm, FirstLinesThatAskForMore) {
+    std::vector<std::uint8_t> frame = ubx::encode(0x02, 0x13, std::vector<std::uint8_t>{0x0A, 0x0A, 0x0A});
+    struct Case {
+        const char* name;
+        std::string first_lines;
+        bool more;
+    } cases[] = {
+        {"gpsd's comment lines", "# Name: ublox-ned-m8t-sbfrx3.log\n# Chipset: u-blox\n", true},
+        {"a frame with line feeds", std::string(frame.begin(), frame.begin() + 7), true},
+        {"noise, then a sync byte", "\x01\x02\xB5", true},
+        {"a YUMA record", "******** Week 147 almanac for PRN-01 ********\r\nID: 01\r\n", false},
+        {"a SEM header", "31 CURRENT.ALM\r\n 862 319488\r\n", false},
+        {"an NMEA sentence", "$GPGGA,120000,,,,,0,00,,,M,,M,,*66\r\n", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ubx::may_open_ubx_log(c.first_lines), c.more) << c.name;
+}
+
 } // namespace

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <memory>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +94,102 @@ TEST_F(LineReaderHeadTest, TheHeadIsReadWithoutTakingALine) {
     ASSERT_EQ(reader.next(), yuma::LineReader::Next::line);
     EXPECT_EQ(reader.line(), "31 CURRENT");
     EXPECT_EQ(reader.line_number(), 1);
+}
+
+} // namespace
+
+namespace {
+
+class LineReaderRawTest : public test_support::ScratchDirectoryTest {
+protected:
+    // Every raw byte the reader hands out after `head_bytes` of head.
+    static std::string raw_after_head(yuma::LineReader& reader, std::size_t head_bytes) {
+        reader.head(head_bytes);
+        std::string raw;
+        for (std::string_view bytes = reader.next_raw(); !bytes.empty(); bytes = reader.next_raw()) raw += bytes;
+        return raw;
+    }
+};
+
+// Binary bytes come as they are, the head's included: carriage returns,
+// Ctrl-Z and what follows it, NUL bytes, across many reads.
+TEST_F(LineReaderRawTest, TheBytesComeAsTheyAreAfterTheHead) {
+    std::string bytes("\xB5\x62\r\n\x1A\0tail\r\n", 12);
+    for (int i = 0; bytes.size() < 600 * 1024; ++i) bytes += static_cast<char>(i * 7 % 256);
+    put("log.ubx", bytes);
+    for (std::size_t head_bytes : {std::size_t{0}, std::size_t{3}, std::size_t{4096}}) {
+        yuma::LineReader reader;
+        ASSERT_TRUE(reader.open("log.ubx"));
+        EXPECT_EQ(raw_after_head(reader, head_bytes), bytes) << head_bytes;
+        EXPECT_EQ(reader.error_number(), 0);
+        EXPECT_TRUE(reader.next_raw().empty());
+        EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    }
+}
+
+// The raw head reads on past a Ctrl-Z, which still ends the lines; the
+// bytes behind it come raw.
+TEST_F(LineReaderRawTest, TheRawHeadReadsPastACtrlZ) {
+    const std::string bytes("# log\r\n\xB5\x62\x1A\x0A\x00more\n", 18);
+    put("log.ubx", bytes);
+    yuma::LineReader reader;
+    ASSERT_TRUE(reader.open("log.ubx"));
+    EXPECT_EQ(reader.head_lines(2, 4096), "# log\r\n\xB5\x62");
+    EXPECT_EQ(reader.raw_head(4096), bytes);
+    EXPECT_EQ(reader.raw_head(3), "# l");
+    ASSERT_EQ(reader.next(), yuma::LineReader::Next::line);
+    EXPECT_EQ(reader.line(), "# log");
+    ASSERT_EQ(reader.next(), yuma::LineReader::Next::line);
+    EXPECT_EQ(reader.line(), "\xB5\x62");
+    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+
+    ASSERT_TRUE(reader.open("log.ubx"));
+    reader.raw_head(4);
+    EXPECT_EQ(raw_after_head(reader, 0), bytes);
+}
+
+// The decoder's text is what comes raw, and its failure is the reader's.
+TEST_F(LineReaderRawTest, TheDecodersTextAndFailure) {
+    struct Doubling : yuma::ByteDecoder {
+        std::string pending;
+        bool fail_at_end = false;
+        void take_raw(std::string_view raw) override { pending += raw; }
+        long decode(int fd, char* to, std::size_t room) override {
+            char chunk[3];
+            long n = ::read(fd, chunk, sizeof chunk);
+            if (n > 0) pending.append(chunk, static_cast<std::size_t>(n));
+            if (pending.empty()) return fail_at_end ? -1 : 0;
+            std::size_t out = 0;
+            for (; out + 1 < room && !pending.empty(); out += 2) {
+                to[out] = to[out + 1] = pending[0];
+                pending.erase(0, 1);
+            }
+            return static_cast<long>(out);
+        }
+        std::string reason() const override { return "decoder says no"; }
+    };
+    put("doubled.bin", "ab\r\x1A" "c");
+    for (bool fail : {false, true}) {
+        yuma::LineReader reader;
+        ASSERT_TRUE(reader.open("doubled.bin"));
+        reader.head(1);
+        auto decoder = std::make_unique<Doubling>();
+        decoder->fail_at_end = fail;
+        reader.decode_rest(std::move(decoder));
+        EXPECT_EQ(raw_after_head(reader, 2), "aabb\r\r\x1A\x1A" "cc");
+        EXPECT_EQ(reader.error_number() != 0, fail);
+        if (fail) {
+            EXPECT_EQ(reader.error_text(), "decoder says no");
+        }
+    }
+}
+
+TEST_F(LineReaderRawTest, AFailedReadEndsTheBytes) {
+    yuma::LineReader reader;
+    ASSERT_TRUE(reader.open("/proc/self/mem"));
+    EXPECT_TRUE(reader.next_raw().empty());
+    EXPECT_EQ(reader.error_number(), EIO);
+    EXPECT_TRUE(reader.next_raw().empty());
 }
 
 } // namespace
