@@ -74,7 +74,10 @@ void Converter::run(int argc, char** argv) {
     read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
     if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
     leap_seconds_ = load_leap_seconds();
-    print_banner();
+    // A u-blox log shows what was read in place of the almanac banner.
+    bool ubx_alone = almanac_form_ && almanac_form_->stage == SourceForm::Stage::after_side_files &&
+                     options_.with_paths.empty();
+    if (!ubx_alone) print_banner();
     check_output_writable();
     console::drain_keys();
     if (!options_.with_paths.empty()) run_combined();

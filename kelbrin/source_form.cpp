@@ -83,7 +83,7 @@ void Converter::show_not_an_almanac() {
     std::string what = rinex_header_line(almanac_head_) ? ", a RINEX file of another type" : "";
     console::set_text_colour(console::red);
     console::console_printf("\r\n%s is no almanac or navigation file%s: kelbrin reads YUMA and SEM almanacs and "
-                            "RINEX navigation files (2.x to 4.x), each plain or gzip-compressed\r\n",
+                            "RINEX navigation files (2.x to 4.x), and u-blox logs, each plain or gzip-compressed\r\n",
                             almanac_name_.c_str(), what.c_str());
     console::set_text_colour(console::white);
 }

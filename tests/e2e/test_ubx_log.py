@@ -125,6 +125,9 @@ class UbxLogTest(harness.ScratchTest):
         # The week from the subframes' 10-bit week and the clock's era.
         self.assertIn("GPS week 2117, from the broadcast week and the clock's era", out)
         self.assertIn("GPS: 1 set(s) fitted to broadcast ephemerides, 30 from the almanac (plain)", out)
+        # What was read stands in place of the YUMA banner, and the summary names the log.
+        self.assertNotIn("Turns a GPS almanac in YUMA format", out)
+        self.assertIn("End of u-blox log reached - Output file = GPS.TLE with 31 satellite(s).", out)
         sets = ks.element_sets(self.output())
         self.assertEqual(len(sets), 31)
         names = [name for name, _, _ in sets]
