@@ -2,10 +2,9 @@
 // to put it back: acknowledgements, the version poll, the per-port message
 // rates (CFG-MSG, u-blox 5 to M8) and configuration items in the RAM layer
 // (CFG-VALGET / CFG-VALSET, M9 and newer). Classes, ids and payload layouts
-// are those of the u-blox receiver interface descriptions ("u-blox 8 / M8
-// Receiver Description incl. Protocol Specification", UBX-13003221, and the
-// "Interface Description" of the F9 and M10 receivers, UBX-18010854 and
-// UBX-21035062).
+// are those of the u-blox receiver interface descriptions (the u-blox 8 / M8
+// receiver description with its protocol, UBX-13003221, and the interface
+// descriptions of the F9 and M10 receivers, UBX-18010854 and UBX-21035062).
 #pragma once
 
 #include "ubx/frame.h"
