@@ -258,7 +258,7 @@ std::size_t serial_write(std::span<const std::uint8_t> bytes) {
 
 void set_farewell(std::span<const std::uint8_t> bytes) {
     farewell_length = 0;
-    if (bytes.size() > farewell_capacity) return;
+    if (bytes.empty() || bytes.size() > farewell_capacity) return;
     std::memcpy(farewell, bytes.data(), bytes.size());
     farewell_length = static_cast<std::sig_atomic_t>(bytes.size());
 }
