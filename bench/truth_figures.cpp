@@ -23,7 +23,8 @@
 #include "orbit/frames.h"
 #include "orbit/osculating_elements.h"
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 #include "sp3/precise_orbit.h"
 
 #include <chrono>
@@ -73,7 +74,7 @@ std::optional<std::array<double, 3>> set_ecef_km(const orbit::Sgp4& propagator, 
 
 // rms distance (km) of the set from the samples in the window; nullopt when
 // the propagator refuses a time.
-std::optional<double> rms_km(const orbit::TwoLineElements& elements, const Samples& samples, const Window& w,
+std::optional<double> rms_km(const tle::ElementSet& elements, const Samples& samples, const Window& w,
                              double gps_utc, int& points) {
     orbit::Sgp4 propagator(elements);
     double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(elements);
@@ -92,7 +93,7 @@ std::optional<double> rms_km(const orbit::TwoLineElements& elements, const Sampl
 }
 
 // Epoch year and day of a UTC instant (seconds since 1980-01-06).
-void set_epoch(orbit::TwoLineElements& elements, double utc_seconds) {
+void set_epoch(tle::ElementSet& elements, double utc_seconds) {
     using namespace std::chrono;
     double days = std::floor(utc_seconds / 86400);
     sys_days day = sys_days(1980y / January / 6) + std::chrono::days(static_cast<long>(days));
@@ -105,13 +106,13 @@ void set_epoch(orbit::TwoLineElements& elements, double utc_seconds) {
 // The model's limit: mean elements fitted straight to the samples of the
 // window, the epoch at its last sample, started from the osculating orbit
 // there (velocity by central differences of the neighbouring samples).
-std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, const Window& w, double gps_utc) {
+std::optional<tle::ElementSet> limit_set(const Samples& samples, const Window& w, double gps_utc) {
     auto first = samples.lower_bound(w.from);
     auto last = samples.upper_bound(w.to);
     if (first == last || std::next(first) == last) return std::nullopt;
     auto end = std::prev(last);
     auto before = std::prev(end);
-    orbit::TwoLineElements base;
+    tle::ElementSet base;
     base.catalogue_number = 99999;
     set_epoch(base, end->first - gps_utc);
     double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(base);
@@ -127,7 +128,7 @@ std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, const Wi
     double r = std::hypot(p2.teme_km[0], p2.teme_km[1], p2.teme_km[2]);
     for (int c = 0; c < 3; ++c)
         velocity[c] = (p2.teme_km[c] - p1.teme_km[c]) / dt - 398600.8 * p2.teme_km[c] / (r * r * r) * dt / 2;
-    orbit::TwoLineElements start = orbit::osculating_elements(base, p2.teme_km, velocity);
+    tle::ElementSet start = orbit::osculating_elements(base, p2.teme_km, velocity);
     orbit::AlmanacTrack track;
     for (auto it = first; it != last; ++it) track.points.push_back(teme(*it));
     orbit::FitResult fit = orbit::fit_mean_elements(start, track);
@@ -166,7 +167,7 @@ int main(int argc, char** argv) {
         for (auto& [satellite, samples] : here) truth.emplace(satellite, std::move(samples));
     }
 
-    std::map<Satellite, orbit::TwoLineElements> sets;
+    std::map<Satellite, tle::ElementSet> sets;
     std::ifstream in(argv[1]);
     if (!in) {
         std::fprintf(stderr, "truth_figures: cannot open %s\n", argv[1]);
@@ -174,9 +175,9 @@ int main(int argc, char** argv) {
     }
     for (std::string name, line1, line2; std::getline(in, name) && std::getline(in, line1) && std::getline(in, line2);) {
         auto satellite = satellite_of_name(name);
-        auto read = orbit::read_two_line_elements(line1, line2);
-        if (satellite && std::holds_alternative<orbit::TwoLineElements>(read))
-            sets[*satellite] = std::get<orbit::TwoLineElements>(read);
+        auto read = tle::read_element_lines(line1, line2);
+        if (satellite && std::holds_alternative<tle::ElementSet>(read))
+            sets[*satellite] = std::get<tle::ElementSet>(read);
         else
             std::fprintf(stderr, "truth_figures: set \"%s\" passed over\n", name.c_str());
     }
@@ -187,7 +188,7 @@ int main(int argc, char** argv) {
         double radius_sum = 0;
         for (const auto& [t, p] : samples) radius_sum += std::hypot(p[0], p[1], p[2]);
         const char* kind = radius_sum / samples.size() > 35000 ? "GEO/IGSO" : "MEO";
-        std::optional<orbit::TwoLineElements> first_limit;
+        std::optional<tle::ElementSet> first_limit;
         for (std::size_t k = 0; k < windows.size(); ++k) {
             auto points = std::distance(samples.lower_bound(windows[k].from), samples.upper_bound(windows[k].to));
             if (points <= 0) continue;

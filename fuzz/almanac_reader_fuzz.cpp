@@ -43,10 +43,10 @@ bool number_and_blanks(std::string_view text) {
     return true;
 }
 
-bool finite_set(const kelbrin::ElementSet& s) {
-    return std::isfinite(s.epoch_day) && std::isfinite(s.inclination) && std::isfinite(s.right_ascension) &&
-           std::isfinite(s.eccentricity_e7) && std::isfinite(s.argument_of_perigee) &&
-           std::isfinite(s.mean_anomaly) && std::isfinite(s.mean_motion);
+bool finite_set(const tle::ElementSet& s) {
+    return std::isfinite(s.epoch_day) && std::isfinite(s.inclination_deg) && std::isfinite(s.right_ascension_deg) &&
+           std::isfinite(s.eccentricity) && std::isfinite(s.argument_of_perigee_deg) &&
+           std::isfinite(s.mean_anomaly_deg) && std::isfinite(s.mean_motion_rev_per_day);
 }
 
 } // namespace

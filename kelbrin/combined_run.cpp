@@ -7,7 +7,6 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/omm_output.h"
 #include "kelbrin/set_source.h"
 #include "kelbrin/time_scales.h"
 #include "rinex/navigation_file.h"
@@ -157,8 +156,7 @@ void Converter::run_combined() {
                 refuse_beyond_alpha5(s);  // the OMM file still carries it
             }
             if (options_.omm_name) {
-                omm_sets_.push_back(omm_elements_of(s.set, s.identity));
-                omm_sets_.back().object_name = s.name;
+                omm_sets_.push_back(s.set);
             }
         } else if (chosen) {
             if (convert_yuma_record(*chosen->almanac_record) == RecordOutcome::converted) {

@@ -5,9 +5,10 @@
 #include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
-#include "kelbrin/sgp4_check.h"
-#include "kelbrin/tle_writer.h"
-#include "orbit/catalogue_number.h"
+#include "tle/catalogue_number.h"
+#include "tle/form.h"
+#include "tle/sgp4_check.h"
+#include "tle/write.h"
 #include "yuma/number_text.h"
 
 #include <cmath>
@@ -77,18 +78,23 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
     Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
     if (conversion.problem == ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
     if (conversion.problem != ConversionProblem::none) return ValuesOutcome::bad_epoch;
-    std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
-                                                    : identity_from_table(conversion.set.prn, conversion.instant);
+    // Who the satellite is: its KELBRIN.XRF entry, else the satellite
+    // table's identity (which the tables give only to PRNs without an
+    // entry), else its PRN.
+    const SatelliteXref* entry = find_xref(xref_table_, values.prn);
+    std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(values.prn, *svn)
+                                                    : identity_from_table(values.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
-    // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
-    bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
-    const SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
-    ElementSet chosen = conversion.set;
-    element_lines_.clear();
-    append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
+    // checked in lines that carry the PRN instead.
+    bool catalogue_fits = !identity || identity->catalogue_number <= tle::highest_alpha5_catalogue_number;
+    tle::ElementSet plain = conversion.set;
+    if (entry) identify_by_xref(plain, *entry);
+    else if (identity && catalogue_fits) identify(plain, *identity);
+    tle::ElementSet chosen = plain;
+    element_lines_ = tle::three_lines(chosen);
     if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
     if (options_.fit) {
-        const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
+        const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, plain);
         if (choice.reason == PlainReason::plain_refused) {
             refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                      orbit::sgp4_error_text(choice.error)));
@@ -96,23 +102,25 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
         }
         if (choice.reason == PlainReason::none) {
             chosen = choice.set;
-            element_lines_.clear();
-            append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
+            element_lines_ = tle::three_lines(chosen);
             if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
         }
     }
-    keep_for_omm(chosen, identity);
     if (options_.omm_name) {
-        // The OMM epoch is the set's instant itself, to the microsecond; the
-        // TLE's epoch day keeps its own correction to UTC.
+        // The OMM message carries the identity even beyond Alpha-5, and its
+        // epoch is the set's instant itself, to the microsecond; the TLE's
+        // epoch day keeps its own correction to UTC.
+        tle::ElementSet message = chosen;
+        if (!entry && identity) identify(message, *identity);
         TleEpoch exact = tle_epoch_of(conversion.instant - static_cast<Instant>(std::llround(conversion.gps_utc_offset)));
-        omm_sets_.back().epoch_year = static_cast<int>(exact.year);
-        omm_sets_.back().epoch_day = exact.epoch_day;
+        message.epoch_year = static_cast<int>(exact.year);
+        message.epoch_day = exact.epoch_day;
+        omm_sets_.push_back(std::move(message));
     }
     if (!catalogue_fits) {
         refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",
-                                 identity->catalogue_number, record_name.c_str(), orbit::highest_alpha5_catalogue_number));
+                                 identity->catalogue_number, record_name.c_str(), tle::highest_alpha5_catalogue_number));
         return ValuesOutcome::refused;
     }
     if (identity) ++sets_identified_;
@@ -135,12 +143,12 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
 // and be accepted by SGP4/SDP4 around their epoch; else the record is
 // refused with the reason.
 bool Converter::element_lines_sound(const std::string& record_name) {
-    if (auto fault = element_set_lines_fault(element_lines_)) {
+    if (auto fault = tle::three_lines_fault(element_lines_)) {
         refuse(yuma::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
                                  fault->c_str()));
         return false;
     }
-    if (auto refusal = sgp4_refusal(element_lines_)) {
+    if (auto refusal = tle::sgp4_refusal(element_lines_)) {
         refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                  refusal->c_str()));
         return false;

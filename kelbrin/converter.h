@@ -9,9 +9,9 @@
 #include "kelbrin/rinex_sets.h"
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
-#include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
 #include "sem/sem_reader.h"
+#include "tle/element_set.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
 #include "yuma/scanner.h"
@@ -149,8 +149,6 @@ private:
     // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
     // a PRN the table does not know then gives one yellow line.
     std::optional<SatelliteIdentity> identity_from_table(int prn, Instant gps_instant);
-    // Keeps the set for the OMM file when --omm is given.
-    void keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;
@@ -192,7 +190,7 @@ private:
     FitRun fit_run_;
     std::optional<satellites::SatelliteTable> satellite_table_;
     int sets_identified_ = 0;
-    std::vector<omm::MeanElements> omm_sets_;
+    std::vector<tle::ElementSet> omm_sets_;
     files::ReplaceFile omm_file_;
 };
 

@@ -1,8 +1,8 @@
 #include "kelbrin/fitting.h"
 
 #include "console/console.h"
-#include "kelbrin/tle_writer.h"
 #include "orbit/fit.h"
+#include "tle/write.h"
 #include "yuma/number_text.h"
 
 #include <algorithm>
@@ -11,29 +11,17 @@
 #include <variant>
 
 namespace kelbrin {
-namespace {
-
-// Line 1 and line 2 of a satellite's written set (its name line dropped).
-std::variant<orbit::TwoLineElements, orbit::TleReadError> read_back(const ElementSet& set, const XrefTable& xref) {
-    std::string lines = element_set_lines(set, xref);
-    std::size_t first = lines.find('\n');
-    std::size_t second = lines.find('\n', first + 1);
-    return orbit::read_two_line_elements(std::string_view(lines).substr(first + 1, second - first),
-                                         std::string_view(lines).substr(second + 1));
-}
-
-} // namespace
 
 // An angle that the writer's four decimals do not round up to 360.
 static double written_angle(double degrees) { return degrees >= 359.99995 ? 0.0 : degrees; }
 
-ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements) {
-    set.inclination = elements.inclination_deg;
-    set.right_ascension = written_angle(elements.right_ascension_deg);
-    set.eccentricity_e7 = elements.eccentricity * 10000000.0;
-    set.argument_of_perigee = written_angle(elements.argument_of_perigee_deg);
-    set.mean_anomaly = written_angle(elements.mean_anomaly_deg);
-    set.mean_motion = elements.mean_motion_rev_per_day;
+tle::ElementSet with_elements(tle::ElementSet set, const tle::ElementSet& elements) {
+    set.inclination_deg = elements.inclination_deg;
+    set.right_ascension_deg = written_angle(elements.right_ascension_deg);
+    set.eccentricity = eccentricity_as_carried(elements.eccentricity);
+    set.argument_of_perigee_deg = written_angle(elements.argument_of_perigee_deg);
+    set.mean_anomaly_deg = written_angle(elements.mean_anomaly_deg);
+    set.mean_motion_rev_per_day = elements.mean_motion_rev_per_day;
     return set;
 }
 
@@ -53,31 +41,31 @@ std::optional<double> rate_value(const std::optional<std::string>& text) {
 orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conversion& conversion) {
     orbit::AlmanacElements a;
     a.eccentricity = values.eccentricity;
-    a.time_of_applicability_s = conversion.set.toa_seconds;
+    a.time_of_applicability_s = conversion.toa_seconds;
     a.inclination_rad = values.inclination;
     a.rate_of_right_ascension_rad_per_s = values.rate_of_right_ascension.value_or(0);
     a.sqrt_a_m = values.sqrt_a;
     a.right_ascension_at_week_rad = values.right_ascension_at_toa;
     a.argument_of_perigee_rad = values.argument_of_perigee;
     a.mean_anomaly_rad = values.mean_anomaly;
-    a.full_gps_week = conversion.set.week;
+    a.full_gps_week = conversion.full_week;
     return a;
 }
 
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const XrefTable& xref) {
+SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain_set) {
     SetChoice choice;
-    choice.set = conversion.set;
+    choice.set = plain_set;
     if (!values.rate_of_right_ascension) {
         choice.reason = PlainReason::no_rate;
         return choice;
     }
-    auto plain_read = read_back(conversion.set, xref);
-    if (auto* error = std::get_if<orbit::TleReadError>(&plain_read)) {
+    auto plain_read = tle::as_written(plain_set);
+    if (auto* error = std::get_if<tle::ReadError>(&plain_read)) {
         choice.reason = PlainReason::lines_unreadable;
         choice.read_error = error->message();
         return choice;
     }
-    const auto& plain = std::get<orbit::TwoLineElements>(plain_read);
+    const auto& plain = std::get<tle::ElementSet>(plain_read);
     orbit::AlmanacTrack track = orbit::almanac_track(almanac_elements(values, conversion), conversion.gps_utc_offset, plain);
     choice.plain = orbit::measure_accuracy(plain, track);
     if ((choice.error = choice.plain.error) != orbit::Sgp4Error::none) {
@@ -95,14 +83,14 @@ SetChoice choose_element_set(const RecordValues& values, const Conversion& conve
         choice.reason = PlainReason::not_converged;
         return choice;
     }
-    ElementSet fitted = with_elements(conversion.set, fit.elements);
-    auto fitted_read = read_back(fitted, xref);
-    if (auto* error = std::get_if<orbit::TleReadError>(&fitted_read)) {
+    tle::ElementSet fitted = with_elements(plain_set, fit.elements);
+    auto fitted_read = tle::as_written(fitted);
+    if (auto* error = std::get_if<tle::ReadError>(&fitted_read)) {
         choice.reason = PlainReason::lines_unreadable;
         choice.read_error = error->message();
         return choice;
     }
-    choice.fitted = orbit::measure_accuracy(std::get<orbit::TwoLineElements>(fitted_read), track);
+    choice.fitted = orbit::measure_accuracy(std::get<tle::ElementSet>(fitted_read), track);
     if ((choice.error = choice.fitted.error) != orbit::Sgp4Error::none) {
         choice.reason = PlainReason::fitted_refused;
         return choice;
@@ -134,8 +122,8 @@ std::string plain_reason_text(const SetChoice& c) {
 }
 
 const SetChoice& FitRun::fitted_or_plain(const RecordValues& values, const Conversion& conversion,
-                                         const XrefTable& xref) {
-    entries_.push_back({values.prn, choose_element_set(values, conversion, xref)});
+                                         const tle::ElementSet& plain) {
+    entries_.push_back({values.prn, choose_element_set(values, conversion, plain)});
     return entries_.back().choice;
 }
 

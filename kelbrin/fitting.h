@@ -4,10 +4,9 @@
 // it stays.
 #pragma once
 
-#include "kelbrin/element_set.h"
 #include "kelbrin/record_conversion.h"
-#include "kelbrin/xref_file.h"
 #include "orbit/accuracy.h"
+#include "tle/element_set.h"
 
 #include <optional>
 #include <string>
@@ -31,7 +30,7 @@ enum class PlainReason {
 };
 
 struct SetChoice {
-    ElementSet set;                 // the fitted set, or the plain one
+    tle::ElementSet set;            // the fitted set, or the plain one
     PlainReason reason = PlainReason::none;
     orbit::Accuracy plain;          // of the plain set as written (when measured)
     orbit::Accuracy fitted;         // of the fitted set as written (when measured)
@@ -43,22 +42,24 @@ struct SetChoice {
 // applicability of the conversion.
 orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conversion& conversion);
 
-// Fits one record's set. The figures come from the lines as the writer
-// writes them, read back and propagated.
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
+// Fits one record's set, starting from its plain set as identified for its
+// lines. The figures come from the lines as the writer writes them, read
+// back and propagated.
+SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain);
 
 std::string plain_reason_text(const SetChoice& choice);
 
 // The set with the fitted elements, each angle as the writer's four decimals
 // print it in [0, 360).
-ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements);
+tle::ElementSet with_elements(tle::ElementSet set, const tle::ElementSet& elements);
 
 // The fits of one run and the console lines that sum them up.
 class FitRun {
 public:
     // The choice for one record; a record whose plain set SGP4/SDP4 refuses
     // (plain_refused) is refused as a whole by the caller.
-    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
+    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion,
+                                     const tle::ElementSet& plain);
     // "Fitted n of m sets: ..." and one line for each record that kept its
     // plain set or was refused.
     void report() const;

@@ -5,7 +5,7 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "files/replace_file.h"
-#include "kelbrin/omm_output.h"
+#include "omm/writers.h"
 #include "yuma/number_text.h"
 
 #include <cerrno>
@@ -69,14 +69,6 @@ std::optional<SatelliteIdentity> Converter::identity_from_table(int prn, Instant
                             satellite_table_->release().c_str(), static_cast<long long>(day.year), day.month, day.day);
     console::set_text_colour(console::magenta);
     return std::nullopt;
-}
-
-void Converter::keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table) {
-    if (!options_.omm_name) return;
-    SatelliteIdentity identity{set.prn, {}, 'U'};
-    if (const SatelliteXref* entry = find_xref(xref_table_, set.prn)) identity = xref_identity(*entry);
-    else if (from_table) identity = *from_table;
-    omm_sets_.push_back(omm_elements_of(set, identity));
 }
 
 void Converter::open_omm_file() {

@@ -3,11 +3,10 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/omm_output.h"
 #include "kelbrin/rinex_sets.h"
-#include "orbit/catalogue_number.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
+#include "tle/catalogue_number.h"
 #include "yuma/dos_text.h"
 #include "yuma/number_text.h"
 
@@ -99,7 +98,7 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
 void Converter::refuse_beyond_alpha5(const SatelliteSet& s) {
     refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                              "no element set written ...",
-                             s.identity.catalogue_number, s.name.c_str(), orbit::highest_alpha5_catalogue_number));
+                             s.set.catalogue_number, s.name.c_str(), tle::highest_alpha5_catalogue_number));
     console::set_text_colour(console::white);
 }
 
@@ -163,8 +162,7 @@ void Converter::run_rinex() {
             refuse_beyond_alpha5(s);
         }
         if (options_.omm_name) {
-            omm_sets_.push_back(omm_elements_of(s.set, s.identity));
-            omm_sets_.back().object_name = s.name;
+            omm_sets_.push_back(s.set);
         }
     }
     show_summary(sets, file);

@@ -1,12 +1,12 @@
 #include "kelbrin/rinex_sets.h"
 
 #include "kelbrin/fitting.h"
-#include "kelbrin/sgp4_check.h"
 #include "kelbrin/time_scales.h"
-#include "kelbrin/tle_writer.h"
-#include "orbit/catalogue_number.h"
 #include "orbit/fit.h"
 #include "orbit/osculating_elements.h"
+#include "tle/catalogue_number.h"
+#include "tle/sgp4_check.h"
+#include "tle/write.h"
 #include "yuma/number_text.h"
 
 #include <algorithm>
@@ -21,19 +21,10 @@ namespace {
 constexpr std::string_view systems_in_order = "GRECJI";
 int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
 
-// The set's three lines through the writer, with its name line and its
-// identity in line 1 and line 2.
-std::string set_lines(const std::string& name, const ElementSet& set, const SatelliteIdentity& identity) {
-    std::string lines = element_set_lines(set, XrefTable{}, &identity);
-    return name + lines.substr(lines.find('\n'));
-}
-
-std::optional<orbit::TwoLineElements> read_back(const std::string& lines) {
-    std::string_view text = lines;
-    std::size_t first = text.find('\n');
-    std::size_t second = text.find('\n', first + 1);
-    auto read = orbit::read_two_line_elements(text.substr(first + 1, second - first), text.substr(second + 1));
-    if (auto* elements = std::get_if<orbit::TwoLineElements>(&read)) return *elements;
+// The set as its written lines carry it, when they read back.
+std::optional<tle::ElementSet> read_back(const tle::ElementSet& set) {
+    auto read = tle::as_written(set);
+    if (auto* elements = std::get_if<tle::ElementSet>(&read)) return *elements;
     return std::nullopt;
 }
 
@@ -56,7 +47,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
                    const LeapSecondTable& leap_seconds, const SatelliteIdentity& satellite, double from, double to) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
-    bool catalogue_fits = satellite.catalogue_number <= orbit::highest_alpha5_catalogue_number;
+    bool catalogue_fits = satellite.catalogue_number <= tle::highest_alpha5_catalogue_number;
     const SatelliteIdentity identity = catalogue_fits ? satellite : SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
     const orbit::BroadcastEphemeris& newest = *std::max_element(
         ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
@@ -68,13 +59,14 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     TleEpoch epoch = tle_epoch_of(gps_instant - offset);
 
     // The start: the osculating orbit at the epoch, as the writer writes it.
-    ElementSet start_set;
-    start_set.prn = static_cast<std::int16_t>(s.prn);
-    start_set.epoch_year = epoch.epoch_year;
+    tle::ElementSet start_set;
+    start_set.name = s.name;
+    identify(start_set, identity);
+    start_set.epoch_year = static_cast<int>(epoch.year);
     start_set.epoch_day = epoch.epoch_day;
     auto [position, velocity] = teme_state(newest, epoch_gps, offset);
     start_set = with_elements(start_set, orbit::osculating_elements({}, position, velocity));
-    auto start = read_back(set_lines(s.name, start_set, identity));
+    auto start = read_back(start_set);
     if (!start) {
         s.outcome = SatelliteOutcome::refused;
         s.reason = "its osculating elements do not make an element set";
@@ -110,9 +102,9 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         s.reason = yuma::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
         return;
     }
-    ElementSet fitted = with_elements(start_set, fit.elements);
-    std::string lines = set_lines(s.name, fitted, identity);
-    auto written = read_back(lines);
+    tle::ElementSet fitted = with_elements(start_set, fit.elements);
+    std::string lines = tle::three_lines(fitted);
+    auto written = read_back(fitted);
     // Measured against the broadcast orbit where the ephemerides hold.
     if (written)
         s.accuracy = orbit::measure_accuracy(
@@ -123,7 +115,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         return;
     }
     // As every set written: accepted at its epoch and at each whole day up to three days either side.
-    if (auto refusal = sgp4_refusal(lines)) {
+    if (auto refusal = tle::sgp4_refusal(lines)) {
         s.outcome = SatelliteOutcome::refused;
         s.reason = "SGP4/SDP4 refuses the fitted set (" + *refusal + ")";
         return;
@@ -136,11 +128,11 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     }
     s.lines = std::move(lines);
     s.set = fitted;
-    s.identity = satellite;
+    identify(s.set, satellite);
     if (!catalogue_fits) {
         s.outcome = SatelliteOutcome::beyond_alpha5;
         s.reason = yuma::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
-                                     satellite.catalogue_number, orbit::highest_alpha5_catalogue_number);
+                                     satellite.catalogue_number, tle::highest_alpha5_catalogue_number);
     }
 }
 

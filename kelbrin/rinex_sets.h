@@ -6,11 +6,11 @@
 // revolution gets no set: such a fit can be kilometres off a day later.
 #pragma once
 
-#include "kelbrin/element_set.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/satellite_identity.h"
 #include "orbit/accuracy.h"
 #include "rinex/navigation_file.h"
+#include "tle/element_set.h"
 
 #include <functional>
 #include <optional>
@@ -66,8 +66,7 @@ struct SatelliteSet {
     std::string name;           // "GPS PRN=05"
     SatelliteOutcome outcome = SatelliteOutcome::written;
     std::string lines;          // the three lines, when written
-    ElementSet set;             // their values, when written (or beyond_alpha5)
-    SatelliteIdentity identity; // their catalogue number and designator, when written (or beyond_alpha5)
+    tle::ElementSet set;        // their values with the satellite's identity, when written (or beyond_alpha5)
     orbit::Accuracy accuracy;   // of the written set against the broadcast orbit
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;

@@ -7,7 +7,6 @@
 #include "kelbrin/almanac_values.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/glonass_almanac_track.h"
-#include "kelbrin/omm_output.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/set_source.h"
 #include "orbit/broadcast_ephemeris.h"
@@ -214,8 +213,7 @@ void Converter::run_ubx() {
         ++counts[s.system].ephemeris;
         ++sets_identified_;  // an ephemeris set is written only with its identity
         if (options_.omm_name) {
-            omm_sets_.push_back(omm_elements_of(s.set, s.identity));
-            omm_sets_.back().object_name = s.name;
+            omm_sets_.push_back(s.set);
         }
     };
     // GPS by PRN, each from the source that set_source chooses; then the
@@ -293,8 +291,7 @@ void Converter::run_ubx() {
         } else if (s.outcome == SatelliteOutcome::beyond_alpha5) {
             refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
             if (options_.omm_name) {
-                omm_sets_.push_back(omm_elements_of(s.set, s.identity));
-                omm_sets_.back().object_name = s.name;
+                omm_sets_.push_back(s.set);
             }
         } else {
             left_out.push_back(&s);

@@ -33,12 +33,12 @@ TEST(FitOption, ARecordWhoseFitDoesNotConvergeKeepsItsPlainSet) {
     values.rate_of_right_ascension = 0;
     kelbrin::Conversion conversion = kelbrin::convert_values(values, 2021, kelbrin::OffsetSetting{});
     ASSERT_EQ(conversion.problem, kelbrin::ConversionProblem::none);
-    ASSERT_EQ(conversion.set.week, 2146);
+    ASSERT_EQ(conversion.full_week, 2146);
 
-    kelbrin::SetChoice choice = kelbrin::choose_element_set(values, conversion, kelbrin::XrefTable{});
+    kelbrin::SetChoice choice = kelbrin::choose_element_set(values, conversion, conversion.set);
     EXPECT_EQ(choice.reason, kelbrin::PlainReason::not_converged);
-    EXPECT_EQ(choice.set.mean_anomaly, conversion.set.mean_anomaly);
-    EXPECT_EQ(choice.set.inclination, conversion.set.inclination);
+    EXPECT_EQ(choice.set.mean_anomaly_deg, conversion.set.mean_anomaly_deg);
+    EXPECT_EQ(choice.set.inclination_deg, conversion.set.inclination_deg);
     EXPECT_EQ(kelbrin::plain_reason_text(choice), "the fit did not converge in 30 steps");
 }
 

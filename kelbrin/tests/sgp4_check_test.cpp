@@ -1,9 +1,9 @@
-#include "kelbrin/sgp4_check.h"
+#include "tle/sgp4_check.h"
 
 #include "kelbrin/record_conversion.h"
-#include "kelbrin/tle_writer.h"
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
+#include "tle/read.h"
+#include "tle/write.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 namespace {
 
 using namespace kelbrin;
+using tle::checked_days_around_epoch;
+using tle::sgp4_refusal;
 
 std::string lines_of(double eccentricity, double sqrt_a, double mean_anomaly) {
     RecordValues v;
@@ -24,7 +26,7 @@ std::string lines_of(double eccentricity, double sqrt_a, double mean_anomaly) {
     v.argument_of_perigee = 0.87654321;
     v.mean_anomaly = mean_anomaly;
     v.week = 261;
-    return element_set_lines(convert_values(v, 2024, OffsetSetting{}).set, XrefTable{});
+    return tle::three_lines(convert_values(v, 2024, OffsetSetting{}).set);
 }
 
 // The model's verdict on the lines as written, at the epoch first and then
@@ -54,10 +56,7 @@ TEST(Sgp4Check, SetsTheModelRefusesAreNamedWithItsReason) {
 TEST(Sgp4Check, ALowPerigeeIsFollowedBetweenTheWholeDays) {
     for (double eccentricity : {0.0, 0.01}) {
         std::string lines = lines_of(eccentricity, 2526, -2.468);
-        std::size_t first = lines.find('\n'), second = lines.find('\n', first + 1);
-        auto read = orbit::read_two_line_elements(std::string_view(lines).substr(first + 1, second - first - 1),
-                                                  std::string_view(lines).substr(second + 1));
-        const orbit::Sgp4 propagator(std::get<orbit::TwoLineElements>(read));
+        const orbit::Sgp4 propagator(std::get<tle::ElementSet>(tle::read_three_lines(lines)));
         for (int day = -checked_days_around_epoch; day <= checked_days_around_epoch; ++day)
             EXPECT_EQ(propagator.at(day * 1440.0).error, orbit::Sgp4Error::none) << eccentricity << " " << day;
         std::optional<std::string> refusal = sgp4_refusal(lines);

@@ -1,5 +1,5 @@
 #include "omm/fields.h"
-#include "omm/mean_elements.h"
+#include "omm/writers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,11 +43,11 @@ TEST(OmmForms, ChosenByTheFileNamesExtension) {
 }
 
 TEST(OmmForms, TextFieldsAreQuotedForEachForm) {
-    MeanElements set;
-    set.object_name = "A \"B\", <C> & D";
+    tle::ElementSet set;
+    set.name = "A \"B\", <C> & D";
     set.epoch_year = 2020;
     set.epoch_day = 1;
-    std::vector<MeanElements> sets{set};
+    std::vector<tle::ElementSet> sets{set};
     std::string csv = csv_text(sets);
     EXPECT_NE(csv.find("\r\n\"A \"\"B\"\", <C> & D\",,2020-01-01T00:00:00.000000,0,"), std::string::npos) << csv;
     EXPECT_NE(json_text(sets).find("\"OBJECT_NAME\": \"A \\\"B\\\", <C> & D\""), std::string::npos);
