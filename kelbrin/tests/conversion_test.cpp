@@ -221,6 +221,9 @@ TEST(Identification, IdentityInLineOneAndTwo) {
     EXPECT_EQ(tle::three_lines_fault(lines), std::nullopt) << lines;
     EXPECT_NE(lines.find("\n1 A0001S 99001A   "), std::string::npos) << lines;
     EXPECT_NE(lines.find("\n2 A0001 "), std::string::npos) << lines;
+    // An entry without a piece letter keeps its blank.
+    xref[7] = SatelliteXref{12345, " 12345U 98765 "};
+    EXPECT_NE(lines_of(s, xref).find("\n1 12345U 98765    24102."), std::string::npos) << lines_of(s, xref);
 }
 
 } // namespace

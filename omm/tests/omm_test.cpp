@@ -56,5 +56,17 @@ TEST(OmmForms, TextFieldsAreQuotedForEachForm) {
     EXPECT_NE(kvn_text(sets, {}).find("\nOBJECT_ID =\n"), std::string::npos);
 }
 
+// The OBJECT_ID is the COSPAR ID of line 1's designator, empty for the
+// designator of a set known only by its PRN.
+TEST(OmmFields, ObjectIdFromTheDesignator) {
+    tle::ElementSet set;
+    set.epoch_year = 2020;
+    set.epoch_day = 1;
+    for (auto [designator, id] : {std::pair{"11036A", "2011-036A"}, {"98765B", "1998-765B"}, {"00  0  0", ""}}) {
+        set.international_designator = designator;
+        EXPECT_EQ(field_text(catalogue_fields(set), "OBJECT_ID"), id) << designator;
+    }
+}
+
 } // namespace
 } // namespace omm
