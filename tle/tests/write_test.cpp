@@ -1,6 +1,7 @@
 #include "tle/checksum.h"
 #include "tle/form.h"
 #include "tle/read.h"
+#include "tle/tests/sets.h"
 #include "tle/write.h"
 
 #include <gtest/gtest.h>
@@ -10,23 +11,7 @@
 
 namespace {
 
-// The set of an almanac record of PRN 7 (GPS week 2309), as the converter
-// makes it: identified by its PRN, no drag terms.
-tle::ElementSet prn_7() {
-    tle::ElementSet s;
-    s.name = "GPS PRN=07";
-    s.catalogue_number = 7;
-    s.international_designator = "00  0  0";
-    s.epoch_year = 2024;
-    s.epoch_day = 102.693125;
-    s.inclination_deg = 55.07468385;
-    s.right_ascension_deg = 330.08289243;
-    s.eccentricity = 0.005123456789;
-    s.argument_of_perigee_deg = 50.22222649;
-    s.mean_anomaly_deg = 218.59323816;
-    s.mean_motion_rev_per_day = 2.00565829;
-    return s;
-}
+tle::ElementSet prn_7() { return prn_7_set(); }
 
 TEST(WriteThreeLines, TheNameLineAndBothElementLines) {
     EXPECT_EQ(tle::three_lines(prn_7()),
