@@ -392,16 +392,12 @@ def dostrup_rows():
                 files={"YUMA148.TXT": ("dir",)}),
         dostrup("oncore_clock_2035", [], ("oncore_sim", [ONCORE_YUMA]), clock="2035-01-01 00:00:00"),
     ]
-    # dostrup --ubx against ubx_sim replaying a receiver's log (fast, at 60
-    # times the receiver's pace); the clock stands still, so the capture's
-    # name is fixed.
-    m8t = "@" + M8T
-    rows += [
-        dostrup("ubx_m8_almanac", ["--ubx", "--device", "{pty}", "--almanac"], ("ubx_sim", ["--speed", "60", m8t]),
-                clock=CLOCK_2020),
-        dostrup("ubx_m9_ephemeris_fit", ["--ubx", "--device", "{pty}", "--fit", "--omm", "s.csv"],
-                ("ubx_sim", ["--speed", "60", "--protocol", "32.01", m8t]), clock=CLOCK_2020),
-    ]
+    # dostrup --ubx against ubx_sim: a download's bytes depend on how the
+    # replay's pace meets the host's (which subframes arrive before the
+    # ephemeris is whole), so only a receiver that never answers is here;
+    # tests/e2e/test_dostrup_ubx.py checks the downloads themselves.
+    rows.append(dostrup("ubx_no_answer", ["--ubx", "--device", "{pty}"], ("ubx_sim", ["--no-ack", "@" + M8T]),
+                        clock=CLOCK_2020))
     plain = [
         ("no_device", ["1"], {"DOSTRUP_COM1": "/nonexistent/ttyUSB9"}),
         ("port_3", ["3"], {}),
