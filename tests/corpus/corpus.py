@@ -148,8 +148,8 @@ def stop(process):
 
 
 def execute(row, bin_dir, base):
-    """Runs one row in a fresh folder under `base`; returns {item: bytes or
-    text} with the masks applied, and the folder."""
+    """Runs one row in a fresh folder under `base`; returns {item: bytes}
+    with the masks applied, and the folder."""
     work = tempfile.mkdtemp(prefix=row["name"] + ".", dir=base)
     scratch = os.path.join(work, "scratch")
     os.mkdir(scratch)
@@ -171,28 +171,37 @@ def execute(row, bin_dir, base):
         env["LD_PRELOAD"] = LIBFAKETIME
         env["FAKETIME"] = clock
     try:
-        result = subprocess.run(["setsid", "-w"] + command, cwd=scratch, env=env, input=content_of(row.get("stdin", b"")),
-                                capture_output=True, timeout=RUN_TIMEOUT)
+        result = subprocess.run(["setsid", "-w"] + command, cwd=scratch, env=env,
+                                input=content_of(row.get("stdin", b"")), capture_output=True, timeout=RUN_TIMEOUT)
+        outputs = {"status": str(result.returncode).encode(), "stdout": result.stdout, "stderr": result.stderr}
+    except subprocess.TimeoutExpired as hung:
+        outputs = {"status": b"hung", "stdout": hung.stdout or b"", "stderr": hung.stderr or b""}
     finally:
         if simulator:
             stop(simulator)
-    outputs = {"status": str(result.returncode).encode(), "stdout": result.stdout, "stderr": result.stderr}
-    for folder, _, names in os.walk(scratch):
-        for name in names + [d for d in _ if os.path.islink(os.path.join(folder, d))]:
-            path = os.path.join(folder, name)
-            relative = os.path.relpath(path, scratch)
-            if os.path.islink(path):
-                outputs["link:" + relative] = os.readlink(path).encode()
-            else:
-                with open(path, "rb") as f:
-                    outputs["file:%s:%o" % (relative, os.stat(path).st_mode & 0o7777)] = f.read()
-        for d in _:
-            if not os.path.islink(os.path.join(folder, d)):
-                outputs["dir:" + os.path.relpath(os.path.join(folder, d), scratch)] = b""
+    outputs.update(folder_items(scratch))
     for item in list(outputs):
         for _, pattern, replacement in masks(scratch, bin_dir):
             outputs[item] = re.sub(pattern, replacement, outputs[item])
     return outputs, work
+
+
+def folder_items(scratch):
+    """Every entry the run left in its folder: files with their bytes and
+    permission bits, links with their targets, folders by name."""
+    items = {}
+    for folder, folders, files in os.walk(scratch):
+        for name in folders + files:
+            path = os.path.join(folder, name)
+            relative = os.path.relpath(path, scratch)
+            if os.path.islink(path):
+                items["link:" + relative] = os.readlink(path).encode()
+            elif os.path.isdir(path):
+                items["dir:" + relative] = b""
+            else:
+                with open(path, "rb") as f:
+                    items["file:%s:%o" % (relative, os.stat(path).st_mode & 0o7777)] = f.read()
+    return items
 
 
 def digest_lines(name, outputs):
@@ -310,8 +319,11 @@ def main():
     parser.add_argument("-j", "--jobs", type=int, default=2)
     options = parser.parse_args()
 
+    os.umask(0o022)  # the permission bits of new files are part of the record
     rows = table.rows()
     names = [r["name"] for r in rows]
+    if any(re.search(r"\s", n) for n in names):
+        raise SystemExit("corpus: a run name holds a blank")
     if len(set(names)) != len(names):
         raise SystemExit("corpus: run names repeat: %s" % sorted(n for n in names if names.count(n) > 1))
     if options.command == "list":

@@ -218,7 +218,8 @@ def rinex_rows():
         kelbrin("rinex_clock_far", ["day.20n"], {"day.20n": GPS_DAY}, clock="2041-03-01 12:00:00"),
         kelbrin("rinex_cut_record", ["day.20n"], {"day.20n": ("cut", GPS_DAY, 2000), "GPS.TLE": OLD_TLE},
                 clock=CLOCK_2026),
-        kelbrin("rinex_bad_field", ["day.20n"], {"day.20n": ("replace", GPS_DAY, b"0.515369996452D+04", b"0.5153699964X2D+04"), "GPS.TLE": OLD_TLE},
+        kelbrin("rinex_bad_field", ["day.20n"],
+                {"day.20n": ("replace", GPS_DAY, b"0.515369996452D+04", b"0.5153699964X2D+04"), "GPS.TLE": OLD_TLE},
                 clock=CLOCK_2026),
         kelbrin("rinex_cut_gzip", ["day.gz"], {"day.gz": ("cut", ("gzip", GPS_DAY), 1000), "GPS.TLE": OLD_TLE},
                 clock=CLOCK_2026),
@@ -240,7 +241,8 @@ def ubx_rows():
     rows += [
         kelbrin("ubx_m8t_gzip", ["log.gz"], {"log.gz": ("gzip", M8T)}, clock=CLOCK_2026),
         kelbrin("ubx_m8t_omm_json", ["--omm", "s.json", "LOG.UBX"], {"LOG.UBX": M8T}, clock=CLOCK_2026),
-        kelbrin("ubx_nmea_only", ["log"], {"log": b"$GPGGA,171245.00,5209.7838,N,02048.4819,E,1,03,5.3,76.6,M,36.5,M,,*5A\r\n"},
+        kelbrin("ubx_nmea_only", ["log"],
+                {"log": b"$GPGGA,171245.00,5209.7838,N,02048.4819,E,1,03,5.3,76.6,M,36.5,M,,*5A\r\n"},
                 clock=CLOCK_2026),
         kelbrin("ubx_cut_log", ["log"], {"log": ("cut", M8T, 20001)}, clock=CLOCK_2026),
     ]
@@ -272,6 +274,7 @@ def option_rows():
         ("plain", ["149"], {}, {}),
         ("output_short", ["-o", "gps.tle", "149"], {}, {}),
         ("output_long", ["149", "--output", "sub/x.tle"], {"sub": ("dir",)}, {}),
+        ("output_stdout", ["149", "-o", "/dev/stdout"], {}, {}),
         ("output_over_link", ["149", "-o", "link.tle"], {"link.tle": ("link", "real.tle"), "real.tle": OLD_TLE}, {}),
         ("replaces_old", ["149"], {"GPS.TLE": OLD_TLE}, {}),
         ("omm_kvn", ["149", "--omm", "sets.omm"], {}, {}),
