@@ -30,8 +30,9 @@
 // window does afterwards); for a window of part of the samples (:span,
 // :data), the rms of its limit set over all the window's samples (what the
 // limit set of those hours does off them); a figure of "-": no set, no fit,
-// none asked (the first window), or SGP4/SDP4 refused it. Distances are Earth-fixed: each set's
-// TEME position turned by the sidereal angle of its UTC instant.
+// none asked (the first window), or SGP4/SDP4 refused it. Distances are
+// Earth-fixed: each set's TEME position turned by the sidereal angle of its
+// UTC instant.
 #include "orbit/almanac_track.h"
 #include "orbit/fit.h"
 #include "orbit/frames.h"
@@ -193,7 +194,8 @@ int main(int argc, char** argv) {
         args.erase(args.begin(), args.begin() + 2);
     }
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: truth_figures [--source NAV] SETS GPS-UTC FROM-TO[:data][,FROM-TO...] SP3 [SP3...]\n");
+        std::fprintf(stderr,
+                     "usage: truth_figures [--source NAV] SETS GPS-UTC FROM-TO[:span|:data][,...] SP3 [SP3...]\n");
         return 2;
     }
     double gps_utc = std::atof(args[1].c_str());
@@ -269,8 +271,10 @@ int main(int argc, char** argv) {
             // data, the first window's limit set here. A part of a window: the
             // part's limit set over the whole window, what it does off its hours.
             std::optional<double> truth_forecast_rms;
-            if (windows[k].scope != Scope::all && limit)
-                truth_forecast_rms = rms_km(*limit, window_samples(samples, {windows[k].from, windows[k].to}, own), gps_utc);
+            if (windows[k].scope != Scope::all && limit) {
+                Window whole{windows[k].from, windows[k].to};
+                truth_forecast_rms = rms_km(*limit, window_samples(samples, whole, own), gps_utc);
+            }
             else if (k > 0 && first_limit)
                 truth_forecast_rms = rms_km(*first_limit, in, gps_utc);
             auto figure = [](std::optional<double> v) {
