@@ -1,7 +1,7 @@
 #include "kelbrin/record_conversion.h"
 
-#include "kelbrin/satellite_identity.h"
 #include "kelbrin/sidereal.h"
+#include "yuma/number_text.h"
 
 #include <cmath>
 #include <limits>
@@ -32,7 +32,20 @@ bool all_finite(const tle::ElementSet& s) {
     return true;
 }
 
+// The name line of a set of a GPS almanac's PRN: "GPS PRN=05".
+std::string gps_set_name(int prn) {
+    std::string name = "GPS PRN=";
+    yuma::append_zero_filled(name, prn, 2);
+    return name;
+}
+
 } // namespace
+
+void identify_by_prn(tle::ElementSet& set, int prn) {
+    set.catalogue_number = prn;
+    set.classification = 'U';
+    set.international_designator = "00  0  0";
+}
 
 Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
                           const LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {

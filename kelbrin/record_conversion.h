@@ -44,6 +44,10 @@ struct Conversion {
     ConversionProblem problem = ConversionProblem::none;
 };
 
+// Line 1's identification of a set by its PRN alone: the PRN as catalogue
+// number, unclassified, and "00  0  0" for a designator.
+void identify_by_prn(tle::ElementSet& set, int prn);
+
 // The eccentricity as the converter carries it, through the scale of line
 // 2's seven digits and back: the OMM files show it so to the last bit.
 inline double eccentricity_as_carried(double eccentricity) { return eccentricity * 10000000.0 / 10000000.0; }

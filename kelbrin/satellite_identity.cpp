@@ -1,7 +1,5 @@
 #include "kelbrin/satellite_identity.h"
 
-#include "yuma/number_text.h"
-
 #include <filesystem>
 
 namespace kelbrin {
@@ -19,18 +17,6 @@ SatelliteIdentity xref_identity(const SatelliteXref& entry) {
     // designator_text holds columns 2-15 of line 1: " 12345U 98765B".
     std::string_view text = entry.designator_text;
     return SatelliteIdentity{entry.catalogue_number, tle::cospar_id_of_designator(text.substr(8)), text[6]};
-}
-
-std::string gps_set_name(int prn) {
-    std::string name = "GPS PRN=";
-    yuma::append_zero_filled(name, prn, 2);
-    return name;
-}
-
-void identify_by_prn(tle::ElementSet& set, int prn) {
-    set.catalogue_number = prn;
-    set.classification = 'U';
-    set.international_designator = "00  0  0";
 }
 
 void identify_by_xref(tle::ElementSet& set, const SatelliteXref& entry) {

@@ -29,13 +29,8 @@ std::optional<SatelliteIdentity> table_identity(const satellites::SatelliteTable
 // The identity that a KELBRIN.XRF entry writes into line 1.
 SatelliteIdentity xref_identity(const SatelliteXref& entry);
 
-// The name line of a set of a GPS almanac's PRN: "GPS PRN=05".
-std::string gps_set_name(int prn);
-
-// Line 1's identification of a set. By its PRN alone: the PRN as catalogue
-// number, unclassified, and "00  0  0" for a designator.
-void identify_by_prn(tle::ElementSet& set, int prn);
-// By a KELBRIN.XRF entry: its columns as they stand.
+// Line 1's identification of a set (convert_values identifies it by its
+// PRN). By a KELBRIN.XRF entry: its columns as they stand.
 void identify_by_xref(tle::ElementSet& set, const SatelliteXref& entry);
 // By an identity: its catalogue number, classification and COSPAR ID.
 void identify(tle::ElementSet& set, const SatelliteIdentity& identity);
