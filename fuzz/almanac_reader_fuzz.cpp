@@ -6,8 +6,8 @@
 // each a number with nothing but blanks after it, and an accepted record has
 // finite elements and an epoch day within its year (1.0 to before the day
 // after December 31).
+#include "convert/record_conversion.h"
 #include "fuzz/fuzz_support.h"
-#include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
 #include "yuma/find_text.h"
 #include "yuma/line_reader.h"

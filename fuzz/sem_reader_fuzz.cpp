@@ -7,9 +7,9 @@
 // fewer, each field parsed is a number with nothing but blanks around it,
 // and accepted values convert to a finite set with its epoch day within its
 // year.
+#include "convert/record_conversion.h"
+#include "convert/sem_values.h"
 #include "fuzz/fuzz_support.h"
-#include "kelbrin/record_conversion.h"
-#include "kelbrin/sem_values.h"
 #include "sem/sem_reader.h"
 #include "sem/sem_text.h"
 #include "yuma/line_reader.h"

@@ -1,9 +1,9 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/fitting.h"
+#include "convert/record_conversion.h"
 #include "kelbrin/epoch_report.h"
-#include "kelbrin/fitting.h"
-#include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/sgp4_check.h"
 #include "kelbrin/tle_writer.h"
@@ -30,7 +30,7 @@ Converter::RecordOutcome Converter::convert_record() {
 }
 
 Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, YumaRecord& record) {
-    RecordValues& values = record.values;
+    convert::RecordValues& values = record.values;
     RecordLines lines;
     std::optional<std::string> rate_text;
     for (std::size_t k = 0; k < record_keywords.size(); ++k) {
@@ -54,7 +54,7 @@ Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, Yu
     if (auto bad = read_record_values(lines, values))
         return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
-    values.rate_of_right_ascension = rate_value(rate_text);
+    values.rate_of_right_ascension = convert::rate_value(rate_text);
     record.prn = prn();
     record.sqrt_a_text = value_for_messages(lines[sqrt_a_keyword].value_text);
     record.week_text = value_for_messages(lines[week_keyword].value_text);
@@ -72,11 +72,11 @@ Converter::RecordOutcome Converter::convert_yuma_record(const YumaRecord& record
                                     (sqrt_a ? record.sqrt_a_text : record.week_text).c_str(), record.prn));
 }
 
-Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values, const std::string& record_name,
+Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues& values, const std::string& record_name,
                                                      std::optional<std::int64_t> svn) {
-    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
-    if (conversion.problem == ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
-    if (conversion.problem != ConversionProblem::none) return ValuesOutcome::bad_epoch;
+    convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
+    if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
+    if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
     std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
                                                     : identity_from_table(conversion.set.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
@@ -88,13 +88,13 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
     append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
     if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
     if (options_.fit) {
-        const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
-        if (choice.reason == PlainReason::plain_refused) {
+        const convert::SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
+        if (choice.reason == convert::PlainReason::plain_refused) {
             refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                      orbit::sgp4_error_text(choice.error)));
             return ValuesOutcome::refused;
         }
-        if (choice.reason == PlainReason::none) {
+        if (choice.reason == convert::PlainReason::none) {
             chosen = choice.set;
             element_lines_.clear();
             append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);

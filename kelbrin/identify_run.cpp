@@ -28,7 +28,7 @@ std::string utc_now_text() {
 } // namespace
 
 // GPS satellites by KELBRIN.XRF first, every satellite by the table.
-IdentityLookup Converter::broadcast_identity() const {
+convert::IdentityLookup Converter::broadcast_identity() const {
     return [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
         if (system == 'G')
             if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);

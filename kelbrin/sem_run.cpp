@@ -4,8 +4,8 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/sem_values.h"
 #include "kelbrin/record_values.h"
-#include "kelbrin/sem_values.h"
 #include "yuma/number_text.h"
 
 #include <string>
@@ -96,8 +96,8 @@ Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader
             value_for_messages(texts[static_cast<std::size_t>(*bad)], std::string::npos).c_str(),
             record_name(reader).c_str()));
 
-    RecordValues values;
-    std::optional<std::size_t> bad = sem_record_values(reader.header(), record, values);
+    convert::RecordValues values;
+    std::optional<std::size_t> bad = convert::sem_record_values(reader.header(), record, values);
     if (!bad) {
         ValuesOutcome outcome = element_lines_of(values, record_name(reader), record.svn);
         if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-namespace kelbrin {
+namespace convert {
 
 enum class SetSource { ephemeris, almanac, none };
 
@@ -28,4 +28,4 @@ struct SourceOffer {
 // the newer; the first of equals. Nothing when no offer holds a set.
 std::optional<std::size_t> best_offer(std::span<const SourceOffer> offers);
 
-} // namespace kelbrin
+} // namespace convert

@@ -1,4 +1,4 @@
-#include "kelbrin/rinex_sets.h"
+#include "convert/rinex_sets.h"
 
 #include "orbit/two_line_elements.h"
 
@@ -18,7 +18,7 @@ namespace {
 // The Keplerian orbit of an ephemeris of GPS, Galileo, BeiDou, QZSS or NavIC.
 orbit::KeplerianOrbit& kepler(rinex::Ephemeris& e) { return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit); }
 
-const std::string data_dir = KELBRIN_TEST_DATA_DIR "/rinex";
+const std::string data_dir = CONVERT_TEST_DATA_DIR "/rinex";
 
 rinex::NavigationFile read(const std::string& name) {
     auto result = rinex::read_navigation_file(data_dir + "/" + name);
@@ -31,7 +31,7 @@ rinex::NavigationFile read(const std::string& name) {
 // and remembers what it was asked.
 struct NameEveryone {
     std::set<std::string> asked;
-    kelbrin::IdentityLookup lookup() {
+    convert::IdentityLookup lookup() {
         return [this](char system, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
             asked.insert(std::string(1, system) + std::to_string(prn));
             return kelbrin::SatelliteIdentity{80000 + rinex::element_set_prn(system, prn), "2011-036A", 'U'};
@@ -42,23 +42,23 @@ struct NameEveryone {
 TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
     rinex::NavigationFile file = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
     NameEveryone names;
-    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
+    auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
     std::map<char, int> written;
     std::string order;
     // The hour's one-day orbits (BeiDou GEO and IGSO, QZSS) span some
     // 18 h with the extrapolated samples: less than a revolution, no set.
     const std::set<std::string> one_day = {"BDS PRN=05", "BDS PRN=08", "BDS PRN=10", "BDS PRN=13",
                                            "BDS PRN=38", "BDS PRN=60", "QZS PRN=196"};
-    for (const kelbrin::SatelliteSet& s : sets) {
+    for (const convert::SatelliteSet& s : sets) {
         SCOPED_TRACE(s.name);
         if (order.empty() || order.back() != s.system) order += s.system;
         if (one_day.count(s.name)) {
-            EXPECT_EQ(s.outcome, kelbrin::SatelliteOutcome::short_arc);
+            EXPECT_EQ(s.outcome, convert::SatelliteOutcome::short_arc);
             EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 8 h at either end, span 1")) << s.reason;
             EXPECT_TRUE(s.reason.ends_with(".0 h: less than one revolution (23.9 h)")) << s.reason;
             continue;
         }
-        ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+        ASSERT_EQ(s.outcome, convert::SatelliteOutcome::written) << s.reason;
         ++written[s.system];
         // Galileo E14, on its eccentric orbit, is the worst at 0.32 km; the
         // others lie below 0.13 km.
@@ -88,12 +88,12 @@ TEST(RinexSets, GlonassSetsFollowTheIntegratedBroadcastOrbit) {
     ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(result));
     const auto& file = std::get<rinex::NavigationFile>(result);
     NameEveryone names;
-    auto sets = kelbrin::rinex_element_sets(file, leaps, names.lookup());
+    auto sets = convert::rinex_element_sets(file, leaps, names.lookup());
     ASSERT_EQ(sets.size(), 24u);
     std::vector<double> rms;
-    for (const kelbrin::SatelliteSet& s : sets) {
+    for (const convert::SatelliteSet& s : sets) {
         SCOPED_TRACE(s.name);
-        ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+        ASSERT_EQ(s.outcome, convert::SatelliteOutcome::written) << s.reason;
         EXPECT_EQ(s.system, 'R');
         EXPECT_EQ(s.lines.substr(0, 11), s.name + "\n");
         EXPECT_LT(s.accuracy.rms_km, 0.3);
@@ -133,20 +133,20 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         }
     }
     double asked_time = 0;
-    kelbrin::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<kelbrin::SatelliteIdentity> {
+    convert::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<kelbrin::SatelliteIdentity> {
         if (prn != 7) return std::nullopt;
         asked_time = gps_seconds;
         return kelbrin::SatelliteIdentity{132260, "2008-012A", 'U'};
     };
-    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), only_prn_7);
+    auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), only_prn_7);
     ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_span);
+    EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::short_span);
     EXPECT_EQ(sets[0].reason, "its ephemerides cover 1.0 h, less than 2 h");
     EXPECT_EQ(sets[1].name, "GPS PRN=07");
     EXPECT_EQ(sets[1].lines.substr(11, 18), "1 D2260U 08012A   ");  // Alpha-5 past 99999: D is 13
     EXPECT_DOUBLE_EQ(sets[1].span_hours, 72.0);
     EXPECT_DOUBLE_EQ(asked_time, sets[1].newest_reference_gps_seconds);
-    EXPECT_EQ(sets[2].outcome, kelbrin::SatelliteOutcome::unknown);
+    EXPECT_EQ(sets[2].outcome, convert::SatelliteOutcome::unknown);
 }
 
 // A catalogue number beyond Alpha-5 keeps its fitted set for the OMM file,
@@ -163,20 +163,20 @@ TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
         if (e.prn == 9 && orbit::reference_gps_seconds(e.broadcast) >= noon)
             kepler(file.ephemerides.back()).mean_anomaly_rad += 0.01;
     }
-    kelbrin::IdentityLookup big = [](char, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
+    convert::IdentityLookup big = [](char, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
         return kelbrin::SatelliteIdentity{400000 + prn, "2008-012A", 'U'};
     };
-    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), big);
+    auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), big);
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::beyond_alpha5);
+    EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::beyond_alpha5);
     EXPECT_EQ(sets[0].reason, "catalogue number 400007 is above 339999, which line 1 cannot hold");
     EXPECT_EQ(sets[0].identity.catalogue_number, 400007);
     EXPECT_EQ(sets[0].identity.cospar_id, "2008-012A");
     EXPECT_EQ(sets[0].lines.substr(11, 18), "1 00007U 08012A   ");
     EXPECT_LT(sets[0].accuracy.rms_km, 0.3);
     EXPECT_GT(sets[0].set.mean_motion, 2.0);
-    EXPECT_EQ(sets[1].outcome, kelbrin::SatelliteOutcome::poor_fit);
-    EXPECT_GT(sets[1].accuracy.rms_km, kelbrin::worst_fit_rms_km);
+    EXPECT_EQ(sets[1].outcome, convert::SatelliteOutcome::poor_fit);
+    EXPECT_GT(sets[1].accuracy.rms_km, convert::worst_fit_rms_km);
     EXPECT_TRUE(sets[1].reason.starts_with("its fitted set lies ")) << sets[1].reason;
     EXPECT_TRUE(sets[1].lines.empty());
 }
@@ -199,14 +199,14 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
                 file.ephemerides.back().broadcast.fit_half_interval_s = half_hours * 3600;
             }
         ASSERT_FALSE(file.ephemerides.empty());
-        auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
+        auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
         ASSERT_EQ(sets.size(), 1u);
         if (half_hours == 3) {
-            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
+            EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::short_arc);
             EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 8 h at either end, span 23.0 h: less than one "
                                       "revolution (23.9 h)");
         } else {
-            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::written) << sets[0].reason;
+            EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::written) << sets[0].reason;
             EXPECT_LT(sets[0].accuracy.rms_km, 1.0);
         }
     }
@@ -249,11 +249,11 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     ASSERT_EQ(day.ephemerides.size(), 13u);
     ASSERT_EQ(day.ephemerides.front().system, 'I');
     NameEveryone names;
-    auto sets = kelbrin::rinex_element_sets(day, kelbrin::built_in_leap_seconds(), names.lookup());
+    auto sets = convert::rinex_element_sets(day, kelbrin::built_in_leap_seconds(), names.lookup());
     ASSERT_EQ(sets.size(), 1u);
-    const kelbrin::SatelliteSet& s = sets[0];
+    const convert::SatelliteSet& s = sets[0];
     EXPECT_EQ(s.name, "IRN PRN=02");
-    ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+    ASSERT_EQ(s.outcome, convert::SatelliteOutcome::written) << s.reason;
     EXPECT_EQ(s.newest_reference_gps_seconds, kepler(day.ephemerides.back()).reference_gps_seconds);
     EXPECT_NEAR(s.span_hours, 28.0, 0.01);  // 24 h of toe, 2 h of validity either side
     // Measured 0.39 km from the broadcast orbit, well within a one-day
@@ -272,10 +272,10 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     EXPECT_EQ(line1.substr(18, 14), "22279.00368056");
 
     // The example's own two records, 4 hours: less than a revolution, no set.
-    auto short_sets = kelbrin::rinex_element_sets(read("orekit_Example_NavIC_Rinex400.n"),
+    auto short_sets = convert::rinex_element_sets(read("orekit_Example_NavIC_Rinex400.n"),
                                                   kelbrin::built_in_leap_seconds(), names.lookup());
     ASSERT_EQ(short_sets.size(), 1u);
-    EXPECT_EQ(short_sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
+    EXPECT_EQ(short_sets[0].outcome, convert::SatelliteOutcome::short_arc);
 }
 
 } // namespace

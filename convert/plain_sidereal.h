@@ -1,9 +1,12 @@
-// Angles and the Greenwich mean sidereal angle of an element epoch.
+// The plain conversion's own sidereal angle: the Greenwich mean sidereal
+// angle of an element epoch as the plain YUMA conversion has always computed
+// it, with its stored pi. The plain sets' node depends on these exact
+// figures; orbit/frames holds the GMST that the fit and the frames use.
 #pragma once
 
 #include <cstdint>
 
-namespace kelbrin {
+namespace convert {
 
 // The converter's stored pi and two pi; a full turn comes out as 360 degrees.
 inline constexpr double stored_pi = 3.141592654;
@@ -16,8 +19,8 @@ double modulus(double a, double b);
 double julian_date_january0(double year);
 // Greenwich mean sidereal angle in radians, [0, two pi), of an epoch given as
 // yyddd.dddddddd (two-digit year times 1000 plus the day of the year).
-double sidereal_time(double tle_form_epoch);
+double plain_sidereal_time(double tle_form_epoch);
 // The same in degrees, [0, 360), for a two-digit year and day of the year.
-double sidereal_angle(std::int64_t epoch_year, double epoch_day);
+double plain_sidereal_angle(std::int64_t epoch_year, double epoch_day);
 
-} // namespace kelbrin
+} // namespace convert

@@ -1,8 +1,8 @@
-#include "kelbrin/sidereal.h"
+#include "convert/plain_sidereal.h"
 
 #include <cmath>
 
-namespace kelbrin {
+namespace convert {
 
 double radians_to_degrees(double radians) { return radians * 180.0 / stored_pi; }
 
@@ -18,7 +18,7 @@ double julian_date_january0(double year) {
     return std::floor(365.25 * y) + 428 + 1720994.5 + static_cast<double>(b);
 }
 
-double sidereal_time(double tle_form_epoch) {
+double plain_sidereal_time(double tle_form_epoch) {
     double year_part = std::floor(tle_form_epoch * 0.001);
     double year = year_part < 57 ? year_part + 2000 : year_part + 1900;
     double day = (tle_form_epoch * 0.001 - std::floor(tle_form_epoch * 0.001)) * 1000;
@@ -30,9 +30,9 @@ double sidereal_time(double tle_form_epoch) {
     return stored_two_pi * g / 86400;
 }
 
-double sidereal_angle(std::int64_t epoch_year, double epoch_day) {
+double plain_sidereal_angle(std::int64_t epoch_year, double epoch_day) {
     double e = static_cast<double>(epoch_year) * 1000.0 + epoch_day;
-    return radians_to_degrees(sidereal_time(e));
+    return radians_to_degrees(plain_sidereal_time(e));
 }
 
-} // namespace kelbrin
+} // namespace convert

@@ -1,4 +1,4 @@
-#include "kelbrin/glonass_almanac_track.h"
+#include "convert/glonass_almanac_track.h"
 #include "orbit/glonass_orbit.h"
 #include "ubx/navigation_collector.h"
 
@@ -15,7 +15,7 @@ namespace {
 // few kilometres of the broadcast state at tb, and the samples follow each
 // other every half hour.
 TEST(GlonassAlmanacTrack, SamplesMeetTheBroadcastStates) {
-    std::ifstream in(std::string(KELBRIN_TEST_DATA_DIR) + "/ubx/gpsd_ublox-glo.log", std::ios::binary);
+    std::ifstream in(std::string(CONVERT_TEST_DATA_DIR) + "/ubx/gpsd_ublox-glo.log", std::ios::binary);
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ubx::NavigationCollector collector = ubx::collect(bytes);
     auto ephemerides = collector.glonass_ephemerides(18);
@@ -26,7 +26,7 @@ TEST(GlonassAlmanacTrack, SamplesMeetTheBroadcastStates) {
         SCOPED_TRACE(e.slot);
         const gnss::GlonassAlmanac& a = almanacs[static_cast<std::size_t>(e.slot - 1)];
         ASSERT_EQ(a.slot, e.slot);
-        auto samples = kelbrin::glonass_almanac_samples(a, e.reference_gps_seconds - 3600, e.reference_gps_seconds, 18);
+        auto samples = convert::glonass_almanac_samples(a, e.reference_gps_seconds - 3600, e.reference_gps_seconds, 18);
         ASSERT_EQ(samples.size(), 3u);
         EXPECT_EQ(samples[1].fit_half_interval_s, 900);
         const auto& at_tb = std::get<gnss::GlonassEphemeris>(samples.back().orbit);
@@ -45,7 +45,7 @@ TEST(GlonassAlmanacTrack, SamplesMeetTheBroadcastStates) {
     // An almanac without its date gives no samples.
     gnss::GlonassAlmanac undated = almanacs[0];
     undated.four_year_interval = 0;
-    EXPECT_TRUE(kelbrin::glonass_almanac_samples(undated, 0, 7200, 18).empty());
+    EXPECT_TRUE(convert::glonass_almanac_samples(undated, 0, 7200, 18).empty());
 }
 
 } // namespace

@@ -1,8 +1,8 @@
-#include "kelbrin/set_source.h"
+#include "convert/set_source.h"
 
 #include <array>
 
-namespace kelbrin {
+namespace convert {
 
 SetSource set_source(bool ephemeris_set_written, bool almanac_record_heard) {
     std::array<SourceOffer, 2> offers{{{ephemeris_set_written ? SetSource::ephemeris : SetSource::none, 0},
@@ -24,4 +24,4 @@ std::optional<std::size_t> best_offer(std::span<const SourceOffer> offers) {
     return best;
 }
 
-} // namespace kelbrin
+} // namespace convert

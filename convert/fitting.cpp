@@ -1,4 +1,4 @@
-#include "kelbrin/fitting.h"
+#include "convert/fitting.h"
 
 #include "console/console.h"
 #include "kelbrin/tle_writer.h"
@@ -10,12 +10,12 @@
 #include <cmath>
 #include <variant>
 
-namespace kelbrin {
+namespace convert {
 namespace {
 
 // Line 1 and line 2 of a satellite's written set (its name line dropped).
-std::variant<orbit::TwoLineElements, orbit::TleReadError> read_back(const ElementSet& set, const XrefTable& xref) {
-    std::string lines = element_set_lines(set, xref);
+std::variant<orbit::TwoLineElements, orbit::TleReadError> read_back(const kelbrin::ElementSet& set, const kelbrin::XrefTable& xref) {
+    std::string lines = kelbrin::element_set_lines(set, xref);
     std::size_t first = lines.find('\n');
     std::size_t second = lines.find('\n', first + 1);
     return orbit::read_two_line_elements(std::string_view(lines).substr(first + 1, second - first),
@@ -27,7 +27,7 @@ std::variant<orbit::TwoLineElements, orbit::TleReadError> read_back(const Elemen
 // An angle that the writer's four decimals do not round up to 360.
 static double written_angle(double degrees) { return degrees >= 359.99995 ? 0.0 : degrees; }
 
-ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements) {
+kelbrin::ElementSet with_elements(kelbrin::ElementSet set, const orbit::TwoLineElements& elements) {
     set.inclination = elements.inclination_deg;
     set.right_ascension = written_angle(elements.right_ascension_deg);
     set.eccentricity_e7 = elements.eccentricity * 10000000.0;
@@ -64,7 +64,7 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
     return a;
 }
 
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const XrefTable& xref) {
+SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref) {
     SetChoice choice;
     choice.set = conversion.set;
     if (!values.rate_of_right_ascension) {
@@ -95,7 +95,7 @@ SetChoice choose_element_set(const RecordValues& values, const Conversion& conve
         choice.reason = PlainReason::not_converged;
         return choice;
     }
-    ElementSet fitted = with_elements(conversion.set, fit.elements);
+    kelbrin::ElementSet fitted = with_elements(conversion.set, fit.elements);
     auto fitted_read = read_back(fitted, xref);
     if (auto* error = std::get_if<orbit::TleReadError>(&fitted_read)) {
         choice.reason = PlainReason::lines_unreadable;
@@ -134,7 +134,7 @@ std::string plain_reason_text(const SetChoice& c) {
 }
 
 const SetChoice& FitRun::fitted_or_plain(const RecordValues& values, const Conversion& conversion,
-                                         const XrefTable& xref) {
+                                         const kelbrin::XrefTable& xref) {
     entries_.push_back({values.prn, choose_element_set(values, conversion, xref)});
     return entries_.back().choice;
 }
@@ -165,4 +165,4 @@ void FitRun::report() const {
     console::console_write("\r\n");
 }
 
-} // namespace kelbrin
+} // namespace convert

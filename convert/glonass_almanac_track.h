@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace kelbrin {
+namespace convert {
 
 inline constexpr double glonass_almanac_sample_step_s = 1800.0;
 
@@ -20,4 +20,4 @@ std::vector<orbit::BroadcastEphemeris> glonass_almanac_samples(const gnss::Glona
                                                                double from_gps_seconds, double to_gps_seconds,
                                                                double gps_minus_utc_s);
 
-} // namespace kelbrin
+} // namespace convert

@@ -4,8 +4,8 @@
 // it stays.
 #pragma once
 
+#include "convert/record_conversion.h"
 #include "kelbrin/element_set.h"
-#include "kelbrin/record_conversion.h"
 #include "kelbrin/xref_file.h"
 #include "orbit/accuracy.h"
 
@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelbrin {
+namespace convert {
 
 // The value of a "Rate of Right Ascen" line: nothing when the line is
 // missing or its text after the colon does not start with a number.
@@ -31,7 +31,7 @@ enum class PlainReason {
 };
 
 struct SetChoice {
-    ElementSet set;                 // the fitted set, or the plain one
+    kelbrin::ElementSet set;                 // the fitted set, or the plain one
     PlainReason reason = PlainReason::none;
     orbit::Accuracy plain;          // of the plain set as written (when measured)
     orbit::Accuracy fitted;         // of the fitted set as written (when measured)
@@ -45,20 +45,20 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
 
 // Fits one record's set. The figures come from the lines as the writer
 // writes them, read back and propagated.
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
+SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref);
 
 std::string plain_reason_text(const SetChoice& choice);
 
 // The set with the fitted elements, each angle as the writer's four decimals
 // print it in [0, 360).
-ElementSet with_elements(ElementSet set, const orbit::TwoLineElements& elements);
+kelbrin::ElementSet with_elements(kelbrin::ElementSet set, const orbit::TwoLineElements& elements);
 
 // The fits of one run and the console lines that sum them up.
 class FitRun {
 public:
     // The choice for one record; a record whose plain set SGP4/SDP4 refuses
     // (plain_refused) is refused as a whole by the caller.
-    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
+    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref);
     // "Fitted n of m sets: ..." and one line for each record that kept its
     // plain set or was refused.
     void report() const;
@@ -71,4 +71,4 @@ private:
     std::vector<Entry> entries_;
 };
 
-} // namespace kelbrin
+} // namespace convert

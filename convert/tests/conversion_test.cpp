@@ -1,4 +1,4 @@
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 #include "kelbrin/tle_writer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 
 namespace {
 
+using namespace convert;
 using namespace kelbrin;
 
 RecordValues worked_example() {

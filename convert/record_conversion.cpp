@@ -1,11 +1,11 @@
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 
-#include "kelbrin/sidereal.h"
+#include "convert/plain_sidereal.h"
 
 #include <cmath>
 #include <limits>
 
-namespace kelbrin {
+namespace convert {
 namespace {
 
 constexpr double sqrt_earth_gravity = 19964981.8432174;  // m^1.5/s, root of 3.986005e14
@@ -24,7 +24,7 @@ bool fits_32_bits(double value) {
 // the element set and in the sidereal angle; other years have no form there.
 bool year_representable(std::int64_t year) { return year >= 1957 && year <= 2056; }
 
-bool all_finite(const ElementSet& s) {
+bool all_finite(const kelbrin::ElementSet& s) {
     for (double v : {s.epoch_day, s.inclination, s.right_ascension, s.eccentricity_e7,
                      s.argument_of_perigee, s.mean_anomaly, s.mean_motion})
         if (!std::isfinite(v)) return false;
@@ -33,10 +33,10 @@ bool all_finite(const ElementSet& s) {
 
 } // namespace
 
-Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
-                          const LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
+Conversion convert_values(const RecordValues& values, int clock_year, const kelbrin::OffsetSetting& offset,
+                          const kelbrin::LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
     Conversion c;
-    ElementSet& s = c.set;
+    kelbrin::ElementSet& s = c.set;
     s.prn = values.prn;
     s.eccentricity_e7 = values.eccentricity * 10000000.0;
     s.inclination = positive_degrees(values.inclination);
@@ -55,13 +55,13 @@ Conversion convert_values(const RecordValues& values, int clock_year, const Offs
         return c;
     }
     s.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
-    s.week = reference_week ? resolve_week_near(values.week, *reference_week) : resolve_week(values.week, clock_year);
-    c.instant = gps_instant(s.week, s.toa_seconds);
-    c.listed_gps_utc_offset = gps_minus_utc_at(leap_seconds, c.instant);
+    s.week = reference_week ? kelbrin::resolve_week_near(values.week, *reference_week) : kelbrin::resolve_week(values.week, clock_year);
+    c.instant = kelbrin::gps_instant(s.week, s.toa_seconds);
+    c.listed_gps_utc_offset = kelbrin::gps_minus_utc_at(leap_seconds, c.instant);
     c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
     // Year, day and the sidereal angle below all come from the epoch's UTC instant.
-    TleEpoch epoch = utc_tle_epoch_of(c.instant, c.gps_utc_offset);
-    if (!year_representable(calendar_of(c.instant).year) || !year_representable(epoch.year)) {
+    kelbrin::TleEpoch epoch = kelbrin::utc_tle_epoch_of(c.instant, c.gps_utc_offset);
+    if (!year_representable(kelbrin::calendar_of(c.instant).year) || !year_representable(epoch.year)) {
         c.problem = ConversionProblem::out_of_range;
         return c;
     }
@@ -74,11 +74,11 @@ Conversion convert_values(const RecordValues& values, int clock_year, const Offs
     rotation = rotation * 360;
     s.right_ascension = s.right_ascension - rotation;
     if (s.right_ascension < 0) s.right_ascension += 360;
-    s.right_ascension = sidereal_angle(s.epoch_year, s.epoch_day) + s.right_ascension;
+    s.right_ascension = plain_sidereal_angle(s.epoch_year, s.epoch_day) + s.right_ascension;
     if (s.right_ascension > 360) s.right_ascension -= 360;
 
     if (!all_finite(s)) c.problem = ConversionProblem::out_of_range;
     return c;
 }
 
-} // namespace kelbrin
+} // namespace convert

@@ -1,10 +1,10 @@
-#include "kelbrin/glonass_almanac_track.h"
+#include "convert/glonass_almanac_track.h"
 
 #include "orbit/glonass_almanac.h"
 
 #include <cmath>
 
-namespace kelbrin {
+namespace convert {
 
 std::vector<orbit::BroadcastEphemeris> glonass_almanac_samples(const gnss::GlonassAlmanac& almanac,
                                                                double from_gps_seconds, double to_gps_seconds,
@@ -26,4 +26,4 @@ std::vector<orbit::BroadcastEphemeris> glonass_almanac_samples(const gnss::Glona
     return samples;
 }
 
-} // namespace kelbrin
+} // namespace convert

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kelbrin {
+namespace convert {
 
 // The values of a record as read from its lines.
 struct RecordValues {
@@ -34,9 +34,9 @@ enum class ConversionProblem {
 };
 
 struct Conversion {
-    ElementSet set;
+    kelbrin::ElementSet set;
     std::int32_t week_as_read = 0;
-    Instant instant = 0;        // epoch on the GPS time scale
+    kelbrin::Instant instant = 0;        // epoch on the GPS time scale
     double gps_utc_offset = 0;  // seconds, as used
     int listed_gps_utc_offset = 0;  // seconds, from the leap-second table
     ConversionProblem problem = ConversionProblem::none;
@@ -45,8 +45,8 @@ struct Conversion {
 // The GPS-UTC offset is GPS-UTC.OFF's when it gave one, else the leap-second
 // table's at the record's instant. The record's week is resolved by the clock
 // year, or near reference_week when one is given.
-Conversion convert_values(const RecordValues& values, int clock_year, const OffsetSetting& offset,
-                          const LeapSecondTable& leap_seconds = built_in_leap_seconds(),
+Conversion convert_values(const RecordValues& values, int clock_year, const kelbrin::OffsetSetting& offset,
+                          const kelbrin::LeapSecondTable& leap_seconds = kelbrin::built_in_leap_seconds(),
                           std::optional<std::int64_t> reference_week = std::nullopt);
 
-} // namespace kelbrin
+} // namespace convert

@@ -1,6 +1,6 @@
-#include "kelbrin/rinex_sets.h"
+#include "convert/rinex_sets.h"
 
-#include "kelbrin/fitting.h"
+#include "convert/fitting.h"
 #include "kelbrin/sgp4_check.h"
 #include "kelbrin/time_scales.h"
 #include "kelbrin/tle_writer.h"
@@ -15,7 +15,7 @@
 #include <numbers>
 #include <string_view>
 
-namespace kelbrin {
+namespace convert {
 namespace {
 
 constexpr std::string_view systems_in_order = "GRECJI";
@@ -23,8 +23,8 @@ int system_order(char system) { return static_cast<int>(systems_in_order.find(sy
 
 // The set's three lines through the writer, with its name line and its
 // identity in line 1 and line 2.
-std::string set_lines(const std::string& name, const ElementSet& set, const SatelliteIdentity& identity) {
-    std::string lines = element_set_lines(set, XrefTable{}, &identity);
+std::string set_lines(const std::string& name, const kelbrin::ElementSet& set, const kelbrin::SatelliteIdentity& identity) {
+    std::string lines = kelbrin::element_set_lines(set, kelbrin::XrefTable{}, &identity);
     return name + lines.substr(lines.find('\n'));
 }
 
@@ -53,22 +53,22 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
-                   const LeapSecondTable& leap_seconds, const SatelliteIdentity& satellite, double from, double to) {
+                   const kelbrin::LeapSecondTable& leap_seconds, const kelbrin::SatelliteIdentity& satellite, double from, double to) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
     bool catalogue_fits = satellite.catalogue_number <= orbit::highest_alpha5_catalogue_number;
-    const SatelliteIdentity identity = catalogue_fits ? satellite : SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
+    const kelbrin::SatelliteIdentity identity = catalogue_fits ? satellite : kelbrin::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
     const orbit::BroadcastEphemeris& newest = *std::max_element(
         ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
             return orbit::reference_gps_seconds(a) < orbit::reference_gps_seconds(b);
         });
     double epoch_gps = orbit::reference_gps_seconds(newest);
-    Instant gps_instant = gps_epoch_instant + static_cast<Instant>(std::llround(epoch_gps));
-    int offset = gps_minus_utc_at(leap_seconds, gps_instant);
-    TleEpoch epoch = tle_epoch_of(gps_instant - offset);
+    kelbrin::Instant gps_instant = kelbrin::gps_epoch_instant + static_cast<kelbrin::Instant>(std::llround(epoch_gps));
+    int offset = kelbrin::gps_minus_utc_at(leap_seconds, gps_instant);
+    kelbrin::TleEpoch epoch = kelbrin::tle_epoch_of(gps_instant - offset);
 
     // The start: the osculating orbit at the epoch, as the writer writes it.
-    ElementSet start_set;
+    kelbrin::ElementSet start_set;
     start_set.prn = static_cast<std::int16_t>(s.prn);
     start_set.epoch_year = epoch.epoch_year;
     start_set.epoch_day = epoch.epoch_day;
@@ -110,7 +110,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         s.reason = yuma::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
         return;
     }
-    ElementSet fitted = with_elements(start_set, fit.elements);
+    kelbrin::ElementSet fitted = with_elements(start_set, fit.elements);
     std::string lines = set_lines(s.name, fitted, identity);
     auto written = read_back(lines);
     // Measured against the broadcast orbit where the ephemerides hold.
@@ -123,7 +123,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         return;
     }
     // As every set written: accepted at its epoch and at each whole day up to three days either side.
-    if (auto refusal = sgp4_refusal(lines)) {
+    if (auto refusal = kelbrin::sgp4_refusal(lines)) {
         s.outcome = SatelliteOutcome::refused;
         s.reason = "SGP4/SDP4 refuses the fitted set (" + *refusal + ")";
         return;
@@ -158,7 +158,7 @@ std::string system_label(char system) {
     return std::string(1, system);
 }
 
-std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const LeapSecondTable& leap_seconds,
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const kelbrin::LeapSecondTable& leap_seconds,
                                              const IdentityLookup& identity) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
     for (const rinex::Ephemeris& e : file.ephemerides)
@@ -191,4 +191,4 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
     return sets;
 }
 
-} // namespace kelbrin
+} // namespace convert

@@ -1,4 +1,4 @@
-#include "kelbrin/sem_values.h"
+#include "convert/sem_values.h"
 
 #include "kelbrin/record_values.h"
 
@@ -6,6 +6,7 @@
 
 namespace {
 
+using namespace convert;
 using namespace kelbrin;
 
 // PRN 01 of week 862 as the SEM file carries it

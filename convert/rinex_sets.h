@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-namespace kelbrin {
+namespace convert {
 
 // The satellite that held a system's PRN (RINEX letter and number as the
 // file gives them) at a GPS time (seconds since 1980-01-06), when known.
-using IdentityLookup = std::function<std::optional<SatelliteIdentity>(char system, int prn, double gps_seconds)>;
+using IdentityLookup = std::function<std::optional<kelbrin::SatelliteIdentity>(char system, int prn, double gps_seconds)>;
 
 inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
 inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
@@ -66,8 +66,8 @@ struct SatelliteSet {
     std::string name;           // "GPS PRN=05"
     SatelliteOutcome outcome = SatelliteOutcome::written;
     std::string lines;          // the three lines, when written
-    ElementSet set;             // their values, when written (or beyond_alpha5)
-    SatelliteIdentity identity; // their catalogue number and designator, when written (or beyond_alpha5)
+    kelbrin::ElementSet set;             // their values, when written (or beyond_alpha5)
+    kelbrin::SatelliteIdentity identity; // their catalogue number and designator, when written (or beyond_alpha5)
     orbit::Accuracy accuracy;   // of the written set against the broadcast orbit
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;
@@ -79,7 +79,7 @@ std::string system_label(char system);
 
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot).
-std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const LeapSecondTable& leap_seconds,
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const kelbrin::LeapSecondTable& leap_seconds,
                                              const IdentityLookup& identity);
 
-} // namespace kelbrin
+} // namespace convert

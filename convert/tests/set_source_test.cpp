@@ -1,10 +1,10 @@
-#include "kelbrin/set_source.h"
+#include "convert/set_source.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-namespace kelbrin {
+namespace convert {
 namespace {
 
 constexpr SetSource eph = SetSource::ephemeris;
@@ -37,4 +37,4 @@ TEST(SetSource, EphemerisSetFirstThenTheAlmanac) {
 }
 
 } // namespace
-} // namespace kelbrin
+} // namespace convert

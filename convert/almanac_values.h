@@ -3,15 +3,15 @@
 // record's values are checked.
 #pragma once
 
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 #include "yuma/almanac_record.h"
 
 #include <cstddef>
 #include <optional>
 
-namespace kelbrin {
+namespace convert {
 
 // Gives the index in record_keywords of the first value refused.
 std::optional<std::size_t> almanac_record_values(const yuma::AlmanacRecord& record, RecordValues& values);
 
-} // namespace kelbrin
+} // namespace convert

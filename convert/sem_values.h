@@ -2,13 +2,13 @@
 // semicircles into radians, the inclination given whole.
 #pragma once
 
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 #include "sem/sem_text.h"
 
 #include <cstddef>
 #include <optional>
 
-namespace kelbrin {
+namespace convert {
 
 // Pi as the GPS interface (IS-GPS-200) turns semicircles into radians: the
 // value the almanac producers use.
@@ -24,4 +24,4 @@ inline constexpr double reference_inclination_semicircles = 0.30;
 std::optional<std::size_t> sem_record_values(const sem::Header& header, const sem::Record& record,
                                              RecordValues& values);
 
-} // namespace kelbrin
+} // namespace convert
