@@ -3,7 +3,7 @@
 #include "console/console.h"
 #include "kelbrin/tle_writer.h"
 #include "orbit/fit.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -45,7 +45,7 @@ std::optional<double> rate_value(const std::optional<std::string>& text) {
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     if (i < t.size() && t[i] == '.') ++i;
     if (i >= t.size() || !std::isdigit(static_cast<unsigned char>(t[i]))) return std::nullopt;
-    double value = yuma::read_real(t);
+    double value = text::read_real(t);
     if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
@@ -121,13 +121,13 @@ std::string plain_reason_text(const SetChoice& c) {
     case PlainReason::no_rate: return "no Rate of Right Ascen value";
     case PlainReason::lines_unreadable: return "its lines do not read back (" + c.read_error + ")";
     case PlainReason::plain_refused:
-        return yuma::format_text("SGP4/SDP4 refuses the plain set (%s)", orbit::sgp4_error_text(c.error));
+        return text::format_text("SGP4/SDP4 refuses the plain set (%s)", orbit::sgp4_error_text(c.error));
     case PlainReason::not_converged:
-        return yuma::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
+        return text::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
     case PlainReason::fitted_refused:
-        return yuma::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(c.error));
+        return text::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(c.error));
     case PlainReason::no_better:
-        return yuma::format_text("the fitted set is no better (%.2f km rms against %.2f km)", c.fitted.rms_km,
+        return text::format_text("the fitted set is no better (%.2f km rms against %.2f km)", c.fitted.rms_km,
                                  c.plain.rms_km);
     }
     return "";

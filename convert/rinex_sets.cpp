@@ -7,7 +7,7 @@
 #include "orbit/catalogue_number.h"
 #include "orbit/fit.h"
 #include "orbit/osculating_elements.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -93,7 +93,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
                                            track.points.front().minutes_since_epoch) * 60;
     if (one_day && arc_s < revolution_s) {
         s.outcome = SatelliteOutcome::short_arc;
-        s.reason = yuma::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
+        s.reason = text::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
                                      "than one revolution (%.1f h)", extrapolation.widening_s / 3600, arc_s / 3600,
                                      revolution_s / 3600);
         return;
@@ -102,12 +102,12 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     orbit::FitResult fit = orbit::fit_mean_elements(*start, track);
     if (fit.outcome == orbit::FitOutcome::refused) {
         s.outcome = SatelliteOutcome::refused;
-        s.reason = yuma::format_text("SGP4/SDP4 refuses the fit (%s)", orbit::sgp4_error_text(fit.error));
+        s.reason = text::format_text("SGP4/SDP4 refuses the fit (%s)", orbit::sgp4_error_text(fit.error));
         return;
     }
     if (fit.outcome == orbit::FitOutcome::not_converged) {
         s.outcome = SatelliteOutcome::not_converged;
-        s.reason = yuma::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
+        s.reason = text::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
         return;
     }
     kelbrin::ElementSet fitted = with_elements(start_set, fit.elements);
@@ -119,7 +119,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
             *written, orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, *start, sample_step_s));
     if (!written || s.accuracy.error != orbit::Sgp4Error::none) {
         s.outcome = SatelliteOutcome::refused;
-        s.reason = yuma::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(s.accuracy.error));
+        s.reason = text::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(s.accuracy.error));
         return;
     }
     // As every set written: accepted at its epoch and at each whole day up to three days either side.
@@ -130,7 +130,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     }
     if (s.accuracy.rms_km > worst_fit_rms_km) {
         s.outcome = SatelliteOutcome::poor_fit;
-        s.reason = yuma::format_text("its fitted set lies %.3f km rms from its broadcast orbit, more than %.0f km",
+        s.reason = text::format_text("its fitted set lies %.3f km rms from its broadcast orbit, more than %.0f km",
                                      s.accuracy.rms_km, worst_fit_rms_km);
         return;
     }
@@ -139,7 +139,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     s.identity = satellite;
     if (!catalogue_fits) {
         s.outcome = SatelliteOutcome::beyond_alpha5;
-        s.reason = yuma::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
+        s.reason = text::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
                                      satellite.catalogue_number, orbit::highest_alpha5_catalogue_number);
     }
 }
@@ -170,7 +170,7 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
         s.system = systems_in_order[key.first];
         s.prn = rinex::element_set_prn(s.system, key.second);
         s.name = system_label(s.system) + " PRN=";
-        yuma::append_zero_filled(s.name, s.prn, 2);
+        text::append_zero_filled(s.name, s.prn, 2);
 
         orbit::CoveredSpan span = orbit::covered_span(ephemerides);
         double from = std::max(span.from_gps_seconds, span.to_gps_seconds - longest_fit_s);
@@ -180,7 +180,7 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
             s.newest_reference_gps_seconds = std::max(s.newest_reference_gps_seconds, orbit::reference_gps_seconds(e));
         if (span.to_gps_seconds - from < shortest_span_s) {
             s.outcome = SatelliteOutcome::short_span;
-            s.reason = yuma::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours);
+            s.reason = text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours);
         } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
             fit_satellite(s, ephemerides, leap_seconds, *who, from, span.to_gps_seconds);
         } else {

@@ -11,7 +11,7 @@
 #include "kelbrin/omm_output.h"
 #include "kelbrin/time_scales.h"
 #include "rinex/navigation_file.h"
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -41,8 +41,8 @@ struct Offer {
 
 void Converter::run_combined() {
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
-    std::vector<std::string> paths{yuma::find_file_any_case(almanac_file_name())};
-    for (const std::string& with : options_.with_paths) paths.push_back(yuma::find_file_any_case(with));
+    std::vector<std::string> paths{text::find_file_any_case(almanac_file_name())};
+    for (const std::string& with : options_.with_paths) paths.push_back(text::find_file_any_case(with));
 
     convert::IdentityLookup identity = broadcast_identity();
     std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
@@ -54,8 +54,8 @@ void Converter::run_combined() {
         const std::string& path = paths[i];
         // The operands' source is the almanac the run opened; each --with
         // file is opened and told by its content the same way.
-        yuma::LineReader with_reader;
-        yuma::LineReader& reader = i == 0 ? almanac_ : with_reader;
+        text::LineReader with_reader;
+        text::LineReader& reader = i == 0 ? almanac_ : with_reader;
         if (!reader.is_open() && !reader.open(path)) end_for_read_error(path, std::strerror(errno));
         std::string head;
         const SourceForm* form = nullptr;

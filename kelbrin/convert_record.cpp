@@ -8,7 +8,7 @@
 #include "kelbrin/sgp4_check.h"
 #include "kelbrin/tle_writer.h"
 #include "orbit/catalogue_number.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cmath>
 #include <optional>
@@ -48,11 +48,11 @@ Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, Yu
     }
     auto prn = [&lines] { return prn_for_messages(lines[id_keyword].value_text); };
     if (long line = scanner.long_line_number())
-        return refuse(yuma::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...",
-                                        line, yuma::line_limit, prn()));
+        return refuse(text::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...",
+                                        line, text::line_limit, prn()));
 
     if (auto bad = read_record_values(lines, values))
-        return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
+        return refuse(text::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
     values.rate_of_right_ascension = convert::rate_value(rate_text);
     record.prn = prn();
@@ -62,12 +62,12 @@ Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, Yu
 }
 
 Converter::RecordOutcome Converter::convert_yuma_record(const YumaRecord& record) {
-    ValuesOutcome outcome = element_lines_of(record.values, yuma::format_text("PRN %lld", record.prn));
+    ValuesOutcome outcome = element_lines_of(record.values, text::format_text("PRN %lld", record.prn));
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
     // Only the epoch (from the week) can still fall outside what an element set holds.
     bool sqrt_a = outcome == ValuesOutcome::bad_sqrt_a;
-    return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...",
+    return refuse(text::format_text("\r\nBAD < %s > value %s for PRN %lld ...",
                                     record_keywords[sqrt_a ? sqrt_a_keyword : week_keyword],
                                     (sqrt_a ? record.sqrt_a_text : record.week_text).c_str(), record.prn));
 }
@@ -90,7 +90,7 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     if (options_.fit) {
         const convert::SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
         if (choice.reason == convert::PlainReason::plain_refused) {
-            refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
+            refuse(text::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                      orbit::sgp4_error_text(choice.error)));
             return ValuesOutcome::refused;
         }
@@ -110,7 +110,7 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
         omm_sets_.back().epoch_day = exact.epoch_day;
     }
     if (!catalogue_fits) {
-        refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",
                                  identity->catalogue_number, record_name.c_str(), orbit::highest_alpha5_catalogue_number));
         return ValuesOutcome::refused;
@@ -136,12 +136,12 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
 // refused with the reason.
 bool Converter::element_lines_sound(const std::string& record_name) {
     if (auto fault = element_set_lines_fault(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
+        refuse(text::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
                                  fault->c_str()));
         return false;
     }
     if (auto refusal = sgp4_refusal(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
+        refuse(text::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                  refusal->c_str()));
         return false;
     }
@@ -154,7 +154,7 @@ bool Converter::element_lines_sound(const std::string& record_name) {
 Converter::RecordOutcome Converter::refuse_missing_keyword(const yuma::RecordScanner& scanner,
                                                            std::string_view keyword, long long prn) {
     std::string message =
-        yuma::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
+        text::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
     if (!scanner.record_ends_file() || scanner.holds_keyword("week")) return refuse(message);
     end_for_cut_file(message);
 }

@@ -12,8 +12,8 @@
 #include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
 #include "sem/sem_reader.h"
-#include "yuma/dos_text.h"
-#include "yuma/line_reader.h"
+#include "text/dos_text.h"
+#include "text/line_reader.h"
 #include "yuma/scanner.h"
 
 #include <cstddef>
@@ -56,7 +56,7 @@ public:
     // The form of an opened input by the head of its text, a gzip stream
     // decompressed first; the head (two lines, or up to 4096 raw bytes of
     // what may be a u-blox log) into `head`.
-    static const SourceForm* recognise_source(yuma::LineReader& reader, std::string& head);
+    static const SourceForm* recognise_source(text::LineReader& reader, std::string& head);
 
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
@@ -97,7 +97,7 @@ private:
     // (kelbrin/rinex_run.cpp).
     [[noreturn]] void run_rinex();
     // The RINEX file read, or its problem in red and the run ended.
-    rinex::NavigationFile read_navigation_or_end(yuma::LineReader& reader, const std::string& path);
+    rinex::NavigationFile read_navigation_or_end(text::LineReader& reader, const std::string& path);
     // Keeps the ephemerides that pass their checks; the others are shown, a
     // wrong value in red making the status 1.
     void keep_checked_ephemerides(rinex::NavigationFile& file);
@@ -176,13 +176,13 @@ private:
     LeapSecondTable leap_seconds_;
     std::string element_lines_;
     int sets_written_ = 0;
-    yuma::LineReader almanac_;
+    text::LineReader almanac_;
     std::string almanac_name_;
     bool almanac_recognised_ = false;
     bool almanac_compressed_ = false;
     std::string almanac_head_;
     const SourceForm* almanac_form_ = nullptr;
-    yuma::DosTextWriter output_;
+    text::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool qzss_reported_ = false;

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "files/replace_file.h"
 #include "kelbrin/omm_output.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cerrno>
 #include <cstring>

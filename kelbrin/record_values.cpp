@@ -1,6 +1,6 @@
 #include "kelbrin/record_values.h"
 
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -44,17 +44,17 @@ std::optional<std::size_t> read_record_values(const RecordLines& lines, convert:
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (lines[k].holds_nul) return k;
 
-    auto prn = yuma::parse_integer_value(lines[id_keyword].value_text);
+    auto prn = text::parse_integer_value(lines[id_keyword].value_text);
     if (!prn || !prn_valid(*prn)) return id_keyword;
     values.prn = static_cast<std::int16_t>(*prn);
 
     for (const RealValue& real : reals) {
-        auto value = yuma::parse_real_value(lines[real.keyword].value_text);
+        auto value = text::parse_real_value(lines[real.keyword].value_text);
         if (!value || !real.valid(*value)) return real.keyword;
         values.*real.field = *value + 0.0;  // a negative zero is zero
     }
 
-    auto week = yuma::parse_integer_value(lines[week_keyword].value_text);
+    auto week = text::parse_integer_value(lines[week_keyword].value_text);
     if (!week || !week_valid(*week)) return week_keyword;
     values.week = static_cast<std::int32_t>(*week);
     return std::nullopt;
@@ -73,7 +73,7 @@ std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t we
 }
 
 long long prn_for_messages(std::string_view id_value_text) {
-    return yuma::parse_integer(id_value_text).value_or(0);
+    return text::parse_integer(id_value_text).value_or(0);
 }
 
 std::string value_for_messages(std::string_view text, std::size_t longest) {

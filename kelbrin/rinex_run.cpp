@@ -8,8 +8,8 @@
 #include "orbit/catalogue_number.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
-#include "yuma/dos_text.h"
-#include "yuma/number_text.h"
+#include "text/dos_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,7 +97,7 @@ void show_summary(const std::vector<convert::SatelliteSet>& sets, const rinex::N
 // As in an almanac run: no set in GPS.TLE, the refusal in red, status 1; the
 // OMM file still carries the set.
 void Converter::refuse_beyond_alpha5(const convert::SatelliteSet& s) {
-    refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+    refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                              "no element set written ...",
                              s.identity.catalogue_number, s.name.c_str(), orbit::highest_alpha5_catalogue_number));
     console::set_text_colour(console::white);
@@ -109,7 +109,7 @@ void Converter::keep_checked_ephemerides(rinex::NavigationFile& file) {
     file.ephemerides = std::move(checked.kept);
 }
 
-rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader, const std::string& path) {
+rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader, const std::string& path) {
     // GLONASS records are dated in UTC.
     rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
         return static_cast<double>(
@@ -119,7 +119,7 @@ rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader
     if (auto* why = std::get_if<std::string>(&read)) {
         console::bell();
         console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", yuma::shown_bytes(*why).c_str());
+        console::console_printf("\r\n\r\n      Could not read < %s >", text::shown_bytes(*why).c_str());
         end_after_key_wait();
     }
     return std::move(std::get<rinex::NavigationFile>(read));

@@ -11,12 +11,12 @@
 #include "kelbrin/omm_output.h"
 #include "kelbrin/record_values.h"
 #include "orbit/broadcast_ephemeris.h"
-#include "rinex/compressed_text.h"
 #include "rinex/ephemeris_check.h"
+#include "text/compressed_text.h"
+#include "text/dos_text.h"
+#include "text/number_text.h"
 #include "ubx/frame.h"
 #include "ubx/navigation_collector.h"
-#include "yuma/dos_text.h"
-#include "yuma/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -50,7 +50,7 @@ std::string system_name(char system) {
 
 // The log's raw bytes, from the opened file (plain or decompressed),
 // through the collector; false when a read failed.
-bool collect_log(yuma::LineReader& log, ubx::NavigationCollector& collector) {
+bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector) {
     ubx::FrameDecoder decoder;
     for (std::string_view bytes = log.next_raw(); !bytes.empty(); bytes = log.next_raw()) {
         decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -145,7 +145,7 @@ struct SystemCount {
 } // namespace
 
 void Converter::run_ubx() {
-    std::string path = yuma::find_file_any_case(almanac_name_);
+    std::string path = text::find_file_any_case(almanac_name_);
     ubx::NavigationCollector collector;
     if (!collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
     show_log(collector, path);
@@ -237,9 +237,9 @@ void Converter::run_ubx() {
         case convert::SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
         case convert::SetSource::almanac: {
             convert::RecordValues values;
-            std::string name = yuma::format_text("PRN %d", prn);
+            std::string name = text::format_text("PRN %d", prn);
             if (auto bad = convert::almanac_record_values(*record, values)) {
-                refuse(yuma::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
+                refuse(text::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
                                          name.c_str()));
                 break;
             }

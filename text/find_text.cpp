@@ -1,8 +1,8 @@
-#include "yuma/find_text.h"
+#include "text/find_text.h"
 
 #include <cstring>
 
-namespace yuma {
+namespace text {
 namespace {
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -41,4 +41,4 @@ std::optional<std::size_t> find_text(std::string_view text, std::string_view pat
     }
 }
 
-} // namespace yuma
+} // namespace text

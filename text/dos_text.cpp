@@ -1,4 +1,4 @@
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 
 #include "console/console.h"
 
@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
-namespace yuma {
+namespace text {
 
 std::string find_file_any_case(const std::string& name) {
     struct stat info {};
@@ -81,4 +81,4 @@ void DosTextWriter::write(std::string_view text) {
 
 bool DosTextWriter::close() { return file_.commit(); }
 
-} // namespace yuma
+} // namespace text

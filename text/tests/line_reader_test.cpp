@@ -1,4 +1,4 @@
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include "tests/support/scratch_directory.h"
 
@@ -17,13 +17,13 @@ protected:
     // Each line as "<number>:<text>", a passed-over line as "<number>:LONG".
     static std::vector<std::string> lines_of(const std::string& bytes) {
         put("lines.txt", bytes);
-        yuma::LineReader reader;
+        text::LineReader reader;
         EXPECT_TRUE(reader.open("LINES.TXT"));
         std::vector<std::string> out;
         for (;;) {
-            yuma::LineReader::Next next = reader.next();
-            if (next == yuma::LineReader::Next::end) break;
-            std::string text = next == yuma::LineReader::Next::long_line ? "LONG" : std::string(reader.line());
+            text::LineReader::Next next = reader.next();
+            if (next == text::LineReader::Next::end) break;
+            std::string text = next == text::LineReader::Next::long_line ? "LONG" : std::string(reader.line());
             out.push_back(std::to_string(reader.line_number()) + ":" + text);
         }
         return out;
@@ -38,11 +38,11 @@ TEST_F(LineReaderTest, CarriageReturnsDroppedAndCtrlZEndsTheFile) {
 }
 
 TEST_F(LineReaderTest, LinesUpToTheLimitComeWholeLongerOnesArePassedOver) {
-    const std::string limit(yuma::line_limit, 'x');
+    const std::string limit(text::line_limit, 'x');
     // Carriage returns do not count; a line of 1 MiB and one that ends the
     // file without a line feed are passed over whole; line numbers count
     // line feeds.
-    std::string bytes = limit + "\r\n" + std::string(yuma::line_limit / 2, '\r') + limit + "\n" + limit + "y\n" +
+    std::string bytes = limit + "\r\n" + std::string(text::line_limit / 2, '\r') + limit + "\n" + limit + "y\n" +
                         std::string(1 << 20, 'z') + "\nlast\n" + limit + "yy";
     EXPECT_EQ(lines_of(bytes), (std::vector<std::string>{"1:" + limit, "2:" + limit, "3:LONG", "4:LONG",
                                                          "5:last", "6:LONG"}));
@@ -58,24 +58,24 @@ TEST_F(LineReaderTest, LinesUpToTheLimitComeWholeLongerOnesArePassedOver) {
 }
 
 TEST_F(LineReaderTest, OnlyFilesOpen) {
-    yuma::LineReader reader;
+    text::LineReader reader;
     EXPECT_FALSE(reader.open("missing.txt"));
     EXPECT_FALSE(reader.open("."));
-    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.next(), text::LineReader::Next::end);
 }
 
 TEST_F(LineReaderTest, ReadErrorEndsTheLinesAndIsKept) {
     put("lines.txt", "one\n");
-    yuma::LineReader reader;
+    text::LineReader reader;
     ASSERT_TRUE(reader.open("lines.txt"));
-    EXPECT_EQ(reader.next(), yuma::LineReader::Next::line);
-    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.next(), text::LineReader::Next::line);
+    EXPECT_EQ(reader.next(), text::LineReader::Next::end);
     EXPECT_EQ(reader.error_number(), 0);
     // Address 0 of the process is never mapped: reading it fails with EIO.
     ASSERT_TRUE(reader.open("/proc/self/mem"));
-    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.next(), text::LineReader::Next::end);
     EXPECT_EQ(reader.error_number(), EIO);
-    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.next(), text::LineReader::Next::end);
     EXPECT_EQ(reader.error_number(), EIO);
 }
 
@@ -87,11 +87,11 @@ class LineReaderHeadTest : public test_support::ScratchDirectoryTest {};
 
 TEST_F(LineReaderHeadTest, TheHeadIsReadWithoutTakingALine) {
     put("head.txt", "31 CURRENT\r\n862 319488\r\n\x1A" "after");
-    yuma::LineReader reader;
+    text::LineReader reader;
     ASSERT_TRUE(reader.open("head.txt"));
     EXPECT_EQ(reader.head(5), "31 CU");
     EXPECT_EQ(reader.head(1024), "31 CURRENT\r\n862 319488\r\n");  // up to the Ctrl-Z
-    ASSERT_EQ(reader.next(), yuma::LineReader::Next::line);
+    ASSERT_EQ(reader.next(), text::LineReader::Next::line);
     EXPECT_EQ(reader.line(), "31 CURRENT");
     EXPECT_EQ(reader.line_number(), 1);
 }
@@ -103,7 +103,7 @@ namespace {
 class LineReaderRawTest : public test_support::ScratchDirectoryTest {
 protected:
     // Every raw byte the reader hands out after `head_bytes` of head.
-    static std::string raw_after_head(yuma::LineReader& reader, std::size_t head_bytes) {
+    static std::string raw_after_head(text::LineReader& reader, std::size_t head_bytes) {
         reader.head(head_bytes);
         std::string raw;
         for (std::string_view bytes = reader.next_raw(); !bytes.empty(); bytes = reader.next_raw()) raw += bytes;
@@ -118,12 +118,12 @@ TEST_F(LineReaderRawTest, TheBytesComeAsTheyAreAfterTheHead) {
     for (int i = 0; bytes.size() < 600 * 1024; ++i) bytes += static_cast<char>(i * 7 % 256);
     put("log.ubx", bytes);
     for (std::size_t head_bytes : {std::size_t{0}, std::size_t{3}, std::size_t{4096}}) {
-        yuma::LineReader reader;
+        text::LineReader reader;
         ASSERT_TRUE(reader.open("log.ubx"));
         EXPECT_EQ(raw_after_head(reader, head_bytes), bytes) << head_bytes;
         EXPECT_EQ(reader.error_number(), 0);
         EXPECT_TRUE(reader.next_raw().empty());
-        EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+        EXPECT_EQ(reader.next(), text::LineReader::Next::end);
     }
 }
 
@@ -132,16 +132,16 @@ TEST_F(LineReaderRawTest, TheBytesComeAsTheyAreAfterTheHead) {
 TEST_F(LineReaderRawTest, TheRawHeadReadsPastACtrlZ) {
     const std::string bytes("# log\r\n\xB5\x62\x1A\x0A\x00more\n", 18);
     put("log.ubx", bytes);
-    yuma::LineReader reader;
+    text::LineReader reader;
     ASSERT_TRUE(reader.open("log.ubx"));
     EXPECT_EQ(reader.head_lines(2, 4096), "# log\r\n\xB5\x62");
     EXPECT_EQ(reader.raw_head(4096), bytes);
     EXPECT_EQ(reader.raw_head(3), "# l");
-    ASSERT_EQ(reader.next(), yuma::LineReader::Next::line);
+    ASSERT_EQ(reader.next(), text::LineReader::Next::line);
     EXPECT_EQ(reader.line(), "# log");
-    ASSERT_EQ(reader.next(), yuma::LineReader::Next::line);
+    ASSERT_EQ(reader.next(), text::LineReader::Next::line);
     EXPECT_EQ(reader.line(), "\xB5\x62");
-    EXPECT_EQ(reader.next(), yuma::LineReader::Next::end);
+    EXPECT_EQ(reader.next(), text::LineReader::Next::end);
 
     ASSERT_TRUE(reader.open("log.ubx"));
     reader.raw_head(4);
@@ -150,7 +150,7 @@ TEST_F(LineReaderRawTest, TheRawHeadReadsPastACtrlZ) {
 
 // The decoder's text is what comes raw, and its failure is the reader's.
 TEST_F(LineReaderRawTest, TheDecodersTextAndFailure) {
-    struct Doubling : yuma::ByteDecoder {
+    struct Doubling : text::ByteDecoder {
         std::string pending;
         bool fail_at_end = false;
         void take_raw(std::string_view raw) override { pending += raw; }
@@ -170,7 +170,7 @@ TEST_F(LineReaderRawTest, TheDecodersTextAndFailure) {
     };
     put("doubled.bin", "ab\r\x1A" "c");
     for (bool fail : {false, true}) {
-        yuma::LineReader reader;
+        text::LineReader reader;
         ASSERT_TRUE(reader.open("doubled.bin"));
         reader.head(1);
         auto decoder = std::make_unique<Doubling>();
@@ -185,7 +185,7 @@ TEST_F(LineReaderRawTest, TheDecodersTextAndFailure) {
 }
 
 TEST_F(LineReaderRawTest, AFailedReadEndsTheBytes) {
-    yuma::LineReader reader;
+    text::LineReader reader;
     ASSERT_TRUE(reader.open("/proc/self/mem"));
     EXPECT_TRUE(reader.next_raw().empty());
     EXPECT_EQ(reader.error_number(), EIO);

@@ -1,4 +1,4 @@
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +12,17 @@
 
 namespace {
 
-std::string printf_fixed(double value, int width, int precision, yuma::FixedStyle style) {
-    const char* format = style == yuma::FixedStyle::zero_fill ? "%0*.*f"
-                         : style == yuma::FixedStyle::blank_sign ? "% *.*f" : "%*.*f";
+std::string printf_fixed(double value, int width, int precision, text::FixedStyle style) {
+    const char* format = style == text::FixedStyle::zero_fill ? "%0*.*f"
+                         : style == text::FixedStyle::blank_sign ? "% *.*f" : "%*.*f";
     char text[512];
     std::snprintf(text, sizeof text, format, width, precision, value);
     return text;
 }
 
-std::string fixed(double value, int width, int precision, yuma::FixedStyle style) {
+std::string fixed(double value, int width, int precision, text::FixedStyle style) {
     std::string out = "[";
-    yuma::append_fixed(out, value, width, precision, style);
+    text::append_fixed(out, value, width, precision, style);
     return out.substr(1);
 }
 
@@ -45,10 +45,10 @@ TEST(AppendFixed, GivesPrintfDigits) {
         values.push_back((k * 10 + 5) / 1e5);
         values.push_back((std::floor(unit(random) * 3.6e10) * 10 + 5) / 1e9);
     }
-    struct Use { int width, precision; yuma::FixedStyle style; };
-    const Use uses[] = {{9, 4, yuma::FixedStyle::blank_sign}, {12, 8, yuma::FixedStyle::zero_fill},
-                        {7, 0, yuma::FixedStyle::zero_fill}, {11, 8, yuma::FixedStyle::plain},
-                        {13, 10, yuma::FixedStyle::plain}, {4, 2, yuma::FixedStyle::blank_sign}};
+    struct Use { int width, precision; text::FixedStyle style; };
+    const Use uses[] = {{9, 4, text::FixedStyle::blank_sign}, {12, 8, text::FixedStyle::zero_fill},
+                        {7, 0, text::FixedStyle::zero_fill}, {11, 8, text::FixedStyle::plain},
+                        {13, 10, text::FixedStyle::plain}, {4, 2, text::FixedStyle::blank_sign}};
     int mismatches = 0;
     for (double v : values)
         for (const Use& u : uses)
@@ -58,7 +58,7 @@ TEST(AppendFixed, GivesPrintfDigits) {
                               << fixed(v, u.width, u.precision, u.style) << " vs "
                               << printf_fixed(v, u.width, u.precision, u.style);
     EXPECT_EQ(mismatches, 0);
-    EXPECT_EQ(fixed(std::numeric_limits<double>::infinity(), 9, 4, yuma::FixedStyle::blank_sign), "      inf");
+    EXPECT_EQ(fixed(std::numeric_limits<double>::infinity(), 9, 4, text::FixedStyle::blank_sign), "      inf");
 }
 
 // Reals read bit for bit as strtod reads them: almanac-style texts of
@@ -79,7 +79,7 @@ TEST(ParseNumbers, RealsReadAsStrtodReadsThem) {
     int mismatches = 0;
     for (const std::string& t : texts) {
         double expected = std::strtod(t.c_str(), nullptr);
-        auto got = yuma::parse_real(" " + t + " x");
+        auto got = text::parse_real(" " + t + " x");
         bool same = got && std::memcmp(&*got, &expected, sizeof expected) == 0;
         if (!same && ++mismatches < 10) ADD_FAILURE() << t << ": " << (got ? *got : -1.0) << " vs " << expected;
     }
@@ -89,7 +89,7 @@ TEST(ParseNumbers, RealsReadAsStrtodReadsThem) {
 TEST(AppendZeroFilled, AsPercent05d) {
     for (long long v : {0LL, 7LL, -3LL, 12345LL, 123456LL, -12345LL}) {
         std::string out;
-        yuma::append_zero_filled(out, v, 5);
+        text::append_zero_filled(out, v, 5);
         char expected[32];
         std::snprintf(expected, sizeof expected, "%05lld", v);
         EXPECT_EQ(out, expected);
@@ -97,21 +97,21 @@ TEST(AppendZeroFilled, AsPercent05d) {
 }
 
 TEST(ParseNumbers, NoNumberIsToldFromZero) {
-    EXPECT_EQ(yuma::parse_real("  0.0"), 0.0);
-    EXPECT_EQ(yuma::parse_real(" abc"), std::nullopt);
-    EXPECT_EQ(yuma::parse_real(" ."), std::nullopt);
-    EXPECT_EQ(yuma::parse_real(" -.5E+1x"), -5.0);
-    EXPECT_EQ(yuma::parse_real("5.E"), 5.0);
-    EXPECT_EQ(yuma::parse_real(" inf"), std::nullopt);
-    EXPECT_EQ(yuma::parse_real("nan"), std::nullopt);
-    EXPECT_EQ(yuma::parse_real("9.9E+999"), HUGE_VAL);
-    EXPECT_EQ(yuma::parse_real("-1E-999"), -0.0);
-    EXPECT_EQ(yuma::parse_real(" 0x1A"), 0.0);  // the rule stops at the x
-    EXPECT_EQ(yuma::parse_integer(" +42abc"), 42);
-    EXPECT_EQ(yuma::parse_integer("-"), std::nullopt);
+    EXPECT_EQ(text::parse_real("  0.0"), 0.0);
+    EXPECT_EQ(text::parse_real(" abc"), std::nullopt);
+    EXPECT_EQ(text::parse_real(" ."), std::nullopt);
+    EXPECT_EQ(text::parse_real(" -.5E+1x"), -5.0);
+    EXPECT_EQ(text::parse_real("5.E"), 5.0);
+    EXPECT_EQ(text::parse_real(" inf"), std::nullopt);
+    EXPECT_EQ(text::parse_real("nan"), std::nullopt);
+    EXPECT_EQ(text::parse_real("9.9E+999"), HUGE_VAL);
+    EXPECT_EQ(text::parse_real("-1E-999"), -0.0);
+    EXPECT_EQ(text::parse_real(" 0x1A"), 0.0);  // the rule stops at the x
+    EXPECT_EQ(text::parse_integer(" +42abc"), 42);
+    EXPECT_EQ(text::parse_integer("-"), std::nullopt);
     // Digits beyond 64 bits are held at the limit, never wrapped into range.
-    EXPECT_EQ(yuma::parse_integer("18446744073709551617"), std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(yuma::parse_integer("-99999999999999999999"), std::numeric_limits<std::int64_t>::min());
+    EXPECT_EQ(text::parse_integer("18446744073709551617"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(text::parse_integer("-99999999999999999999"), std::numeric_limits<std::int64_t>::min());
 }
 
 // A value is the number and nothing but blanks after it; the number itself
@@ -125,8 +125,8 @@ TEST(ParseNumbers, ValuesAreTheNumberAndBlanksOnly) {
         {"1 2", std::nullopt, std::nullopt},    {"0x1A", std::nullopt, std::nullopt}, {"+7", 7.0, 7},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(yuma::parse_real_value(c.text), c.real) << '"' << c.text << '"';
-        EXPECT_EQ(yuma::parse_integer_value(c.text), c.integer) << '"' << c.text << '"';
+        EXPECT_EQ(text::parse_real_value(c.text), c.real) << '"' << c.text << '"';
+        EXPECT_EQ(text::parse_integer_value(c.text), c.integer) << '"' << c.text << '"';
     }
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace yuma {
+namespace text {
 
 // Longest line that is read: a line of more bytes (carriage returns not
 // counted, the line feed not counted) is passed over whole.
@@ -125,4 +125,4 @@ private:
     int error_ = 0;
 };
 
-} // namespace yuma
+} // namespace text

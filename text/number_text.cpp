@@ -1,4 +1,4 @@
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <limits>
 
-namespace yuma {
+namespace text {
 namespace {
 
 // Space, tab, line feed, vertical tab, form feed, carriage return.
@@ -290,4 +290,4 @@ std::string shown_bytes(std::string_view text) {
     return shown;
 }
 
-} // namespace yuma
+} // namespace text

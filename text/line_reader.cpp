@@ -1,6 +1,6 @@
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace yuma {
+namespace text {
 namespace {
 
 // Room for a whole line of the limit, its carriage returns and many more
@@ -204,9 +204,9 @@ std::string_view LineReader::head(std::size_t size) {
     return std::string_view(buffer_.get() + begin_, std::min(size, end_ - begin_));
 }
 
-} // namespace yuma
+} // namespace text
 
-namespace yuma {
+namespace text {
 
 std::string_view LineReader::head_lines(std::size_t lines, std::size_t size) {
     if (fd_ < 0) return {};
@@ -219,9 +219,9 @@ std::string_view LineReader::head_lines(std::size_t lines, std::size_t size) {
     return std::string_view(buffer_.get() + begin_, std::min(size, end_ - begin_));
 }
 
-} // namespace yuma
+} // namespace text
 
-namespace yuma {
+namespace text {
 
 long LineReader::read_raw(char* to, std::size_t room) {
     if (error_ != 0) return -1;  // the read that failed before
@@ -282,4 +282,4 @@ std::string_view LineReader::next_raw() {
     return std::string_view(buffer_.get(), static_cast<std::size_t>(n));
 }
 
-} // namespace yuma
+} // namespace text

@@ -1,16 +1,16 @@
-#include "rinex/compressed_text.h"
+#include "text/compressed_text.h"
 
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
 #include <zlib.h>
 
-namespace rinex {
+namespace text {
 namespace {
 
 constexpr std::size_t input_size = 64 * 1024;
 
-class GzipDecoder final : public yuma::ByteDecoder {
+class GzipDecoder final : public ByteDecoder {
 public:
     explicit GzipDecoder(std::size_t limit) : limit_(limit), input_(new unsigned char[input_size]) {
         // 16 + 15: a gzip header and trailer around the widest window.
@@ -111,7 +111,7 @@ bool looks_like_gzip(std::string_view head) {
     return head.size() >= 2 && static_cast<unsigned char>(head[0]) == 0x1F && static_cast<unsigned char>(head[1]) == 0x8B;
 }
 
-std::unique_ptr<yuma::ByteDecoder> gzip_decoder(std::size_t limit) { return std::make_unique<GzipDecoder>(limit); }
+std::unique_ptr<ByteDecoder> gzip_decoder(std::size_t limit) { return std::make_unique<GzipDecoder>(limit); }
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -130,7 +130,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 namespace {
 
 std::string too_long(long line_number) {
-    return "line " + std::to_string(line_number) + " is longer than " + std::to_string(yuma::line_limit) + " bytes";
+    return "line " + std::to_string(line_number) + " is longer than " + std::to_string(line_limit) + " bytes";
 }
 
 } // namespace
@@ -138,21 +138,21 @@ std::string too_long(long line_number) {
 std::variant<TextLines, std::string> split_lines(const std::string& text) {
     TextLines result{lines_of(text)};
     for (std::size_t i = 0; i < result.lines.size(); ++i)
-        if (result.lines[i].size() > yuma::line_limit) return too_long(static_cast<long>(i) + 1);
+        if (result.lines[i].size() > line_limit) return too_long(static_cast<long>(i) + 1);
     return result;
 }
 
 std::variant<TextLines, std::string> read_text_lines(const std::string& path) {
-    yuma::LineReader reader;
+    LineReader reader;
     if (!reader.open(path)) return "cannot open " + path + ": " + std::strerror(errno);
     if (looks_like_gzip(reader.head(2))) reader.decode_rest(gzip_decoder());
     TextLines result;
-    for (auto next = reader.next(); next != yuma::LineReader::Next::end; next = reader.next()) {
-        if (next == yuma::LineReader::Next::long_line) return path + ": " + too_long(reader.line_number());
+    for (auto next = reader.next(); next != LineReader::Next::end; next = reader.next()) {
+        if (next == LineReader::Next::long_line) return path + ": " + too_long(reader.line_number());
         result.lines.emplace_back(reader.line());
     }
     if (reader.error_number() != 0) return "cannot read " + path + ": " + reader.error_text();
     return result;
 }
 
-} // namespace rinex
+} // namespace text

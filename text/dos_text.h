@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace yuma {
+namespace text {
 
 // Input files are looked up by their exact name first and then without
 // regard to case in the current directory. Returns the name to open.
@@ -75,4 +75,4 @@ private:
     files::ReplaceFile file_;
 };
 
-} // namespace yuma
+} // namespace text

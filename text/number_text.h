@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace yuma {
+namespace text {
 
 // printf-style formatting into a string: the conventional percent
 // conversions ("%02d", "%13.10E", "% 13.10E", "%012.8f", ...).
@@ -50,4 +50,4 @@ void append_zero_filled(std::string& out, std::int64_t value, int width);
 // terminal.
 std::string shown_bytes(std::string_view text);
 
-} // namespace yuma
+} // namespace text

@@ -3,7 +3,7 @@
 // that a file of any size is read in the memory of a few blocks.
 #pragma once
 
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <memory>
 #include <string>
@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-namespace rinex {
+namespace text {
 
 // Decompressed text beyond this many bytes ends the read with an error (a
 // daily mixed navigation file holds a few megabytes; this keeps a small
@@ -25,7 +25,7 @@ bool looks_like_gzip(std::string_view head);
 // member that do not begin another are ignored, as gzip does. A stream that
 // ends inside a member (a cut download, a missing 8-byte trailer) fails
 // with "unexpected end of compressed data"; corrupt data with zlib's reason.
-std::unique_ptr<yuma::ByteDecoder> gzip_decoder(std::size_t limit = text_size_limit);
+std::unique_ptr<ByteDecoder> gzip_decoder(std::size_t limit = text_size_limit);
 
 // The lines of a text already in memory: a line feed ends a line, the
 // carriage returns before it are dropped.
@@ -44,4 +44,4 @@ std::variant<TextLines, std::string> read_text_lines(const std::string& path);
 // The lines of a text already in memory, or why they are refused.
 std::variant<TextLines, std::string> split_lines(const std::string& text);
 
-} // namespace rinex
+} // namespace text
