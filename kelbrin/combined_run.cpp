@@ -7,10 +7,10 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/set_source.h"
+#include "convert/set_source.h"
 #include "kelbrin/time_scales.h"
 #include "rinex/navigation_file.h"
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,8 +31,8 @@ int system_order(char system) { return static_cast<int>(std::string_view("GRECJI
 // One satellite's offers, one per source that has something for it.
 struct Offer {
     std::size_t source = 0;
-    SourceOffer offer;
-    const SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
+    convert::SourceOffer offer;
+    const convert::SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
     const Converter::YumaRecord* almanac_record = nullptr;  // an almanac's
 };
 
@@ -40,21 +40,21 @@ struct Offer {
 
 void Converter::run_combined() {
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
-    std::vector<std::string> paths{yuma::find_file_any_case(almanac_file_name())};
-    for (const std::string& with : options_.with_paths) paths.push_back(yuma::find_file_any_case(with));
+    std::vector<std::string> paths{text::find_file_any_case(almanac_file_name())};
+    for (const std::string& with : options_.with_paths) paths.push_back(text::find_file_any_case(with));
 
-    IdentityLookup identity = broadcast_identity();
+    convert::IdentityLookup identity = broadcast_identity();
     std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
                                          : "a satellite table (none read)";
-    std::vector<std::vector<SatelliteSet>> ephemeris_sets(paths.size());
+    std::vector<std::vector<convert::SatelliteSet>> ephemeris_sets(paths.size());
     std::vector<std::vector<YumaRecord>> almanac_records(paths.size());
     std::optional<double> newest_gps_ephemeris;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         // The operands' source is the almanac the run opened; each --with
         // file is opened and told by its content the same way.
-        yuma::LineReader with_reader;
-        yuma::LineReader& reader = i == 0 ? almanac_ : with_reader;
+        text::LineReader with_reader;
+        text::LineReader& reader = i == 0 ? almanac_ : with_reader;
         if (!reader.is_open() && !reader.open(path)) end_for_read_error(path, std::strerror(errno));
         std::string head;
         const SourceForm* form = nullptr;
@@ -73,11 +73,11 @@ void Converter::run_combined() {
             console::set_text_colour(console::yellow);
             for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
             keep_checked_ephemerides(file);
-            ephemeris_sets[i] = rinex_element_sets(file, leap_seconds_, identity);
-            for (SatelliteSet& s : ephemeris_sets[i]) {
-                if (s.outcome == SatelliteOutcome::unknown)
+            ephemeris_sets[i] = convert::rinex_element_sets(file, leap_seconds_, identity);
+            for (convert::SatelliteSet& s : ephemeris_sets[i]) {
+                if (s.outcome == convert::SatelliteOutcome::unknown)
                     s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
-                if (s.system == 'G' && s.outcome == SatelliteOutcome::written)
+                if (s.system == 'G' && s.outcome == convert::SatelliteOutcome::written)
                     newest_gps_ephemeris = std::max(newest_gps_ephemeris.value_or(0), s.newest_reference_gps_seconds);
             }
             continue;
@@ -119,17 +119,17 @@ void Converter::run_combined() {
     // Every satellite's offers, keyed by system order and PRN.
     std::map<std::pair<int, int>, std::vector<Offer>> offers;
     for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (const SatelliteSet& s : ephemeris_sets[i]) {
+        for (const convert::SatelliteSet& s : ephemeris_sets[i]) {
             // A set beyond Alpha-5 was fitted: it wins, to be refused as in a RINEX run.
-            bool fitted = s.outcome == SatelliteOutcome::written || s.outcome == SatelliteOutcome::beyond_alpha5;
-            SetSource kind = fitted ? SetSource::ephemeris : SetSource::none;
+            bool fitted = s.outcome == convert::SatelliteOutcome::written || s.outcome == convert::SatelliteOutcome::beyond_alpha5;
+            convert::SetSource kind = fitted ? convert::SetSource::ephemeris : convert::SetSource::none;
             offers[{system_order(s.system), s.prn}].push_back({i, {kind, s.newest_reference_gps_seconds}, &s, nullptr});
         }
         for (const YumaRecord& r : almanac_records[i]) {
             char system = r.prn >= 193 && r.prn <= 202 ? 'J' : 'G';
             double toa = static_cast<double>(full_week(r.values.week)) * orbit::seconds_per_gps_week +
                          r.values.time_of_applicability;
-            offers[{system_order(system), static_cast<int>(r.prn)}].push_back({i, {SetSource::almanac, toa}, nullptr, &r});
+            offers[{system_order(system), static_cast<int>(r.prn)}].push_back({i, {convert::SetSource::almanac, toa}, nullptr, &r});
         }
     }
 
@@ -141,13 +141,13 @@ void Converter::run_combined() {
     console::set_text_colour(console::magenta);
     for (const auto& [key, satellite_offers] : offers) {
         char system = std::string_view("GRECJI")[static_cast<std::size_t>(key.first)];
-        std::vector<SourceOffer> choice;
+        std::vector<convert::SourceOffer> choice;
         for (const Offer& o : satellite_offers) choice.push_back(o.offer);
-        auto best = best_offer(choice);
+        auto best = convert::best_offer(choice);
         const Offer* chosen = best ? &satellite_offers[*best] : nullptr;
         if (chosen && chosen->ephemeris_set) {
-            const SatelliteSet& s = *chosen->ephemeris_set;
-            if (s.outcome == SatelliteOutcome::written) {
+            const convert::SatelliteSet& s = *chosen->ephemeris_set;
+            if (s.outcome == convert::SatelliteOutcome::written) {
                 output_.write(s.lines);
                 ++sets_written_;
                 ++sets_identified_;  // an ephemeris set is written only with its identity
@@ -166,8 +166,8 @@ void Converter::run_combined() {
             }
         }
         for (const Offer& o : satellite_offers) {
-            if (!o.ephemeris_set || o.ephemeris_set->outcome == SatelliteOutcome::written ||
-                o.ephemeris_set->outcome == SatelliteOutcome::beyond_alpha5)
+            if (!o.ephemeris_set || o.ephemeris_set->outcome == convert::SatelliteOutcome::written ||
+                o.ephemeris_set->outcome == convert::SatelliteOutcome::beyond_alpha5)
                 continue;
             bool almanac_instead = chosen && !chosen->ephemeris_set;
             left_out.push_back(o.ephemeris_set->name + " (" + paths[o.source] + "): no set from its ephemerides: " +
@@ -191,7 +191,7 @@ void Converter::run_combined() {
             for (const auto& [source, count] : e->second) ephemeris_count += count;
         if (a != from_almanac.end())
             for (const auto& [source, count] : a->second) almanac_count += count;
-        std::string text = system_label(system) + ": " + std::to_string(ephemeris_count) +
+        std::string text = convert::system_label(system) + ": " + std::to_string(ephemeris_count) +
                            " set(s) fitted to broadcast ephemerides";
         if (ephemeris_count > 0) text += " (" + sources_of(e->second) + ")";
         text += ", " + std::to_string(almanac_count) + " from the almanac";

@@ -1,15 +1,15 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/fitting.h"
+#include "convert/record_conversion.h"
 #include "kelbrin/epoch_report.h"
-#include "kelbrin/fitting.h"
-#include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
+#include "text/number_text.h"
 #include "tle/catalogue_number.h"
 #include "tle/form.h"
 #include "tle/sgp4_check.h"
 #include "tle/write.h"
-#include "yuma/number_text.h"
 
 #include <cmath>
 #include <optional>
@@ -31,7 +31,7 @@ Converter::RecordOutcome Converter::convert_record() {
 }
 
 Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, YumaRecord& record) {
-    RecordValues& values = record.values;
+    convert::RecordValues& values = record.values;
     RecordLines lines;
     std::optional<std::string> rate_text;
     for (std::size_t k = 0; k < record_keywords.size(); ++k) {
@@ -49,13 +49,13 @@ Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, Yu
     }
     auto prn = [&lines] { return prn_for_messages(lines[id_keyword].value_text); };
     if (long line = scanner.long_line_number())
-        return refuse(yuma::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...",
-                                        line, yuma::line_limit, prn()));
+        return refuse(text::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...",
+                                        line, text::line_limit, prn()));
 
     if (auto bad = read_record_values(lines, values))
-        return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
+        return refuse(text::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
                                         value_for_messages(lines[*bad].value_text).c_str(), prn()));
-    values.rate_of_right_ascension = rate_value(rate_text);
+    values.rate_of_right_ascension = convert::rate_value(rate_text);
     record.prn = prn();
     record.sqrt_a_text = value_for_messages(lines[sqrt_a_keyword].value_text);
     record.week_text = value_for_messages(lines[week_keyword].value_text);
@@ -63,21 +63,21 @@ Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, Yu
 }
 
 Converter::RecordOutcome Converter::convert_yuma_record(const YumaRecord& record) {
-    ValuesOutcome outcome = element_lines_of(record.values, yuma::format_text("PRN %lld", record.prn));
+    ValuesOutcome outcome = element_lines_of(record.values, text::format_text("PRN %lld", record.prn));
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
     // Only the epoch (from the week) can still fall outside what an element set holds.
     bool sqrt_a = outcome == ValuesOutcome::bad_sqrt_a;
-    return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...",
+    return refuse(text::format_text("\r\nBAD < %s > value %s for PRN %lld ...",
                                     record_keywords[sqrt_a ? sqrt_a_keyword : week_keyword],
                                     (sqrt_a ? record.sqrt_a_text : record.week_text).c_str(), record.prn));
 }
 
-Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values, const std::string& record_name,
+Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues& values, const std::string& record_name,
                                                      std::optional<std::int64_t> svn) {
-    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
-    if (conversion.problem == ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
-    if (conversion.problem != ConversionProblem::none) return ValuesOutcome::bad_epoch;
+    convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
+    if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
+    if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
     // Who the satellite is: its KELBRIN.XRF entry, else the satellite
     // table's identity (which the tables give only to PRNs without an
     // entry), else its PRN.
@@ -94,13 +94,13 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
     element_lines_ = tle::three_lines(chosen);
     if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
     if (options_.fit) {
-        const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, plain);
-        if (choice.reason == PlainReason::plain_refused) {
-            refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
+        const convert::SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, plain);
+        if (choice.reason == convert::PlainReason::plain_refused) {
+            refuse(text::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                      orbit::sgp4_error_text(choice.error)));
             return ValuesOutcome::refused;
         }
-        if (choice.reason == PlainReason::none) {
+        if (choice.reason == convert::PlainReason::none) {
             chosen = choice.set;
             element_lines_ = tle::three_lines(chosen);
             if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
@@ -118,7 +118,7 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
         omm_sets_.push_back(std::move(message));
     }
     if (!catalogue_fits) {
-        refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",
                                  identity->catalogue_number, record_name.c_str(), tle::highest_alpha5_catalogue_number));
         return ValuesOutcome::refused;
@@ -144,12 +144,12 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
 // refused with the reason.
 bool Converter::element_lines_sound(const std::string& record_name) {
     if (auto fault = tle::three_lines_fault(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
+        refuse(text::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
                                  fault->c_str()));
         return false;
     }
     if (auto refusal = tle::sgp4_refusal(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
+        refuse(text::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                  refusal->c_str()));
         return false;
     }
@@ -162,7 +162,7 @@ bool Converter::element_lines_sound(const std::string& record_name) {
 Converter::RecordOutcome Converter::refuse_missing_keyword(const yuma::RecordScanner& scanner,
                                                            std::string_view keyword, long long prn) {
     std::string message =
-        yuma::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
+        text::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
     if (!scanner.record_ends_file() || scanner.holds_keyword("week")) return refuse(message);
     end_for_cut_file(message);
 }

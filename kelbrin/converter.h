@@ -1,19 +1,19 @@
 // The converter's run and the state it owns for its whole length.
 #pragma once
 
-#include "kelbrin/fitting.h"
+#include "convert/fitting.h"
+#include "convert/record_conversion.h"
+#include "convert/rinex_sets.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
-#include "kelbrin/record_conversion.h"
-#include "kelbrin/rinex_sets.h"
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
 #include "satellites/satellite_table.h"
 #include "sem/sem_reader.h"
+#include "text/dos_text.h"
+#include "text/line_reader.h"
 #include "tle/element_set.h"
-#include "yuma/dos_text.h"
-#include "yuma/line_reader.h"
 #include "yuma/scanner.h"
 
 #include <cstddef>
@@ -25,14 +25,12 @@
 
 namespace kelbrin {
 
-struct SatelliteSet;
-
 class Converter {
 public:
     // A YUMA record's checked values, with the texts that messages about
     // them show.
     struct YumaRecord {
-        RecordValues values;
+        convert::RecordValues values;
         long long prn = 0;
         std::string sqrt_a_text, week_text;
     };
@@ -58,7 +56,7 @@ public:
     // The form of an opened input by the head of its text, a gzip stream
     // decompressed first; the head (two lines, or up to 4096 raw bytes of
     // what may be a u-blox log) into `head`.
-    static const SourceForm* recognise_source(yuma::LineReader& reader, std::string& head);
+    static const SourceForm* recognise_source(text::LineReader& reader, std::string& head);
 
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
@@ -99,15 +97,15 @@ private:
     // (kelbrin/rinex_run.cpp).
     [[noreturn]] void run_rinex();
     // The RINEX file read, or its problem in red and the run ended.
-    rinex::NavigationFile read_navigation_or_end(yuma::LineReader& reader, const std::string& path);
+    rinex::NavigationFile read_navigation_or_end(text::LineReader& reader, const std::string& path);
     // Keeps the ephemerides that pass their checks; the others are shown, a
     // wrong value in red making the status 1.
     void keep_checked_ephemerides(rinex::NavigationFile& file);
-    void refuse_beyond_alpha5(const SatelliteSet& set);
+    void refuse_beyond_alpha5(const convert::SatelliteSet& set);
 
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
     // satellite by the satellite table.
-    IdentityLookup broadcast_identity() const;
+    convert::IdentityLookup broadcast_identity() const;
 
     // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
     // to the broadcast ephemerides it holds, almanac sets for the
@@ -134,7 +132,7 @@ private:
     // refused: the reason has been shown, naming the record as record_name
     // ("PRN 7", "record 5 (PRN 06)").
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
-    ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
+    ValuesOutcome element_lines_of(const convert::RecordValues& values, const std::string& record_name,
                                    std::optional<std::int64_t> svn = std::nullopt);
     RecordOutcome refuse_missing_keyword(const yuma::RecordScanner& scanner, std::string_view keyword, long long prn);
     bool element_lines_sound(const std::string& record_name);
@@ -176,18 +174,18 @@ private:
     LeapSecondTable leap_seconds_;
     std::string element_lines_;
     int sets_written_ = 0;
-    yuma::LineReader almanac_;
+    text::LineReader almanac_;
     std::string almanac_name_;
     bool almanac_recognised_ = false;
     bool almanac_compressed_ = false;
     std::string almanac_head_;
     const SourceForm* almanac_form_ = nullptr;
-    yuma::DosTextWriter output_;
+    text::DosTextWriter output_;
     yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool qzss_reported_ = false;
     bool refused_any_ = false;
-    FitRun fit_run_;
+    convert::FitRun fit_run_;
     std::optional<satellites::SatelliteTable> satellite_table_;
     int sets_identified_ = 0;
     std::vector<tle::ElementSet> omm_sets_;

@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "files/replace_file.h"
 #include "omm/writers.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,7 +28,7 @@ std::string utc_now_text() {
 } // namespace
 
 // GPS satellites by KELBRIN.XRF first, every satellite by the table.
-IdentityLookup Converter::broadcast_identity() const {
+convert::IdentityLookup Converter::broadcast_identity() const {
     return [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
         if (system == 'G')
             if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);

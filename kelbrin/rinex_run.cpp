@@ -3,12 +3,12 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/rinex_sets.h"
+#include "convert/rinex_sets.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
+#include "text/dos_text.h"
+#include "text/number_text.h"
 #include "tle/catalogue_number.h"
-#include "yuma/dos_text.h"
-#include "yuma/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -55,19 +55,19 @@ bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out) {
 
 // Per system: the sets written and the median and worst rms of their fits;
 // SBAS records, which carry no orbit for an element set, by their count.
-void show_summary(const std::vector<SatelliteSet>& sets, const rinex::NavigationFile& file) {
+void show_summary(const std::vector<convert::SatelliteSet>& sets, const rinex::NavigationFile& file) {
     for (char system : std::string_view("GRECJI")) {
-        std::vector<const SatelliteSet*> written;
+        std::vector<const convert::SatelliteSet*> written;
         int satellites = 0;
-        for (const SatelliteSet& s : sets) {
+        for (const convert::SatelliteSet& s : sets) {
             if (s.system != system) continue;
             ++satellites;
-            if (s.outcome == SatelliteOutcome::written) written.push_back(&s);
+            if (s.outcome == convert::SatelliteOutcome::written) written.push_back(&s);
         }
         if (satellites == 0) continue;
         console::set_text_colour(console::white);
         if (written.empty()) {
-            console::console_printf("\r\n%s: no set of %d satellite(s)", system_label(system).c_str(), satellites);
+            console::console_printf("\r\n%s: no set of %d satellite(s)", convert::system_label(system).c_str(), satellites);
             continue;
         }
         std::sort(written.begin(), written.end(),
@@ -77,7 +77,7 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
                               : (written[n / 2 - 1]->accuracy.rms_km + written[n / 2]->accuracy.rms_km) / 2;
         console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the broadcast orbit median %.3f km, "
                                 "worst %.3f km (%s)",
-                                system_label(system).c_str(), n, satellites, median, written.back()->accuracy.rms_km,
+                                convert::system_label(system).c_str(), n, satellites, median, written.back()->accuracy.rms_km,
                                 written.back()->name.c_str());
     }
     if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) {
@@ -85,8 +85,8 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
         console::console_printf("\r\nSBAS: %d record(s), not converted", sbas->second);
     }
     console::set_text_colour(console::yellow);
-    for (const SatelliteSet& s : sets)
-        if (s.outcome != SatelliteOutcome::written && s.outcome != SatelliteOutcome::beyond_alpha5)
+    for (const convert::SatelliteSet& s : sets)
+        if (s.outcome != convert::SatelliteOutcome::written && s.outcome != convert::SatelliteOutcome::beyond_alpha5)
             console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.reason.c_str());
     console::console_write("\r\n");
 }
@@ -95,8 +95,8 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
 
 // As in an almanac run: no set in GPS.TLE, the refusal in red, status 1; the
 // OMM file still carries the set.
-void Converter::refuse_beyond_alpha5(const SatelliteSet& s) {
-    refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+void Converter::refuse_beyond_alpha5(const convert::SatelliteSet& s) {
+    refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                              "no element set written ...",
                              s.set.catalogue_number, s.name.c_str(), tle::highest_alpha5_catalogue_number));
     console::set_text_colour(console::white);
@@ -108,7 +108,7 @@ void Converter::keep_checked_ephemerides(rinex::NavigationFile& file) {
     file.ephemerides = std::move(checked.kept);
 }
 
-rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader, const std::string& path) {
+rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader, const std::string& path) {
     // GLONASS records are dated in UTC.
     rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
         return static_cast<double>(
@@ -118,7 +118,7 @@ rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader
     if (auto* why = std::get_if<std::string>(&read)) {
         console::bell();
         console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", yuma::shown_bytes(*why).c_str());
+        console::console_printf("\r\n\r\n      Could not read < %s >", text::shown_bytes(*why).c_str());
         end_after_key_wait();
     }
     return std::move(std::get<rinex::NavigationFile>(read));
@@ -143,18 +143,18 @@ void Converter::run_rinex() {
     show_records(file, path);
     keep_checked_ephemerides(file);
 
-    IdentityLookup identity = broadcast_identity();
-    std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);
+    convert::IdentityLookup identity = broadcast_identity();
+    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(file, leap_seconds_, identity);
     std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
                                          : "a satellite table (none read)";
-    for (SatelliteSet& s : sets)
-        if (s.outcome == SatelliteOutcome::unknown)
+    for (convert::SatelliteSet& s : sets)
+        if (s.outcome == convert::SatelliteOutcome::unknown)
             s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
-    for (const SatelliteSet& s : sets) {
-        bool written = s.outcome == SatelliteOutcome::written;
-        if (!written && s.outcome != SatelliteOutcome::beyond_alpha5) continue;
+    for (const convert::SatelliteSet& s : sets) {
+        bool written = s.outcome == convert::SatelliteOutcome::written;
+        if (!written && s.outcome != convert::SatelliteOutcome::beyond_alpha5) continue;
         if (written) {
             output_.write(s.lines);
             ++sets_written_;

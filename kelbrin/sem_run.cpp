@@ -4,9 +4,9 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/sem_values.h"
 #include "kelbrin/record_values.h"
-#include "kelbrin/sem_values.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <string>
 
@@ -15,9 +15,9 @@ namespace {
 
 // "record 5 (PRN 07)", or "record 5" when its PRN line holds no number.
 std::string record_name(const sem::Reader& reader) {
-    std::string name = yuma::format_text("record %d", reader.records_begun());
+    std::string name = text::format_text("record %d", reader.records_begun());
     if (auto prn = sem::whole_number(reader.lines()[0]))
-        name += yuma::format_text(" (PRN %02lld)", static_cast<long long>(*prn));
+        name += text::format_text(" (PRN %02lld)", static_cast<long long>(*prn));
     return name;
 }
 
@@ -71,7 +71,7 @@ void Converter::run_sem() {
     }
     std::int64_t announced = reader.header().record_count;
     if (reader.records_begun() < announced)
-        end_for_cut_file(yuma::format_text("\r\nThe file ends after %d of the %lld records its first line announces ...",
+        end_for_cut_file(text::format_text("\r\nThe file ends after %d of the %lld records its first line announces ...",
                                            reader.records_begun(), static_cast<long long>(announced)));
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
     report_identified();
@@ -87,17 +87,17 @@ void Converter::run_sem() {
 Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader) {
     sem::FieldTexts texts = sem::split_record(reader.lines());
     if (long line = reader.long_line_number())
-        return refuse(yuma::format_text("\r\nLine %ld is longer than %zu bytes: no element set for %s ...", line,
-                                        yuma::line_limit, record_name(reader).c_str()));
+        return refuse(text::format_text("\r\nLine %ld is longer than %zu bytes: no element set for %s ...", line,
+                                        text::line_limit, record_name(reader).c_str()));
     sem::Record record;
     if (auto bad = parse_record(texts, record))
-        return refuse(yuma::format_text(
+        return refuse(text::format_text(
             "\r\nBAD < %s > value %s for %s ...", std::string(sem::field_name(*bad)).c_str(),
             value_for_messages(texts[static_cast<std::size_t>(*bad)], std::string::npos).c_str(),
             record_name(reader).c_str()));
 
-    RecordValues values;
-    std::optional<std::size_t> bad = sem_record_values(reader.header(), record, values);
+    convert::RecordValues values;
+    std::optional<std::size_t> bad = convert::sem_record_values(reader.header(), record, values);
     if (!bad) {
         ValuesOutcome outcome = element_lines_of(values, record_name(reader), record.svn);
         if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
@@ -106,14 +106,14 @@ Converter::RecordOutcome Converter::convert_sem_record(const sem::Reader& reader
         bad = outcome == ValuesOutcome::bad_sqrt_a ? sqrt_a_keyword : week_keyword;
     }
     SemValue value = sem_value(reader.header(), texts, *bad);
-    return refuse(yuma::format_text("\r\nBAD < %s > value %s for %s ...", std::string(value.name).c_str(),
+    return refuse(text::format_text("\r\nBAD < %s > value %s for %s ...", std::string(value.name).c_str(),
                                     value_for_messages(value.text, std::string::npos).c_str(), record_name(reader).c_str()));
 }
 
 // A record cut short at the end of the file means the file was cut: the run
 // ends there. Elsewhere only that record is refused.
 Converter::RecordOutcome Converter::refuse_cut_sem_record(const sem::Reader& reader) {
-    std::string message = yuma::format_text("\r\nOnly %zu of the %zu lines found for %s ...", reader.line_count(),
+    std::string message = text::format_text("\r\nOnly %zu of the %zu lines found for %s ...", reader.line_count(),
                                             sem::record_line_count, record_name(reader).c_str());
     if (!reader.record_ends_file()) return refuse(message);
     end_for_cut_file(message);
@@ -122,7 +122,7 @@ Converter::RecordOutcome Converter::refuse_cut_sem_record(const sem::Reader& rea
 std::optional<SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
     if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
     // The table names a GPS satellite "G" and its SVN in three digits.
-    auto satellite = satellite_table_->by_svn(yuma::format_text("G%03lld", static_cast<long long>(svn)));
+    auto satellite = satellite_table_->by_svn(text::format_text("G%03lld", static_cast<long long>(svn)));
     if (satellite && satellite->catalogue_number > 0)
         return SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
     console::set_text_colour(console::yellow);

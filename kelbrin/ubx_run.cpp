@@ -4,18 +4,18 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/almanac_values.h"
+#include "convert/almanac_values.h"
+#include "convert/glonass_almanac_track.h"
+#include "convert/set_source.h"
 #include "kelbrin/banner.h"
-#include "kelbrin/glonass_almanac_track.h"
 #include "kelbrin/record_values.h"
-#include "kelbrin/set_source.h"
 #include "orbit/broadcast_ephemeris.h"
-#include "rinex/compressed_text.h"
 #include "rinex/ephemeris_check.h"
+#include "text/compressed_text.h"
+#include "text/dos_text.h"
+#include "text/number_text.h"
 #include "ubx/frame.h"
 #include "ubx/navigation_collector.h"
-#include "yuma/dos_text.h"
-#include "yuma/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -49,7 +49,7 @@ std::string system_name(char system) {
 
 // The log's raw bytes, from the opened file (plain or decompressed),
 // through the collector; false when a read failed.
-bool collect_log(yuma::LineReader& log, ubx::NavigationCollector& collector) {
+bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector) {
     ubx::FrameDecoder decoder;
     for (std::string_view bytes = log.next_raw(); !bytes.empty(); bytes = log.next_raw()) {
         decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -109,7 +109,7 @@ rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& colle
                                            int gps_minus_utc) {
     rinex::NavigationFile file;
     for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs(week))
-        for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
+        for (const orbit::BroadcastEphemeris& b : convert::glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
             rinex::Ephemeris e;
             e.system = 'R';
             e.prn = a.slot;
@@ -144,7 +144,7 @@ struct SystemCount {
 } // namespace
 
 void Converter::run_ubx() {
-    std::string path = yuma::find_file_any_case(almanac_name_);
+    std::string path = text::find_file_any_case(almanac_name_);
     ubx::NavigationCollector collector;
     if (!collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
     show_log(collector, path);
@@ -201,13 +201,13 @@ void Converter::run_ubx() {
     rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
     if (show_left_out(checked.left_out)) refused_any_ = true;
     broadcast.ephemerides = std::move(checked.kept);
-    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
+    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
     open_omm_file();
     std::map<char, SystemCount> counts;
-    auto write_ephemeris_set = [&](const SatelliteSet& s) {
+    auto write_ephemeris_set = [&](const convert::SatelliteSet& s) {
         output_.write(s.lines);
         ++sets_written_;
         ++counts[s.system].ephemeris;
@@ -219,25 +219,25 @@ void Converter::run_ubx() {
     // GPS by PRN, each from the source that set_source chooses; then the
     // other systems' ephemeris sets.
     console::set_text_colour(console::magenta);
-    std::vector<const SatelliteSet*> left_out;
+    std::vector<const convert::SatelliteSet*> left_out;
     // Satellites whose ephemerides gave no set but the almanac did: GPS
     // PRNs, GLONASS slots plus 100.
     std::set<int> almanac_instead;
     for (int prn = 1; prn <= 32; ++prn) {
-        const SatelliteSet* from_ephemeris = nullptr;
-        for (const SatelliteSet& s : sets)
+        const convert::SatelliteSet* from_ephemeris = nullptr;
+        for (const convert::SatelliteSet& s : sets)
             if (s.system == 'G' && s.prn == prn) from_ephemeris = &s;
         const yuma::AlmanacRecord* record = nullptr;
         for (const yuma::AlmanacRecord& r : almanac)
             if (r.prn == prn) record = &r;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == SatelliteOutcome::written;
-        switch (set_source(ephemeris_written, record != nullptr)) {
-        case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
-        case SetSource::almanac: {
-            RecordValues values;
-            std::string name = yuma::format_text("PRN %d", prn);
-            if (auto bad = almanac_record_values(*record, values)) {
-                refuse(yuma::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
+        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == convert::SatelliteOutcome::written;
+        switch (convert::set_source(ephemeris_written, record != nullptr)) {
+        case convert::SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
+        case convert::SetSource::almanac: {
+            convert::RecordValues values;
+            std::string name = text::format_text("PRN %d", prn);
+            if (auto bad = convert::almanac_record_values(*record, values)) {
+                refuse(text::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
                                          name.c_str()));
                 break;
             }
@@ -248,47 +248,47 @@ void Converter::run_ubx() {
             if (from_ephemeris) almanac_instead.insert(prn);
             break;
         }
-        case SetSource::none: break;
+        case convert::SetSource::none: break;
         }
         if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
     }
     // GLONASS by slot: its ephemeris set, else a set fitted to its almanac
     // orbit over the day before the log's newest time.
-    std::vector<SatelliteSet> glonass_almanac_sets;
+    std::vector<convert::SatelliteSet> glonass_almanac_sets;
     if (!collector.glonass_almanacs(static_cast<int>(*week)).empty()) {
         auto newest = collector.newest_gps_time();
         double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
         to = std::floor(to / 60) * 60;
         rinex::NavigationFile sampled = glonass_almanac_file(collector, static_cast<int>(*week), to, gps_minus_utc);
-        glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
+        glonass_almanac_sets = convert::rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
     }
     for (int slot = 1; slot <= 24; ++slot) {
-        const SatelliteSet *from_ephemeris = nullptr, *from_almanac = nullptr;
-        for (const SatelliteSet& s : sets)
+        const convert::SatelliteSet *from_ephemeris = nullptr, *from_almanac = nullptr;
+        for (const convert::SatelliteSet& s : sets)
             if (s.system == 'R' && s.prn == slot) from_ephemeris = &s;
-        for (const SatelliteSet& s : glonass_almanac_sets)
+        for (const convert::SatelliteSet& s : glonass_almanac_sets)
             if (s.prn == slot) from_almanac = &s;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == SatelliteOutcome::written;
-        bool almanac_written = from_almanac && from_almanac->outcome == SatelliteOutcome::written;
-        switch (set_source(ephemeris_written, almanac_written)) {
-        case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
-        case SetSource::almanac:
+        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == convert::SatelliteOutcome::written;
+        bool almanac_written = from_almanac && from_almanac->outcome == convert::SatelliteOutcome::written;
+        switch (convert::set_source(ephemeris_written, almanac_written)) {
+        case convert::SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
+        case convert::SetSource::almanac:
             write_ephemeris_set(*from_almanac);
             --counts['R'].ephemeris;
             ++counts['R'].almanac;
             if (from_ephemeris) almanac_instead.insert(slot + 100);
             break;
-        case SetSource::none:
+        case convert::SetSource::none:
             if (from_almanac) left_out.push_back(from_almanac);
             break;
         }
         if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
     }
-    for (const SatelliteSet& s : sets) {
+    for (const convert::SatelliteSet& s : sets) {
         if (s.system == 'G' || s.system == 'R') continue;
-        if (s.outcome == SatelliteOutcome::written) {
+        if (s.outcome == convert::SatelliteOutcome::written) {
             write_ephemeris_set(s);
-        } else if (s.outcome == SatelliteOutcome::beyond_alpha5) {
+        } else if (s.outcome == convert::SatelliteOutcome::beyond_alpha5) {
             refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
             if (options_.omm_name) {
                 omm_sets_.push_back(s.set);
@@ -302,7 +302,7 @@ void Converter::run_ubx() {
                                          : "a satellite table (none read)";
     console::set_text_colour(console::white);
     for (char system : std::string_view("GRJEC")) {
-        bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const SatelliteSet& s) {
+        bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const convert::SatelliteSet& s) {
                          return s.system == system;
                      });
         if (!heard) continue;
@@ -314,8 +314,8 @@ void Converter::run_ubx() {
                                 system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
     }
     console::set_text_colour(console::yellow);
-    for (const SatelliteSet* s : left_out) {
-        std::string reason = s->outcome == SatelliteOutcome::unknown
+    for (const convert::SatelliteSet* s : left_out) {
+        std::string reason = s->outcome == convert::SatelliteOutcome::unknown
                                  ? "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it"
                                  : s->reason;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),

@@ -1,8 +1,8 @@
 #include "tle/form.h"
 
+#include "text/number_text.h"
 #include "tle/catalogue_number.h"
 #include "tle/checksum.h"
-#include "yuma/number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -95,8 +95,8 @@ std::optional<std::string> fault_in(std::string_view line, const ColumnTable& ta
     std::size_t compared = std::min(line.size(), table.size());
     for (std::size_t i = 0; i < compared; ++i)
         if (!table[i][static_cast<unsigned char>(line[i])])
-            return yuma::format_text("%s (column %zu)", field_at(fields, i + 1), i + 1);
-    if (line.size() != table.size() + 1) return yuma::format_text("length (%zu columns, not 69)", line.size());
+            return text::format_text("%s (column %zu)", field_at(fields, i + 1), i + 1);
+    if (line.size() != table.size() + 1) return text::format_text("length (%zu columns, not 69)", line.size());
     return std::string(field_at(fields, table.size() + 1));
 }
 

@@ -1,8 +1,8 @@
 #include "tle/write.h"
 
+#include "text/number_text.h"
 #include "tle/catalogue_number.h"
 #include "tle/checksum.h"
-#include "yuma/number_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -18,12 +18,12 @@ void append_catalogue_number(std::string& out, long number) {
 
 // Two digits for 1957..2056, the whole year otherwise.
 void append_epoch_year(std::string& out, int year) {
-    if (year >= 1957 && year <= 2056) yuma::append_zero_filled(out, year % 100, 2);
+    if (year >= 1957 && year <= 2056) text::append_zero_filled(out, year % 100, 2);
     else out += std::to_string(year);
 }
 
 void append_degrees(std::string& out, double degrees) {
-    yuma::append_fixed(out, degrees, 9, 4, yuma::FixedStyle::blank_sign);
+    text::append_fixed(out, degrees, 9, 4, text::FixedStyle::blank_sign);
 }
 
 // The first derivative of the mean motion in columns 34-43: a sign or a
@@ -91,7 +91,7 @@ void append_three_lines(std::string& out, const ElementSet& s) {
     out += designator;
     out += ' ';
     append_epoch_year(out, s.epoch_year);
-    yuma::append_fixed(out, s.epoch_day, 12, 8, yuma::FixedStyle::zero_fill);
+    text::append_fixed(out, s.epoch_day, 12, 8, text::FixedStyle::zero_fill);
     out += ' ';
     append_mean_motion_dot(out, s.mean_motion_dot_rev_per_day2);
     out += ' ';
@@ -110,11 +110,11 @@ void append_three_lines(std::string& out, const ElementSet& s) {
     append_degrees(out, s.inclination_deg);
     append_degrees(out, s.right_ascension_deg);
     out += ' ';
-    yuma::append_fixed(out, s.eccentricity * 10000000.0, 7, 0, yuma::FixedStyle::zero_fill);
+    text::append_fixed(out, s.eccentricity * 10000000.0, 7, 0, text::FixedStyle::zero_fill);
     append_degrees(out, s.argument_of_perigee_deg);
     append_degrees(out, s.mean_anomaly_deg);
     out += ' ';
-    yuma::append_fixed(out, s.mean_motion_rev_per_day, 11, 8, yuma::FixedStyle::plain);
+    text::append_fixed(out, s.mean_motion_rev_per_day, 11, 8, text::FixedStyle::plain);
     append_whole(out, s.revolution_number, 5, 4);
     append_checked(out, line2);
 }
