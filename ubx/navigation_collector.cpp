@@ -304,6 +304,12 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
     }
     GalileoSatellite& s = galileo_[prn];
     if (auto time = inav_time(*word)) s.time = time;
+    if (word->type >= 7 && word->type <= 10) {
+        s.almanac_words[static_cast<std::size_t>(word->type - 7)] = word;
+        for (const gnss::KeplerianEphemeris& a : inav_almanacs(s.almanac_words))
+            almanacs_.insert_or_assign(std::pair{'E', a.prn}, a);
+        return;
+    }
     if (word->type >= 1 && word->type <= 5) s.types[static_cast<std::size_t>(word->type - 1)] = word;
     for (const auto& t : s.types)
         if (!t) return;
@@ -319,8 +325,8 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
     keep(*e);
 }
 
-// D1 subframes 1 to 3 of one frame; D2 (geostationary satellites) is not
-// decoded.
+// D1 subframes 1 to 3 of one frame, and the almanac pages of subframes 4
+// and 5; D2 (geostationary satellites) is not decoded.
 void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
     if (!sends_d1(prn)) return;
     std::array<std::uint32_t, 10> w{};
@@ -332,6 +338,11 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
     auto subframe = d1_subframe(w);
     if (!subframe) {
         problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " without its preamble: dropped");
+        return;
+    }
+    if (subframe->subframe == 4 || subframe->subframe == 5) {
+        if (auto time = d1_almanac_time(*subframe)) beidou_almanac_time_ = time;
+        if (auto a = d1_almanac(*subframe)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, *a);
         return;
     }
     if (subframe->subframe < 1 || subframe->subframe > 3) return;
@@ -540,6 +551,25 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
         return std::make_tuple(std::string_view("GJEC").find(e.system), e.prn, orbit::reference_gps_seconds(e));
     };
     std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    return all;
+}
+
+std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int reference_full_week) const {
+    std::vector<gnss::KeplerianEphemeris> all;
+    int beidou_reference = reference_full_week - orbit::gps_week_of_beidou_week_zero;
+    for (char system : std::string_view("EC"))
+        for (const auto& [satellite, stored] : almanacs_) {
+            if (satellite.first != system) continue;
+            gnss::KeplerianEphemeris a = stored;
+            // Below the Earth's surface: no orbit (see keep).
+            if (!(a.sqrt_a_m >= 2526)) continue;
+            if (system == 'E')  // GST week 0 is GPS week 1024
+                a.week = widened(a.week, 4, reference_full_week - 1024) + 1024;
+            else
+                a.week = beidou_almanac_time_ ? widened(beidou_almanac_time_->week_8bit, 256, beidou_reference)
+                                              : beidou_reference;
+            all.push_back(a);
+        }
     return all;
 }
 

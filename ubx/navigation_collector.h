@@ -12,8 +12,10 @@
 #include "gnss/glonass_records.h"
 #include "gnss/keplerian_ephemeris.h"
 #include "ubx/assistance.h"
+#include "ubx/beidou_almanac.h"
 #include "ubx/beidou_d1.h"
 #include "ubx/frame.h"
+#include "ubx/galileo_almanac.h"
 #include "ubx/galileo_inav.h"
 #include "ubx/glonass_strings.h"
 #include "ubx/gps_lnav.h"
@@ -84,6 +86,15 @@ public:
     // The raw almanac pages, by SV ID.
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
 
+    // The Galileo almanacs (I/NAV word types 7-10) and BeiDou ones (D1
+    // subframe 4 and 5 pages), the newest of each satellite, ready for the
+    // broadcast conversion (orbit/broadcast_ephemeris.h): each an almanac
+    // ephemeris whose week is widened near reference_full_week: Galileo's
+    // 2-bit WNa as a GST week (written + 1024, as Galileo ephemerides are),
+    // BeiDou's WNa of subframe 5 page 8 as a BDT week, else the BDT week of
+    // the reference. Ordered by system (Galileo, BeiDou) and PRN.
+    std::vector<gnss::KeplerianEphemeris> almanacs(int reference_full_week) const;
+
     // GLONASS, decoded from strings whose Hamming code holds: every distinct
     // ephemeris (strings 1-4 of one frame), dated by string 5's four-year
     // interval, tb turned to the GPS scale with GPS - UTC as given; and the
@@ -136,6 +147,7 @@ private:
     struct GalileoSatellite {
         std::array<std::optional<InavWord>, 5> types;  // the newest word of types 1 to 5
         std::optional<GstTime> time;                   // of the newest type 5 or 0 with the time
+        std::array<std::optional<InavWord>, 4> almanac_words;  // the newest of types 7 to 10
         std::string mixed;
     };
     struct GlonassSatellite {
@@ -155,6 +167,8 @@ private:
     std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // without their week
     std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
+    std::map<std::pair<char, int>, gnss::KeplerianEphemeris> almanacs_;  // Galileo and BeiDou, week as broadcast
+    std::optional<D1AlmanacTime> beidou_almanac_time_;
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
     std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot
