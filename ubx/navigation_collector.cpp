@@ -326,18 +326,23 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
 }
 
 // D1 subframes 1 to 3 of one frame, and the almanac pages of subframes 4
-// and 5; D2 (geostationary satellites) is not decoded.
+// and 5; of D2 (geostationary satellites) the ten pages of subframe 1 that
+// carry the ephemeris. Both are framed and coded alike.
 void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
-    if (!sends_d1(prn)) return;
     std::array<std::uint32_t, 10> w{};
     std::copy(words.begin(), words.end(), w.begin());
+    std::string name = std::string("a BeiDou ") + (sends_d1(prn) ? "D1" : "D2") + " subframe of " + satellite_name('C', prn);
     if (!d1_bch_holds(w)) {
-        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " fails its BCH code: dropped");
+        problem(frame, name + " fails its BCH code: dropped");
         return;
     }
     auto subframe = d1_subframe(w);
     if (!subframe) {
-        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " without its preamble: dropped");
+        problem(frame, name + " without its preamble: dropped");
+        return;
+    }
+    if (!sends_d1(prn)) {
+        take_beidou_d2(*subframe, prn);
         return;
     }
     if (subframe->subframe == 4 || subframe->subframe == 5) {
@@ -350,6 +355,22 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
     s[static_cast<std::size_t>(subframe->subframe - 1)] = *subframe;
     if (!s[0] || !s[1] || !s[2]) return;
     if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
+}
+
+// The pages of D2 subframe 1 are kept by page number; page 10 completes a
+// pass when the nine before it are of the same one (d2_ephemeris checks).
+void NavigationCollector::take_beidou_d2(const D1Subframe& subframe, int prn) {
+    int page = d2_page_number(subframe);
+    if (subframe.subframe != 1 || page < 1 || page > 10) return;
+    auto& pages = beidou_d2_[prn];
+    pages[static_cast<std::size_t>(page - 1)] = subframe;
+    if (page != 10) return;
+    std::array<D1Subframe, 10> pass;
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (!pages[i]) return;
+        pass[i] = *pages[i];
+    }
+    if (auto e = d2_ephemeris(prn, pass)) keep(*e);
 }
 
 void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {

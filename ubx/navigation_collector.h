@@ -1,7 +1,8 @@
 // What a u-blox stream tells of the satellites' orbits, gathered frame by
 // frame, so that a live receiver and a log file are read alike: the
 // broadcast subframes (UBX-RXM-SFRBX; UBX-RXM-SFRB of u-blox 5 and 6)
-// assembled into ephemerides and almanac pages, the GPS orbits of the
+// assembled into ephemerides and almanacs (GPS, Galileo, BeiDou, GLONASS;
+// BeiDou D1 and the D2 of its geostationary satellites), the GPS orbits of the
 // assistance messages (UBX-AID-ALM, UBX-AID-EPH, UBX-MGA-GPS-EPH and -ALM),
 // the GLONASS almanacs of UBX-MGA-GLO-ALM,
 // and the GPS time of the
@@ -14,6 +15,7 @@
 #include "ubx/assistance.h"
 #include "ubx/beidou_almanac.h"
 #include "ubx/beidou_d1.h"
+#include "ubx/beidou_d2.h"
 #include "ubx/frame.h"
 #include "ubx/galileo_almanac.h"
 #include "ubx/galileo_inav.h"
@@ -142,6 +144,7 @@ private:
     // Keeps a complete ephemeris unless the same (week, toe, issue) is kept already.
     void keep(const gnss::KeplerianEphemeris& e);
     void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
+    void take_beidou_d2(const D1Subframe& subframe, int prn);
     void take_assistance(const Frame& frame);
 
     struct GalileoSatellite {
@@ -167,6 +170,7 @@ private:
     std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // without their week
     std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
+    std::map<int, std::array<std::optional<D1Subframe>, 10>> beidou_d2_;  // D2 subframe 1 pages 1-10 by PRN
     std::map<std::pair<char, int>, gnss::KeplerianEphemeris> almanacs_;  // Galileo and BeiDou, week as broadcast
     std::optional<D1AlmanacTime> beidou_almanac_time_;
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId

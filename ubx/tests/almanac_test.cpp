@@ -8,6 +8,7 @@
 #include "ubx/beidou_almanac.h"
 #include "ubx/galileo_almanac.h"
 #include "ubx/navigation_collector.h"
+#include "ubx/tests/d1_bits.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include <iterator>
 
 namespace {
+
+using ubx_test::D1Bits;
+using ubx_test::d1_page;
 
 constexpr double pi = 3.1415926535898;
 
@@ -242,47 +246,6 @@ TEST(GalileoAlmanac, WordTypes7To10GiveThreeAlmanacs) {
 AlmanacUnits beidou_units(double inclination_reference) {
     return {std::ldexp(1, -11), 0, std::ldexp(1, -21), std::ldexp(1, -23), std::ldexp(1, -19), inclination_reference,
             std::ldexp(1, -38)};
-}
-
-// A D1 subframe: its 300 bits set field by field (numbered from 0, the BCH
-// bits in place), then each word's BCH(15,11,1) check bits (section 5.1.3).
-struct D1Bits {
-    std::array<int, 300> bit{};
-    void put(std::size_t first, int length, std::int64_t value) {
-        for (int i = 0; i < length; ++i)
-            bit[first + static_cast<std::size_t>(i)] = static_cast<int>((value >> (length - 1 - i)) & 1);
-    }
-    // A field split over two words: its high part first.
-    void put_split(std::size_t a, int la, std::size_t b, int lb, std::int64_t value) {
-        put(a, la, value >> lb);
-        put(b, lb, value);
-    }
-    static std::uint32_t check_bits(std::uint32_t info11) {
-        std::uint32_t r = info11 << 4;
-        for (int i = 14; i >= 4; --i)
-            if ((r >> i) & 1) r ^= 0x13u << (i - 4);
-        return r;
-    }
-    std::vector<std::uint32_t> words() const {
-        std::vector<std::uint32_t> w(10);
-        for (std::size_t i = 0; i < 10; ++i)
-            for (std::size_t j = 0; j < 30; ++j) w[i] = w[i] << 1 | static_cast<std::uint32_t>(bit[30 * i + j]);
-        w[0] = (w[0] & ~0xFu) | check_bits((w[0] >> 4) & 0x7FF);
-        for (std::size_t i = 1; i < 10; ++i) {
-            std::uint32_t first = (w[i] >> 19) & 0x7FF, second = (w[i] >> 8) & 0x7FF;
-            w[i] = (w[i] & ~0xFFu) | check_bits(first) << 4 | check_bits(second);
-        }
-        return w;
-    }
-};
-
-D1Bits d1_page(int subframe, int page, std::uint32_t sow) {
-    D1Bits s;
-    s.put(0, 11, 0x712);  // preamble
-    s.put(15, 3, subframe);
-    s.put_split(18, 8, 30, 12, sow);
-    s.put(43, 7, page);
-    return s;
 }
 
 // Subframe 4 and 5 almanac pages (section 5.2.3).
