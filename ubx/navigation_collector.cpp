@@ -269,7 +269,13 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
     case 2: s.orbit_2 = lnav_orbit_2(words); break;
     case 3: s.orbit_3 = lnav_orbit_3(words); break;
     default: {
-        if (system != 'G') return;  // QZSS pages carry QZSS's own almanac
+        if (system == 'J' && lnav_data_id(words) == qzss_data_id) {
+            LnavAlmanacPage page = lnav_almanac_page(words);
+            if (auto a = qzss_almanac(page)) almanacs_.insert_or_assign(std::pair{'J', a->prn}, *a);
+            if (page.sv_id == 51) qzss_almanac_time_ = lnav_almanac_time(words);
+            return;
+        }
+        if (system != 'G') return;  // the GPS almanac as GPS satellites send it
         int page = static_cast<int>(std::fmod(std::floor(start_s / 30.0), 25.0)) + 1;
         int sv_id = lnav_page_sv_id(words);
         bool almanac_page = header->subframe == 5 ? page <= 24 : (page >= 2 && page <= 10 && page != 6);
@@ -578,7 +584,7 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
 std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int reference_full_week) const {
     std::vector<gnss::KeplerianEphemeris> all;
     int beidou_reference = reference_full_week - orbit::gps_week_of_beidou_week_zero;
-    for (char system : std::string_view("EC"))
+    for (char system : std::string_view("ECJ"))
         for (const auto& [satellite, stored] : almanacs_) {
             if (satellite.first != system) continue;
             gnss::KeplerianEphemeris a = stored;
@@ -586,6 +592,9 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int referenc
             if (!(a.sqrt_a_m >= 2526)) continue;
             if (system == 'E')  // GST week 0 is GPS week 1024
                 a.week = widened(a.week, 4, reference_full_week - 1024) + 1024;
+            else if (system == 'J')
+                a.week = qzss_almanac_time_ ? widened(qzss_almanac_time_->week_8bit, 256, reference_full_week)
+                                            : reference_full_week;
             else
                 a.week = beidou_almanac_time_ ? widened(beidou_almanac_time_->week_8bit, 256, beidou_reference)
                                               : beidou_reference;

@@ -21,6 +21,7 @@
 #include "ubx/galileo_inav.h"
 #include "ubx/glonass_strings.h"
 #include "ubx/gps_lnav.h"
+#include "ubx/qzss_almanac.h"
 #include "yuma/almanac_record.h"
 
 #include <array>
@@ -88,13 +89,14 @@ public:
     // The raw almanac pages, by SV ID.
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
 
-    // The Galileo almanacs (I/NAV word types 7-10) and BeiDou ones (D1
-    // subframe 4 and 5 pages), the newest of each satellite, ready for the
-    // broadcast conversion (orbit/broadcast_ephemeris.h): each an almanac
-    // ephemeris whose week is widened near reference_full_week: Galileo's
-    // 2-bit WNa as a GST week (written + 1024, as Galileo ephemerides are),
-    // BeiDou's WNa of subframe 5 page 8 as a BDT week, else the BDT week of
-    // the reference. Ordered by system (Galileo, BeiDou) and PRN.
+    // The Galileo almanacs (I/NAV word types 7-10), BeiDou ones (D1
+    // subframe 4 and 5 pages) and QZSS ones (LNAV pages of data ID 3), the
+    // newest of each satellite, ready for the broadcast conversion
+    // (orbit/broadcast_ephemeris.h): each an almanac ephemeris whose week is
+    // widened near reference_full_week: Galileo's 2-bit WNa as a GST week
+    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of subframe
+    // 5 page 8 as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
+    // reference's week. Ordered by system (Galileo, BeiDou, QZSS) and PRN.
     std::vector<gnss::KeplerianEphemeris> almanacs(int reference_full_week) const;
 
     // GLONASS, decoded from strings whose Hamming code holds: every distinct
@@ -173,6 +175,7 @@ private:
     std::map<int, std::array<std::optional<D1Subframe>, 10>> beidou_d2_;  // D2 subframe 1 pages 1-10 by PRN
     std::map<std::pair<char, int>, gnss::KeplerianEphemeris> almanacs_;  // Galileo and BeiDou, week as broadcast
     std::optional<D1AlmanacTime> beidou_almanac_time_;
+    std::optional<LnavAlmanacTime> qzss_almanac_time_;  // of the QZSS page of SV ID 51
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
     std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot

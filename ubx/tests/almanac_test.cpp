@@ -7,6 +7,7 @@
 #include "orbit/broadcast_ephemeris.h"
 #include "ubx/beidou_almanac.h"
 #include "ubx/galileo_almanac.h"
+#include "ubx/qzss_almanac.h"
 #include "ubx/navigation_collector.h"
 #include "ubx/tests/d1_bits.h"
 
@@ -323,6 +324,125 @@ TEST(BeidouAlmanac, PagesOfSubframes4And5) {
     // 0.74 km: the harmonic terms the almanac lacks.
     EXPECT_LT(farthest_m(almanacs[1], c29), 1500);
     EXPECT_DOUBLE_EQ(almanacs[1].i0_rad, almanacs[2].i0_rad);  // PRN 35 from 0.30 semicircles too
+}
+
+// ---- QZSS ----
+
+// J01's broadcast ephemeris of 2020-06-25 11:00 GPS (toe 385200 s of GPS
+// week 2111) in tests/data/rinex/ESBC00DNK_R_20201770000_01D_MN.rnx.gz.
+gnss::KeplerianEphemeris j01_ephemeris() {
+    gnss::KeplerianEphemeris e;
+    e.system = 'J';
+    e.prn = 1;
+    e.week = 2111;
+    e.toe_s = 385200;
+    e.crs_m = -3.591562500000e+02;
+    e.delta_n_rad_per_s = 1.487561962927e-09;
+    e.m0_rad = 2.868171997688e+00;
+    e.cuc_rad = -1.077167689800e-05;
+    e.eccentricity = 7.578011264559e-02;
+    e.cus_rad = 3.583729267120e-05;
+    e.sqrt_a_m = 6.493466983795e+03;
+    e.cic_rad = 1.190230250359e-06;
+    e.omega0_rad = -2.201465120842e+00;
+    e.cis_rad = 1.600012183189e-06;
+    e.i0_rad = 7.264422575902e-01;
+    e.crc_m = -1.024000000000e+03;
+    e.omega_rad = -1.556061202938e+00;
+    e.omega_dot_rad_per_s = -2.021155617816e-09;
+    e.idot_rad_per_s = 1.379343169465e-09;
+    return e;
+}
+
+// The ten 24-bit data words of a subframe 4 almanac page (IS-GPS-200,
+// Figure 20-1 sheet 4), data ID 3.
+ubx::LnavWords lnav_page(int sv_id, std::uint32_t word3_low16, std::uint32_t word4, const RawAlmanac& r, int health) {
+    ubx::LnavWords w{};
+    w[0] = 0x8Bu << 16;
+    w[1] = 64000u << 7 | 4u << 2;  // TOW count, subframe 4
+    w[2] = 3u << 22 | static_cast<std::uint32_t>(sv_id) << 16 | word3_low16;
+    w[3] = word4;
+    w[4] = static_cast<std::uint32_t>(r.omega_dot & 0xFFFF) << 8 | static_cast<std::uint32_t>(health);
+    w[5] = static_cast<std::uint32_t>(r.sqrt_a) & 0xFFFFFF;
+    w[6] = static_cast<std::uint32_t>(r.omega0) & 0xFFFFFF;
+    w[7] = static_cast<std::uint32_t>(r.omega) & 0xFFFFFF;
+    w[8] = static_cast<std::uint32_t>(r.m0) & 0xFFFFFF;
+    std::uint32_t af0 = static_cast<std::uint32_t>(r.af0) & 0x7FF;
+    w[9] = (af0 >> 3) << 16 | (static_cast<std::uint32_t>(r.af1) & 0x7FF) << 5 | (af0 & 7) << 2;
+    return w;
+}
+
+// The subframe as RXM-SFRBX hands it: each word with its parity (found
+// among the 64 that the decoder's check accepts) and D29*, D30* of the word
+// before in bits 31-30.
+std::vector<std::uint8_t> sfrbx_lnav(int gnss_id, int sv_id, const ubx::LnavWords& data) {
+    std::vector<std::uint32_t> words;
+    bool d29 = false, d30 = false;
+    for (std::uint32_t d : data) {
+        std::uint32_t sent = (d30 ? d ^ 0xFFFFFF : d) << 6, word = 0;
+        for (std::uint32_t parity = 0; parity < 64; ++parity)
+            if (ubx::lnav_parity_holds(sent | parity, d29, d30)) word = sent | parity;
+        words.push_back(static_cast<std::uint32_t>(d29) << 31 | static_cast<std::uint32_t>(d30) << 30 | word);
+        d29 = (word >> 1) & 1;
+        d30 = word & 1;
+    }
+    return sfrbx(gnss_id, sv_id, words);
+}
+
+TEST(QzssAlmanac, PagesOfDataId3) {
+    // IS-QZSS-PNT: a quasi-zenith orbit's e counts from 0.06 and its i from
+    // 0.25 semicircles (GPS units: e 2^-21, angles 2^-23 semicircles,
+    // delta i 2^-19, OMEGA dot 2^-38 semicircles/s).
+    gnss::KeplerianEphemeris j01 = j01_ephemeris();
+    const int toa = 94;  // 385024 s, 2^12 s units
+    AlmanacUnits units{std::ldexp(1, -11), 0, std::ldexp(1, -21), std::ldexp(1, -23), std::ldexp(1, -19), 0.25,
+                       std::ldexp(1, -38)};
+    j01.eccentricity -= 0.06;  // the page holds e above its reference
+    RawAlmanac qzo = reduced(j01, toa * 4096.0, units);
+    j01.eccentricity += 0.06;
+    ASSERT_GT(qzo.eccentricity, 32767);  // J01's e over 0.0756: the field read unsigned
+    // SV ID 7 (geostationary): e and i from 0: e 2^-12, i 2^-10 semicircles.
+    RawAlmanac geo{static_cast<std::int64_t>(6493.5 * 2048), 512, 512, -100, 0, 0, 0, -3, 2};
+
+    ubx::NavigationCollector collector;
+    auto page = [&](int sv_id, const RawAlmanac& r) {
+        return lnav_page(sv_id, static_cast<std::uint32_t>(r.eccentricity),
+                         static_cast<std::uint32_t>(toa) << 16 | (static_cast<std::uint32_t>(r.delta_i) & 0xFFFF), r, 0);
+    };
+    for (const auto& words : {page(1, qzo), page(7, geo), page(10, geo)}) feed(collector, sfrbx_lnav(5, 1, words));
+    // A GPS satellite's page of data ID 1 for SV ID 1 is GPS's almanac.
+    ubx::LnavWords gps = page(1, geo);
+    gps[2] = (gps[2] & 0x3FFFFF) | 1u << 22;
+    feed(collector, sfrbx_lnav(0, 5, gps));
+    // SV ID 51: toa and WNa (GPS week 2111 modulo 256).
+    ubx::LnavWords time{};
+    time[0] = 0x8Bu << 16;
+    time[1] = 64001u << 7 | 5u << 2;
+    time[2] = 3u << 22 | 51u << 16 | static_cast<std::uint32_t>(toa) << 8 | 2111 % 256;
+    feed(collector, sfrbx_lnav(5, 1, time));
+    EXPECT_TRUE(collector.problems().empty());
+
+    auto almanacs = collector.almanacs(2111);
+    ASSERT_EQ(almanacs.size(), 2u);  // SV ID 10 has no almanac place
+    const gnss::KeplerianEphemeris &a1 = almanacs[0], &a7 = almanacs[1];
+    EXPECT_EQ(a1.system, 'J');
+    EXPECT_EQ(a1.prn, 1);
+    EXPECT_EQ(a1.week, 2111);
+    EXPECT_EQ(a1.toe_s, 385024);
+    EXPECT_TRUE(a1.almanac);
+    EXPECT_NEAR(a1.eccentricity, j01.eccentricity, std::ldexp(1, -21));
+    // 1.4 km: the harmonic terms the almanac lacks (Crc -1024 m); a GPS
+    // reference (e from 0, i from 0.30 semicircles) would put it thousands
+    // of km off.
+    EXPECT_LT(farthest_m(a1, j01), 2000);
+    EXPECT_EQ(a7.prn, 7);
+    EXPECT_DOUBLE_EQ(a7.eccentricity, 1.0 / 4096);
+    EXPECT_DOUBLE_EQ(a7.i0_rad, pi / 1024);
+    EXPECT_DOUBLE_EQ(a7.sqrt_a_m, 6493.5);
+    EXPECT_DOUBLE_EQ(a7.omega_dot_rad_per_s, -100 * std::ldexp(pi, -38));
+    EXPECT_DOUBLE_EQ(a7.af0_s, -3 * std::ldexp(1, -20));
+    EXPECT_DOUBLE_EQ(a7.af1, 2 * std::ldexp(1, -38));
+    EXPECT_TRUE(collector.gps_almanac(2111).size() == 1 && collector.gps_almanac(2111)[0].prn == 1);
 }
 
 } // namespace
