@@ -1,7 +1,7 @@
 // The converter's run for a u-blox log: a set fitted to the broadcast orbit
 // for every satellite whose ephemeris the log completes, an almanac set
 // for every satellite heard only in the almanac: GPS ones fitted with --fit,
-// GLONASS, Galileo and BeiDou ones fitted to the almanac's orbit.
+// GLONASS, Galileo, BeiDou and QZSS ones fitted to the almanac's orbit.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
@@ -123,15 +123,16 @@ rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& colle
     return file;
 }
 
-// The Galileo and BeiDou almanacs (dated near the GPS week) of satellites
-// without a set from their ephemerides, as the fit of broadcast ephemerides
-// takes them.
+// The Galileo, BeiDou and QZSS almanacs (dated near the GPS week) of
+// satellites without a set from their ephemerides, as the fit of broadcast
+// ephemerides takes them.
 rinex::NavigationFile keplerian_almanac_file(const ubx::NavigationCollector& collector, int week,
                                              const std::vector<SatelliteSet>& ephemeris_sets) {
     rinex::NavigationFile file;
     for (const gnss::KeplerianEphemeris& a : collector.almanacs(week)) {
         bool has_set = std::any_of(ephemeris_sets.begin(), ephemeris_sets.end(), [&](const SatelliteSet& s) {
-            return s.system == a.system && s.prn == a.prn && s.outcome == SatelliteOutcome::written;
+            return s.system == a.system && s.prn == rinex::element_set_prn(a.system, a.prn) &&
+                   s.outcome == SatelliteOutcome::written;
         });
         if (has_set) continue;
         rinex::Ephemeris e;
@@ -165,6 +166,7 @@ int almanac_instead_offset(char system) {
     case 'R': return 100;
     case 'E': return 200;
     case 'C': return 300;
+    case 'J': return 400;
     }
     return 0;
 }
@@ -256,7 +258,8 @@ void Converter::run_ubx() {
     console::set_text_colour(console::magenta);
     std::vector<const SatelliteSet*> left_out;
     // Satellites whose ephemerides gave no set but the almanac did: GPS
-    // PRNs, GLONASS slots plus 100, Galileo PRNs plus 200, BeiDou plus 300.
+    // PRNs, GLONASS slots plus 100, Galileo PRNs plus 200, BeiDou plus 300,
+    // QZSS (from 193) plus 400.
     std::set<int> almanac_instead;
     for (int prn = 1; prn <= 32; ++prn) {
         const SatelliteSet* from_ephemeris = nullptr;
@@ -320,7 +323,7 @@ void Converter::run_ubx() {
         if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
     }
     // The other systems: each one's ephemeris sets, then the sets of its
-    // satellites heard only in the almanac (Galileo, BeiDou).
+    // satellites heard only in the almanac (Galileo, BeiDou, QZSS).
     std::vector<SatelliteSet> keplerian_almanac_sets = rinex_element_sets(
         keplerian_almanac_file(collector, static_cast<int>(*week), sets), leap_seconds_, broadcast_identity());
     for (char system : std::string_view("ECJI")) {
