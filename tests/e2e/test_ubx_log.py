@@ -142,6 +142,18 @@ def beidou_almanac_pages(prn_page, week_8bit, toa):
     return [page, page_8]
 
 
+def qzss_almanac_pages(sv_id, week_8bit, toa):
+    """A QZSS LNAV subframe 4 page of data ID 3 (IS-QZSS-PNT, section 4.1.2)
+    with a quasi-zenith almanac like J01's (e 0.0758 = 0.06 + 33094 x 2^-21,
+    i 41.6 degrees = 0.25 semicircles - 9839 x 2^-19), and the page of SV
+    ID 51 with its toa and week."""
+    page = [0x8B << 16, 64000 << 7 | 4 << 2, 3 << 22 | sv_id << 16 | 33094, toa << 16 | (-9839 & 0xFFFF),
+            (-177 & 0xFFFF) << 8, round(6493.467 * 2048), -5878350 & 0xFFFFFF, -4154990 & 0xFFFFFF,
+            7549747, 0]
+    time = [0x8B << 16, 64001 << 7 | 5 << 2, 3 << 22 | 51 << 16 | toa << 8 | week_8bit] + [0] * 7
+    return [page, time]
+
+
 class UbxLogTest(harness.ScratchTest):
     def run_log(self, log, args=(), clock=CLOCK):
         self.put("LOG.UBX", log)
@@ -379,7 +391,7 @@ class UbxLogTest(harness.ScratchTest):
 
     def test_galileo_and_beidou_almanacs_give_sets(self):
         # The F9P log completes one ephemeris of Galileo (E21) and one of
-        # BeiDou (C29). Almanac pages added to it give E01, E02 and C23,
+        # BeiDou (C29). Almanac pages added to it give E01, E02, C23 and J01,
         # heard in nothing else, sets fitted to their almanacs' orbits.
         log = read_data(F9P_LOG)
         tow_ms = next(struct.unpack("<I", p[0:4])[0] for _, c, i, p in ux.frames(log) if (c, i) == (0x01, 0x07))
@@ -388,6 +400,8 @@ class UbxLogTest(harness.ScratchTest):
             3, gst_week % 4, round(tow_ms / 1000 / 600), [(1, 0, 0), (2, 0, 8192), (0, 0, 0)]))
         added += b"".join(ux.sfrbx_beidou_d1(29, p) for p in beidou_almanac_pages(
             23, bdt_week % 256, round((tow_ms / 1000 - 14) / 4096)))
+        added += b"".join(ux.sfrbx_gps(1, p, gnss_id=5) for p in qzss_almanac_pages(
+            1, 2109 % 256, round(tow_ms / 1000 / 4096)))
 
         plain = self.run_log(log)
         self.assertEqual(plain.returncode, 0, plain.stdout.decode())
@@ -401,14 +415,16 @@ class UbxLogTest(harness.ScratchTest):
         self.assertEqual(result.returncode, 0, out)
         self.assertIn("Galileo: 1 set(s) fitted to broadcast ephemerides, 2 from the almanac (fitted)", out)
         self.assertIn("BeiDou: 1 set(s) fitted to broadcast ephemerides, 1 from the almanac (fitted)", out)
+        self.assertIn("QZSS: 0 set(s) fitted to broadcast ephemerides, 1 from the almanac (fitted)", out)
+        self.assertNotIn("QZSS", plain_out)
         sets = sets_by_name(self.output())
-        self.assertEqual(sorted(set(sets) - set(plain_sets)), ["BDS PRN=23", "GAL PRN=01", "GAL PRN=02"])
+        self.assertEqual(sorted(set(sets) - set(plain_sets)), ["BDS PRN=23", "GAL PRN=01", "GAL PRN=02", "QZS PRN=193"])
         for name, lines in plain_sets.items():
             self.assertEqual(sets[name], lines, name)
-        # Each almanac set: the almanac's orbit (56 and 55 degrees, 1.70
-        # and 1.86 revolutions a day) at its toa.
+        # Each almanac set: the almanac's orbit (its inclination and
+        # revolutions a day) at its toa.
         for name, inclination, revolutions in (("GAL PRN=01", 56.0, 1.70), ("GAL PRN=02", 56.0, 1.70),
-                                               ("BDS PRN=23", 55.0, 1.86)):
+                                               ("BDS PRN=23", 55.0, 1.86), ("QZS PRN=193", 41.6, 1.00)):
             line2 = sets[name][1]
             self.assertAlmostEqual(float(line2[8:16]), inclination, delta=0.1, msg=name)
             self.assertAlmostEqual(float(line2[52:63]), revolutions, delta=0.02, msg=name)

@@ -67,8 +67,9 @@ def transmitted_words(data_words):
     return out
 
 
-def sfrbx_gps(prn, data_words):
-    payload = struct.pack("<8B", 0, prn, 0, 0, 10, 0, 2, 0)
+def sfrbx_gps(prn, data_words, gnss_id=0):
+    """An LNAV subframe in RXM-SFRBX: GPS (gnssId 0) or QZSS (gnssId 5)."""
+    payload = struct.pack("<8B", gnss_id, prn, 0, 0, 10, 0, 2, 0)
     for word, d29, d30 in transmitted_words(data_words):
         payload += struct.pack("<I", d29 << 31 | d30 << 30 | word)
     return frame(0x02, 0x13, payload)
