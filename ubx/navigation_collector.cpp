@@ -36,6 +36,9 @@ std::string message_name(std::uint8_t message_class, std::uint8_t id) {
     case class_aid << 8 | id_aid_eph: return "AID-EPH";
     case class_mga << 8 | id_mga_gps: return "MGA-GPS";
     case class_mga << 8 | id_mga_glo: return "MGA-GLO";
+    case class_mga << 8 | id_mga_gal: return "MGA-GAL";
+    case class_mga << 8 | id_mga_bds: return "MGA-BDS";
+    case class_mga << 8 | id_mga_qzss: return "MGA-QZSS";
     }
     char name[24];
     std::snprintf(name, sizeof name, "0x%02X 0x%02X", message_class, id);
@@ -271,7 +274,7 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
     default: {
         if (system == 'J' && lnav_data_id(words) == qzss_data_id) {
             LnavAlmanacPage page = lnav_almanac_page(words);
-            if (auto a = qzss_almanac(page)) almanacs_.insert_or_assign(std::pair{'J', a->prn}, *a);
+            if (auto a = qzss_almanac(page)) almanacs_.insert_or_assign(std::pair{'J', a->prn}, StoredAlmanac{*a});
             if (page.sv_id == 51) qzss_almanac_time_ = lnav_almanac_time(words);
             return;
         }
@@ -313,7 +316,7 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
     if (word->type >= 7 && word->type <= 10) {
         s.almanac_words[static_cast<std::size_t>(word->type - 7)] = word;
         for (const gnss::KeplerianEphemeris& a : inav_almanacs(s.almanac_words))
-            almanacs_.insert_or_assign(std::pair{'E', a.prn}, a);
+            almanacs_.insert_or_assign(std::pair{'E', a.prn}, StoredAlmanac{a, true});
         return;
     }
     if (word->type >= 1 && word->type <= 5) s.types[static_cast<std::size_t>(word->type - 1)] = word;
@@ -353,7 +356,7 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
     }
     if (subframe->subframe == 4 || subframe->subframe == 5) {
         if (auto time = d1_almanac_time(*subframe)) beidou_almanac_time_ = time;
-        if (auto a = d1_almanac(*subframe)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, *a);
+        if (auto a = d1_almanac(*subframe)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
         return;
     }
     if (subframe->subframe < 1 || subframe->subframe > 3) return;
@@ -435,6 +438,9 @@ void NavigationCollector::take_assistance(const Frame& frame) {
             almanac_[a->page.sv_id] = a->page;
             almanac_week_[a->page.sv_id] = {a->week_8bit, 256};
         }
+    } else if (frame.message_class == class_mga &&
+               (frame.message_id == id_mga_gal || frame.message_id == id_mga_bds || frame.message_id == id_mga_qzss)) {
+        take_mga_keplerian(frame);
     } else if (frame.message_class == class_mga && frame.message_id == id_mga_glo && !p.empty() &&
                p[0] == mga_type_almanac) {
         auto a = mga_glonass_almanac(p);
@@ -445,6 +451,32 @@ void NavigationCollector::take_assistance(const Frame& frame) {
         }
         mga_glonass_almanac_.insert_or_assign(a->slot, *a);
     }
+}
+
+// UBX-MGA-GAL, -BDS and -QZSS: their -EPH kept as MGA-GPS-EPH are (dated
+// by the reference week), their -ALM as the broadcast almanac pages with
+// their own week. Messages of the other types (health, UTC, ionosphere)
+// are passed over silently.
+void NavigationCollector::take_mga_keplerian(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (p.empty() || (p[0] != mga_type_ephemeris && p[0] != mga_type_almanac)) return;
+    bool ephemeris = p[0] == mga_type_ephemeris;
+    std::optional<gnss::KeplerianEphemeris> e;
+    if (frame.message_id == id_mga_gal) e = ephemeris ? mga_galileo_ephemeris(p) : mga_galileo_almanac(p);
+    else if (frame.message_id == id_mga_bds) e = ephemeris ? mga_beidou_ephemeris(p) : mga_beidou_almanac(p);
+    else e = ephemeris ? mga_qzss_ephemeris(p) : mga_qzss_almanac(p);
+    std::string name = message_name(frame.message_class, frame.message_id) + (ephemeris ? "-EPH" : "-ALM");
+    int highest_prn = frame.message_id == id_mga_gal ? 36 : frame.message_id == id_mga_bds ? 63 : 10;
+    if (!e || e->prn < 1 || e->prn > highest_prn) {
+        problem(frame, "an " + name + " of " + std::to_string(p.size()) + " bytes: passed over");
+        return;
+    }
+    if (!(e->sqrt_a_m >= 2526)) {
+        problem(frame, "the " + name + " of " + satellite_name(e->system, e->prn) + " gives no orbit: dropped");
+        return;
+    }
+    if (ephemeris) mga_ephemerides_.push_back(*e);
+    else almanacs_.insert_or_assign(std::pair{e->system, e->prn}, StoredAlmanac{*e, true});
 }
 
 // UBX-NAV-TIMEGPS: iTOW (ms), fTOW, week, leapS, valid (bit 0 TOW, bit 1
@@ -507,7 +539,7 @@ std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const 
     std::map<char, std::set<int>> complete;
     for (const auto& [satellite, stored] : ephemerides_)
         if (!stored.empty()) complete[satellite.first].insert(satellite.second);
-    for (const auto& e : mga_ephemerides_) complete['G'].insert(e.prn);
+    for (const auto& e : mga_ephemerides_) complete[e.system].insert(e.prn);
     for (const auto& e : glonass_ephemerides_) complete['R'].insert(e.slot);
     return complete;
 }
@@ -567,9 +599,9 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
             all.push_back(e);
         }
     for (gnss::KeplerianEphemeris e : mga_ephemerides_) {
-        e.week = reference_full_week;
+        e.week = e.system == 'C' ? reference_full_week - orbit::gps_week_of_beidou_week_zero : reference_full_week;
         bool known = std::any_of(all.begin(), all.end(), [&](const auto& old) {
-            return old.system == 'G' && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
+            return old.system == e.system && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
                    old.iode == e.iode;
         });
         if (!known) all.push_back(e);
@@ -587,17 +619,20 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int referenc
     for (char system : std::string_view("ECJ"))
         for (const auto& [satellite, stored] : almanacs_) {
             if (satellite.first != system) continue;
-            gnss::KeplerianEphemeris a = stored;
+            gnss::KeplerianEphemeris a = stored.almanac;
             // Below the Earth's surface: no orbit (see keep).
             if (!(a.sqrt_a_m >= 2526)) continue;
-            if (system == 'E')  // GST week 0 is GPS week 1024
+            if (system == 'E') {  // GST week 0 is GPS week 1024
                 a.week = widened(a.week, 4, reference_full_week - 1024) + 1024;
-            else if (system == 'J')
-                a.week = qzss_almanac_time_ ? widened(qzss_almanac_time_->week_8bit, 256, reference_full_week)
-                                            : reference_full_week;
-            else
-                a.week = beidou_almanac_time_ ? widened(beidou_almanac_time_->week_8bit, 256, beidou_reference)
-                                              : beidou_reference;
+            } else if (system == 'J') {
+                std::optional<int> week = stored.own_week ? std::optional(a.week) : std::nullopt;
+                if (!week && qzss_almanac_time_) week = qzss_almanac_time_->week_8bit;
+                a.week = week ? widened(*week, 256, reference_full_week) : reference_full_week;
+            } else {
+                std::optional<int> week = stored.own_week ? std::optional(a.week) : std::nullopt;
+                if (!week && beidou_almanac_time_) week = beidou_almanac_time_->week_8bit;
+                a.week = week ? widened(*week, 256, beidou_reference) : beidou_reference;
+            }
             all.push_back(a);
         }
     return all;

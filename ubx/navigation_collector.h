@@ -4,7 +4,8 @@
 // assembled into ephemerides and almanacs (GPS, Galileo, BeiDou, GLONASS;
 // BeiDou D1 and the D2 of its geostationary satellites), the GPS orbits of the
 // assistance messages (UBX-AID-ALM, UBX-AID-EPH, UBX-MGA-GPS-EPH and -ALM),
-// the GLONASS almanacs of UBX-MGA-GLO-ALM,
+// the Galileo, BeiDou and QZSS ones of UBX-MGA-GAL, -BDS and -QZSS (-EPH and
+// -ALM), the GLONASS almanacs of UBX-MGA-GLO-ALM,
 // and the GPS time of the
 // navigation solution (UBX-NAV-TIMEGPS, UBX-NAV-PVT). It prints nothing:
 // what it could not use is kept as lines for the caller to show.
@@ -21,6 +22,7 @@
 #include "ubx/galileo_inav.h"
 #include "ubx/glonass_strings.h"
 #include "ubx/gps_lnav.h"
+#include "ubx/mga_keplerian.h"
 #include "ubx/qzss_almanac.h"
 #include "yuma/almanac_record.h"
 
@@ -79,7 +81,8 @@ public:
     // each broadcast week widened to the full week nearest
     // reference_full_week (within 512 weeks). A week rollover inside the
     // stream is therefore kept: each ephemeris has the week it was sent in.
-    // An MGA-GPS-EPH, which carries no week, has the reference week.
+    // An MGA-*-EPH, which carries no week, has the reference week (BeiDou's
+    // as a BDT week).
     std::vector<gnss::KeplerianEphemeris> ephemerides(int reference_full_week) const;
 
     // The GPS almanac: per SV ID, the newest page heard, with its week
@@ -148,6 +151,7 @@ private:
     void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
     void take_beidou_d2(const D1Subframe& subframe, int prn);
     void take_assistance(const Frame& frame);
+    void take_mga_keplerian(const Frame& frame);
 
     struct GalileoSatellite {
         std::array<std::optional<InavWord>, 5> types;  // the newest word of types 1 to 5
@@ -169,11 +173,18 @@ private:
     std::optional<LnavAlmanacTime> almanac_time_;
     std::map<int, std::pair<int, int>> almanac_week_;  // by SV ID: week and its rollover, from AID-ALM or MGA
     std::set<int> aid_almanac_replies_;
-    std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // without their week
+    std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // GPS, Galileo, BeiDou, QZSS, without their week
     std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
     std::map<int, std::array<std::optional<D1Subframe>, 10>> beidou_d2_;  // D2 subframe 1 pages 1-10 by PRN
-    std::map<std::pair<char, int>, gnss::KeplerianEphemeris> almanacs_;  // Galileo and BeiDou, week as broadcast
+    // Galileo, BeiDou and QZSS almanacs, week as broadcast: Galileo's own
+    // WNa; BeiDou's and QZSS's own only from an MGA message (own_week), else
+    // that of their system's page of the almanac's week.
+    struct StoredAlmanac {
+        gnss::KeplerianEphemeris almanac;
+        bool own_week = false;
+    };
+    std::map<std::pair<char, int>, StoredAlmanac> almanacs_;
     std::optional<D1AlmanacTime> beidou_almanac_time_;
     std::optional<LnavAlmanacTime> qzss_almanac_time_;  // of the QZSS page of SV ID 51
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
