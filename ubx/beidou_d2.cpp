@@ -91,9 +91,7 @@ std::optional<gnss::KeplerianEphemeris> d2_ephemeris(int prn, const std::array<D
     e.omega_rad = scaled(signed_across(p9, {{99, 13}, {120, 14}}, p10, {{46, 5}}), -31) * pi;
     e.idot_rad_per_s = scaled(signed_joined(p10, {{51, 1}, {60, 13}}), -43) * pi;
 
-    if (e.toe_s - p1.sow < -302400) ++week;
-    if (e.toe_s - p1.sow > 302400) --week;
-    e.week = week;
+    e.week = week_of_toe(week, e.toe_s, p1.sow);
     e.transmission_s = p1.sow;
     return e;
 }

@@ -1,6 +1,7 @@
 #include "ubx/navigation_collector.h"
 
 #include "orbit/broadcast_ephemeris.h"
+#include "ubx/little_endian.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,14 +11,6 @@
 
 namespace ubx {
 namespace {
-
-std::uint32_t u4(const std::vector<std::uint8_t>& p, std::size_t at) {
-    return p[at] | static_cast<std::uint32_t>(p[at + 1]) << 8 | static_cast<std::uint32_t>(p[at + 2]) << 16 |
-           static_cast<std::uint32_t>(p[at + 3]) << 24;
-}
-std::uint16_t u2(const std::vector<std::uint8_t>& p, std::size_t at) {
-    return static_cast<std::uint16_t>(p[at] | p[at + 1] << 8);
-}
 
 // The week nearest the reference among those congruent modulo `rollover`.
 int widened(int week, int rollover, int reference) {
