@@ -52,6 +52,9 @@ char system_of_gnss_id(int gnss_id) {
     return '?';
 }
 
+// A time of the week, seconds: a field that can hold more is damaged beyond it.
+bool within_week(double seconds) { return seconds >= 0 && seconds < 604800; }
+
 std::string satellite_name(char system, int prn) {
     char name[16];
     std::snprintf(name, sizeof name, "%c%02d", system, prn);
@@ -384,6 +387,11 @@ void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
                             "): dropped");
         return;
     }
+    // Reference times beyond the week: damaged likewise.
+    if (!within_week(e.toe_s) || !within_week(e.toc_s)) {
+        problems_.push_back("the ephemeris of " + name + " gives a reference time beyond the week: dropped");
+        return;
+    }
     auto& stored = ephemerides_[{e.system, e.prn}];
     bool known = std::any_of(stored.begin(), stored.end(), [&](const StoredEphemeris& old) {
         return old.ephemeris.week == e.week && old.ephemeris.toe_s == e.toe_s && old.ephemeris.iode == e.iode;
@@ -417,7 +425,7 @@ void NavigationCollector::take_assistance(const Frame& frame) {
                 problem(frame, "an MGA-GPS-EPH of " + std::to_string(p.size()) + " bytes: passed over");
                 return;
             }
-            if (!(e->sqrt_a_m >= 2526)) {
+            if (!(e->sqrt_a_m >= 2526) || !within_week(e->toe_s) || !within_week(e->toc_s)) {
                 problem(frame, "the MGA-GPS-EPH of " + satellite_name('G', e->prn) + " gives no orbit: dropped");
                 return;
             }
@@ -464,7 +472,7 @@ void NavigationCollector::take_mga_keplerian(const Frame& frame) {
         problem(frame, "an " + name + " of " + std::to_string(p.size()) + " bytes: passed over");
         return;
     }
-    if (!(e->sqrt_a_m >= 2526)) {
+    if (!(e->sqrt_a_m >= 2526) || !(e->eccentricity < 1) || !within_week(e->toe_s) || !within_week(e->toc_s)) {
         problem(frame, "the " + name + " of " + satellite_name(e->system, e->prn) + " gives no orbit: dropped");
         return;
     }
@@ -613,8 +621,8 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int referenc
         for (const auto& [satellite, stored] : almanacs_) {
             if (satellite.first != system) continue;
             gnss::KeplerianEphemeris a = stored.almanac;
-            // Below the Earth's surface: no orbit (see keep).
-            if (!(a.sqrt_a_m >= 2526)) continue;
+            // Below the Earth's surface, or its toa beyond the week: no orbit (see keep).
+            if (!(a.sqrt_a_m >= 2526) || !within_week(a.toe_s)) continue;
             if (system == 'E') {  // GST week 0 is GPS week 1024
                 a.week = widened(a.week, 4, reference_full_week - 1024) + 1024;
             } else if (system == 'J') {

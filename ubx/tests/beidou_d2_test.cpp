@@ -136,6 +136,19 @@ TEST(BeidouD2, SubframeOnePagesGiveTheEphemerisD1Gives) {
         for (const ubx::Frame& f : ubx::decode_all(frame)) broken.take(f);
     }
     EXPECT_EQ(broken.ephemerides(2109).size(), 1u);
+
+    // A toe its 17 bits can hold but no week can (1048568 s): dropped with
+    // a line, as a damaged D1 ephemeris would be.
+    gnss::KeplerianEphemeris beyond = c29;
+    beyond.toe_s = 0x1FFFF * 8.0;
+    ubx::NavigationCollector damaged;
+    for (const auto& page : d2_pages(beyond, sow)) {
+        auto frame = sfrbx_beidou(3, page.words());
+        for (const ubx::Frame& f : ubx::decode_all(frame)) damaged.take(f);
+    }
+    EXPECT_TRUE(damaged.ephemerides(2109).empty());
+    ASSERT_EQ(damaged.problems().size(), 1u);
+    EXPECT_EQ(damaged.problems()[0], "the ephemeris of C03 gives a reference time beyond the week: dropped");
 }
 
 } // namespace

@@ -156,6 +156,24 @@ TEST(MgaKeplerian, AlmanacsWithTheirOwnWeek) {
     EXPECT_DOUBLE_EQ(c[0].af0_s, 5 * std::ldexp(1, -20));
     EXPECT_DOUBLE_EQ(c[0].af1, -5 * std::ldexp(1, -38));
 
+    // Values no orbit has: dropped with a line each.
+    struct Bad {
+        const char* what;
+        std::size_t at;
+        std::int64_t value;
+        int size;
+    } bad[] = {{"toa beyond the week (200 x 4096 s)", 5, 200, 1}, {"eccentricity above 1", 12, 1 << 22, 4},
+               {"SQRT(A) under the Earth's surface", 8, 2000 * 2048, 4}};
+    for (const Bad& b : bad) {
+        Payload changed = bds;
+        for (int i = 0; i < b.size; ++i) changed.bytes[b.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b.value >> (8 * i));
+        auto collector = collected(ubx::id_mga_bds, {changed.bytes});
+        EXPECT_TRUE(collector.almanacs(2109).empty()) << b.what;
+        ASSERT_EQ(collector.problems().size(), 1u) << b.what;
+        EXPECT_NE(collector.problems()[0].find("MGA-BDS-ALM of C03 gives no orbit: dropped"), std::string::npos)
+            << collector.problems()[0];
+    }
+
     EXPECT_EQ(j[0].system, 'J');
     EXPECT_EQ(j[0].prn, 1);
     EXPECT_EQ(j[0].week, 2109);
