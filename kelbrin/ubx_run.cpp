@@ -1,6 +1,7 @@
 // The converter's run for a u-blox log: a set fitted to the broadcast orbit
 // for every satellite whose ephemeris the log completes, an almanac set
-// (fitted with --fit) for every GPS satellite heard only in the almanac.
+// for every satellite heard only in the almanac: GPS ones fitted with --fit,
+// GLONASS, Galileo, BeiDou and QZSS ones fitted to the almanac's orbit.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
@@ -121,6 +122,29 @@ rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& colle
     return file;
 }
 
+// The Galileo, BeiDou and QZSS almanacs (dated near the GPS week) of
+// satellites without a set from their ephemerides, as the fit of broadcast
+// ephemerides takes them.
+rinex::NavigationFile keplerian_almanac_file(const ubx::NavigationCollector& collector, int week,
+                                             const std::vector<convert::SatelliteSet>& ephemeris_sets) {
+    rinex::NavigationFile file;
+    for (const gnss::KeplerianEphemeris& a : collector.almanacs(week)) {
+        bool has_set = std::any_of(ephemeris_sets.begin(), ephemeris_sets.end(), [&](const convert::SatelliteSet& s) {
+            return s.system == a.system && s.prn == rinex::element_set_prn(a.system, a.prn) &&
+                   s.outcome == convert::SatelliteOutcome::written;
+        });
+        if (has_set) continue;
+        rinex::Ephemeris e;
+        e.system = a.system;
+        e.prn = a.prn;
+        e.kind = system_name(a.system) + " almanac";
+        e.broadcast = orbit::broadcast_ephemeris(a);
+        e.epoch_gps_seconds = orbit::reference_gps_seconds(e.broadcast);
+        file.ephemerides.push_back(std::move(e));
+    }
+    return file;
+}
+
 // The ephemerides the checks left out, one line each; true when one was
 // left out for its own values.
 bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out) {
@@ -133,6 +157,17 @@ bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out) {
         any_value_fault |= e.value_fault;
     }
     return any_value_fault;
+}
+
+// Where almanac_instead numbers a system's satellites.
+int almanac_instead_offset(char system) {
+    switch (system) {
+    case 'R': return 100;
+    case 'E': return 200;
+    case 'C': return 300;
+    case 'J': return 400;
+    }
+    return 0;
 }
 
 // The sets of one system, by where they came from.
@@ -221,7 +256,8 @@ void Converter::run_ubx() {
     console::set_text_colour(console::magenta);
     std::vector<const convert::SatelliteSet*> left_out;
     // Satellites whose ephemerides gave no set but the almanac did: GPS
-    // PRNs, GLONASS slots plus 100.
+    // PRNs, GLONASS slots plus 100, Galileo PRNs plus 200, BeiDou plus 300,
+    // QZSS (from 193) plus 400.
     std::set<int> almanac_instead;
     for (int prn = 1; prn <= 32; ++prn) {
         const convert::SatelliteSet* from_ephemeris = nullptr;
@@ -284,17 +320,37 @@ void Converter::run_ubx() {
         }
         if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
     }
-    for (const convert::SatelliteSet& s : sets) {
-        if (s.system == 'G' || s.system == 'R') continue;
-        if (s.outcome == convert::SatelliteOutcome::written) {
-            write_ephemeris_set(s);
-        } else if (s.outcome == convert::SatelliteOutcome::beyond_alpha5) {
-            refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
-            if (options_.omm_name) {
-                omm_sets_.push_back(s.set);
+    // The other systems: each one's ephemeris sets, then the sets of its
+    // satellites heard only in the almanac (Galileo, BeiDou, QZSS).
+    std::vector<convert::SatelliteSet> keplerian_almanac_sets = convert::rinex_element_sets(
+        keplerian_almanac_file(collector, static_cast<int>(*week), sets), leap_seconds_, broadcast_identity());
+    for (char system : std::string_view("ECJI")) {
+        for (const convert::SatelliteSet& s : sets) {
+            if (s.system != system) continue;
+            if (s.outcome == convert::SatelliteOutcome::written) {
+                write_ephemeris_set(s);
+            } else if (s.outcome == convert::SatelliteOutcome::beyond_alpha5) {
+                refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
+                if (options_.omm_name) {
+                    omm_sets_.push_back(s.set);
+                }
+            } else {
+                left_out.push_back(&s);
             }
-        } else {
-            left_out.push_back(&s);
+        }
+        for (const convert::SatelliteSet& s : keplerian_almanac_sets) {
+            if (s.system != system) continue;
+            if (s.outcome != convert::SatelliteOutcome::written) {
+                left_out.push_back(&s);
+                continue;
+            }
+            write_ephemeris_set(s);
+            --counts[system].ephemeris;
+            ++counts[system].almanac;
+            bool from_ephemeris = std::any_of(sets.begin(), sets.end(), [&](const convert::SatelliteSet& e) {
+                return e.system == system && e.prn == s.prn;
+            });
+            if (from_ephemeris) almanac_instead.insert(s.prn + almanac_instead_offset(system));
         }
     }
 
@@ -307,9 +363,9 @@ void Converter::run_ubx() {
                      });
         if (!heard) continue;
         const SystemCount& c = counts[system];
-        // GPS almanac sets are converted as YUMA records are; GLONASS ones
-        // are always fitted to the almanac's orbit.
-        const char* how = system == 'R' ? " (fitted)" : options_.fit ? " (fitted where the fit is better)" : " (plain)";
+        // GPS almanac sets are converted as YUMA records are; the other
+        // systems' are always fitted to the almanac's orbit.
+        const char* how = system != 'G' ? " (fitted)" : options_.fit ? " (fitted where the fit is better)" : " (plain)";
         console::console_printf("\r\n%s: %d set(s) fitted to broadcast ephemerides, %d from the almanac%s",
                                 system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
     }
@@ -319,7 +375,7 @@ void Converter::run_ubx() {
                                  ? "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it"
                                  : s->reason;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
-                                almanac_instead.count(s->prn + (s->system == 'R' ? 100 : 0))
+                                almanac_instead.count(s->prn + almanac_instead_offset(s->system))
                                     ? " (its almanac set is written)"
                                     : "");
     }
