@@ -53,10 +53,10 @@ void check_record(const sem::Reader& reader) {
     for (std::size_t f = 0; f < parsed; ++f)
         if (!number_with_blanks(texts[f])) fuzz::property_failed("a field taken that is no number with blanks around it");
     if (bad) return;
-    kelbrin::RecordValues values;
-    if (kelbrin::sem_record_values(reader.header(), record, values)) return;
-    kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, kelbrin::OffsetSetting{});
-    if (conversion.problem != kelbrin::ConversionProblem::none) return;
+    convert::RecordValues values;
+    if (convert::sem_record_values(reader.header(), record, values)) return;
+    convert::Conversion conversion = convert::convert_values(values, 2024, kelbrin::OffsetSetting{});
+    if (conversion.problem != convert::ConversionProblem::none) return;
     if (!finite_set(conversion.set)) fuzz::property_failed("accepted values that make a set that is not finite");
     if (!(conversion.set.epoch_day >= 1.0 && conversion.set.epoch_day < 367.0))
         fuzz::property_failed("an epoch day outside its year");
