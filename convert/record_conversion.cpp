@@ -33,8 +33,8 @@ bool all_finite(const kelbrin::ElementSet& s) {
 
 } // namespace
 
-Conversion convert_values(const RecordValues& values, int clock_year, const kelbrin::OffsetSetting& offset,
-                          const kelbrin::LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
+Conversion convert_values(const RecordValues& values, int clock_year, const time_scale::OffsetSetting& offset,
+                          const time_scale::LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
     Conversion c;
     kelbrin::ElementSet& s = c.set;
     s.prn = values.prn;
@@ -55,13 +55,13 @@ Conversion convert_values(const RecordValues& values, int clock_year, const kelb
         return c;
     }
     s.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
-    s.week = reference_week ? kelbrin::resolve_week_near(values.week, *reference_week) : kelbrin::resolve_week(values.week, clock_year);
-    c.instant = kelbrin::gps_instant(s.week, s.toa_seconds);
-    c.listed_gps_utc_offset = kelbrin::gps_minus_utc_at(leap_seconds, c.instant);
+    s.week = reference_week ? time_scale::resolve_week_near(values.week, *reference_week) : time_scale::resolve_week(values.week, clock_year);
+    c.instant = time_scale::gps_instant(s.week, s.toa_seconds);
+    c.listed_gps_utc_offset = time_scale::gps_minus_utc_at(leap_seconds, c.instant);
     c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
     // Year, day and the sidereal angle below all come from the epoch's UTC instant.
-    kelbrin::TleEpoch epoch = kelbrin::utc_tle_epoch_of(c.instant, c.gps_utc_offset);
-    if (!year_representable(kelbrin::calendar_of(c.instant).year) || !year_representable(epoch.year)) {
+    time_scale::TleEpoch epoch = time_scale::utc_tle_epoch_of(c.instant, c.gps_utc_offset);
+    if (!year_representable(time_scale::calendar_of(c.instant).year) || !year_representable(epoch.year)) {
         c.problem = ConversionProblem::out_of_range;
         return c;
     }

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
-#include "kelbrin/leap_seconds.h"
 #include "kelbrin/satellite_identity.h"
 #include "orbit/accuracy.h"
 #include "rinex/navigation_file.h"
+#include "time/leap_seconds.h"
 
 #include <functional>
 #include <optional>
@@ -79,7 +79,7 @@ std::string system_label(char system);
 
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot).
-std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const kelbrin::LeapSecondTable& leap_seconds,
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const IdentityLookup& identity);
 
 } // namespace convert

@@ -105,7 +105,7 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     if (options_.omm_name) {
         // The OMM epoch is the set's instant itself, to the microsecond; the
         // TLE's epoch day keeps its own correction to UTC.
-        TleEpoch exact = tle_epoch_of(conversion.instant - static_cast<Instant>(std::llround(conversion.gps_utc_offset)));
+        time_scale::TleEpoch exact = time_scale::tle_epoch_of(conversion.instant - static_cast<time_scale::Instant>(std::llround(conversion.gps_utc_offset)));
         omm_sets_.back().epoch_year = static_cast<int>(exact.year);
         omm_sets_.back().epoch_day = exact.epoch_day;
     }

@@ -4,8 +4,6 @@
 #include "convert/fitting.h"
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
-#include "kelbrin/leap_seconds.h"
-#include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
@@ -14,6 +12,8 @@
 #include "sem/sem_reader.h"
 #include "text/dos_text.h"
 #include "text/line_reader.h"
+#include "time/leap_seconds.h"
+#include "time/offset_file.h"
 #include "yuma/scanner.h"
 
 #include <cstddef>
@@ -146,7 +146,7 @@ private:
     void read_satellite_table(const char* consequence);
     // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
     // a PRN the table does not know then gives one yellow line.
-    std::optional<SatelliteIdentity> identity_from_table(int prn, Instant gps_instant);
+    std::optional<SatelliteIdentity> identity_from_table(int prn, time_scale::Instant gps_instant);
     // Keeps the set for the OMM file when --omm is given.
     void keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table);
     void open_omm_file();
@@ -172,8 +172,8 @@ private:
     int file_week_ = -1;
     int clock_year_ = 0;
     XrefTable xref_table_;
-    OffsetSetting offset_;
-    LeapSecondTable leap_seconds_;
+    time_scale::OffsetSetting offset_;
+    time_scale::LeapSecondTable leap_seconds_;
     std::string element_lines_;
     int sets_written_ = 0;
     text::LineReader almanac_;

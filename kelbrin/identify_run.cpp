@@ -60,10 +60,10 @@ void Converter::read_satellite_table(const char* consequence) {
     console::set_text_colour(console::light_cyan);
 }
 
-std::optional<SatelliteIdentity> Converter::identity_from_table(int prn, Instant gps_instant) {
+std::optional<SatelliteIdentity> Converter::identity_from_table(int prn, time_scale::Instant gps_instant) {
     if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
     if (auto identity = table_identity(*satellite_table_, prn, gps_instant)) return identity;
-    Calendar day = calendar_of(gps_instant);
+    time_scale::Calendar day = time_scale::calendar_of(gps_instant);
     console::set_text_colour(console::yellow);
     console::console_printf("\r\nPRN %02d is not in the satellite table (%s) on %04lld-%02d-%02d: it keeps its PRN", prn,
                             satellite_table_->release().c_str(), static_cast<long long>(day.year), day.month, day.day);

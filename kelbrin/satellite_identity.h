@@ -4,9 +4,9 @@
 // otherwise the PRN stands in as catalogue number.
 #pragma once
 
-#include "kelbrin/time_scales.h"
 #include "kelbrin/xref_file.h"
 #include "satellites/satellite_table.h"
+#include "time/time_scales.h"
 
 #include <optional>
 #include <string>
@@ -23,7 +23,7 @@ struct SatelliteIdentity {
 // The satellite that held the almanac PRN at the instant (GPS scale), when
 // the table knows it and gives its catalogue number.
 std::optional<SatelliteIdentity> table_identity(const satellites::SatelliteTable& table, int almanac_prn,
-                                                Instant gps_instant);
+                                                time_scale::Instant gps_instant);
 
 // The identity that a KELBRIN.XRF entry writes into line 1.
 SatelliteIdentity xref_identity(const SatelliteXref& entry);

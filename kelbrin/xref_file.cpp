@@ -1,10 +1,10 @@
 #include "kelbrin/xref_file.h"
 
 #include "console/console.h"
-#include "kelbrin/side_file.h"
 #include "orbit/catalogue_number.h"
 #include "text/line_reader.h"
 #include "text/number_text.h"
+#include "text/side_file.h"
 
 #include <string_view>
 
@@ -43,7 +43,7 @@ std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int*
     table.fill(SatelliteXref{});
     std::vector<long> malformed;
     text::LineReader file;
-    if (!open_side_file(file, name)) return malformed;
+    if (!text::open_side_file(file, name)) return malformed;
     for (;;) {
         text::LineReader::Next next = file.next();
         if (next == text::LineReader::Next::end) break;

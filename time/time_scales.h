@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kelbrin {
+namespace time_scale {
 
 using Instant = std::int64_t;
 
@@ -54,4 +54,4 @@ std::int64_t resolve_week(std::int64_t week, int clock_year);
 // 512 weeks of the reference (from 512 before it to 511 after it).
 std::int64_t resolve_week_near(std::int64_t week, std::int64_t reference_full_week);
 
-} // namespace kelbrin
+} // namespace time_scale
