@@ -1,6 +1,7 @@
 #include "convert/record_conversion.h"
 
 #include "convert/plain_sidereal.h"
+#include "gnss/constants.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +9,11 @@
 namespace convert {
 namespace {
 
-constexpr double sqrt_earth_gravity = 19964981.8432174;  // m^1.5/s, root of 3.986005e14
+// m^1.5/s: the square root of GPS mu, stored as these digits (the plain
+// sets' mean motion depends on them).
+constexpr double sqrt_earth_gravity = 19964981.8432174;
+static_assert(sqrt_earth_gravity * sqrt_earth_gravity - gnss::gps_gravity_m3_per_s2 < 1.0 &&
+              sqrt_earth_gravity * sqrt_earth_gravity - gnss::gps_gravity_m3_per_s2 > -1.0);
 constexpr double earth_rotation_degrees = 0.0041780742;  // degrees per second
 
 double positive_degrees(double radians) {

@@ -6,6 +6,8 @@
 // no time zone. They are 64-bit, so the calendar runs on past 2038.
 #pragma once
 
+#include "gnss/constants.h"
+
 #include <cstdint>
 #include <string>
 
@@ -13,7 +15,7 @@ namespace time_scale {
 
 using Instant = std::int64_t;
 
-inline constexpr Instant gps_epoch_instant = 315964800;  // 1980-01-06 00:00:00, a Sunday
+inline constexpr Instant gps_epoch_instant = gnss::gps_epoch_unix_s;  // 1980-01-06 00:00:00, a Sunday
 inline constexpr std::int64_t seconds_per_week = 604800;
 
 struct Calendar {
