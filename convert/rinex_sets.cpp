@@ -23,8 +23,8 @@ int system_order(char system) { return static_cast<int>(systems_in_order.find(sy
 
 // The set's three lines through the writer, with its name line and its
 // identity in line 1 and line 2.
-std::string set_lines(const std::string& name, const kelbrin::ElementSet& set, const kelbrin::SatelliteIdentity& identity) {
-    std::string lines = kelbrin::element_set_lines(set, kelbrin::XrefTable{}, &identity);
+std::string set_lines(const std::string& name, const kelbrin::ElementSet& set, const satellites::SatelliteIdentity& identity) {
+    std::string lines = kelbrin::element_set_lines(set, satellites::XrefTable{}, &identity);
     return name + lines.substr(lines.find('\n'));
 }
 
@@ -53,11 +53,11 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
-                   const time_scale::LeapSecondTable& leap_seconds, const kelbrin::SatelliteIdentity& satellite, double from, double to) {
+                   const time_scale::LeapSecondTable& leap_seconds, const satellites::SatelliteIdentity& satellite, double from, double to) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
     bool catalogue_fits = satellite.catalogue_number <= orbit::highest_alpha5_catalogue_number;
-    const kelbrin::SatelliteIdentity identity = catalogue_fits ? satellite : kelbrin::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
+    const satellites::SatelliteIdentity identity = catalogue_fits ? satellite : satellites::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
     const orbit::BroadcastEphemeris& newest = *std::max_element(
         ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
             return orbit::reference_gps_seconds(a) < orbit::reference_gps_seconds(b);

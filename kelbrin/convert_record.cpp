@@ -77,12 +77,12 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
     if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
     if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
-    std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
+    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
                                                     : identity_from_table(conversion.set.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
     // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
     bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
-    const SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
+    const satellites::SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
     ElementSet chosen = conversion.set;
     element_lines_.clear();
     append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);

@@ -126,7 +126,7 @@ rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader
 }
 
 void Converter::run_rinex() {
-    show_malformed_xref_lines(read_xref_file(xref_table_));
+    satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_));
     // The satellite table names every system's satellites, with or without
     // --identify; without it only KELBRIN.XRF names GPS satellites.
     read_satellite_table("only KELBRIN.XRF names satellites");

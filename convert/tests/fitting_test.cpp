@@ -35,7 +35,7 @@ TEST(FitOption, ARecordWhoseFitDoesNotConvergeKeepsItsPlainSet) {
     ASSERT_EQ(conversion.problem, convert::ConversionProblem::none);
     ASSERT_EQ(conversion.set.week, 2146);
 
-    convert::SetChoice choice = convert::choose_element_set(values, conversion, kelbrin::XrefTable{});
+    convert::SetChoice choice = convert::choose_element_set(values, conversion, satellites::XrefTable{});
     EXPECT_EQ(choice.reason, convert::PlainReason::not_converged);
     EXPECT_EQ(choice.set.mean_anomaly, conversion.set.mean_anomaly);
     EXPECT_EQ(choice.set.inclination, conversion.set.inclination);

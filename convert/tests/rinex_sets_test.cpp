@@ -32,9 +32,9 @@ rinex::NavigationFile read(const std::string& name) {
 struct NameEveryone {
     std::set<std::string> asked;
     convert::IdentityLookup lookup() {
-        return [this](char system, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
+        return [this](char system, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
             asked.insert(std::string(1, system) + std::to_string(prn));
-            return kelbrin::SatelliteIdentity{80000 + rinex::element_set_prn(system, prn), "2011-036A", 'U'};
+            return satellites::SatelliteIdentity{80000 + rinex::element_set_prn(system, prn), "2011-036A", 'U'};
         };
     }
 };
@@ -133,10 +133,10 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         }
     }
     double asked_time = 0;
-    convert::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<kelbrin::SatelliteIdentity> {
+    convert::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<satellites::SatelliteIdentity> {
         if (prn != 7) return std::nullopt;
         asked_time = gps_seconds;
-        return kelbrin::SatelliteIdentity{132260, "2008-012A", 'U'};
+        return satellites::SatelliteIdentity{132260, "2008-012A", 'U'};
     };
     auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), only_prn_7);
     ASSERT_EQ(sets.size(), 3u);
@@ -163,8 +163,8 @@ TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
         if (e.prn == 9 && orbit::reference_gps_seconds(e.broadcast) >= noon)
             kepler(file.ephemerides.back()).mean_anomaly_rad += 0.01;
     }
-    convert::IdentityLookup big = [](char, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
-        return kelbrin::SatelliteIdentity{400000 + prn, "2008-012A", 'U'};
+    convert::IdentityLookup big = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
+        return satellites::SatelliteIdentity{400000 + prn, "2008-012A", 'U'};
     };
     auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), big);
     ASSERT_EQ(sets.size(), 2u);

@@ -1,4 +1,4 @@
-#include "kelbrin/xref_file.h"
+#include "satellites/xref_file.h"
 
 #include "tests/support/scratch_directory.h"
 
@@ -12,11 +12,11 @@
 
 namespace {
 
-using namespace kelbrin;
+using namespace satellites;
 
-class SideFilesTest : public test_support::ScratchDirectoryTest {};
+class XrefFileTest : public test_support::ScratchDirectoryTest {};
 
-TEST_F(SideFilesTest, CrossReferenceLines) {
+TEST_F(XrefFileTest, CrossReferenceLines) {
     put("kelbrin.xrf",
         "05 12345U 99001A   satellite five\r\n"  // found without regard to case; comment ignored
         " 6 22222U 93042A\n"                       // exactly 16 characters
@@ -53,7 +53,7 @@ TEST_F(SideFilesTest, CrossReferenceLines) {
     EXPECT_EQ(find_xref(table, 5), nullptr);
 }
 
-TEST_F(SideFilesTest, CrossReferenceTakesAlpha5CatalogueNumbers) {
+TEST_F(XrefFileTest, CrossReferenceTakesAlpha5CatalogueNumbers) {
     put("KELBRIN.XRF",
         "15 A0000U 24001A\n"
         "16 Z9999U 24001A\n"

@@ -1,4 +1,4 @@
-#include "kelbrin/xref_file.h"
+#include "satellites/xref_file.h"
 
 #include "console/console.h"
 #include "orbit/catalogue_number.h"
@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-namespace kelbrin {
+namespace satellites {
 namespace {
 
 constexpr std::size_t used_columns = 16;
@@ -69,4 +69,4 @@ const SatelliteXref* find_xref(const XrefTable& table, int prn) {
     return entry.catalogue_number != 0 ? &entry : nullptr;
 }
 
-} // namespace kelbrin
+} // namespace satellites
