@@ -14,7 +14,7 @@ namespace convert {
 namespace {
 
 // Line 1 and line 2 of a satellite's written set (its name line dropped).
-std::variant<orbit::TwoLineElements, orbit::TleReadError> read_back(const kelbrin::ElementSet& set, const kelbrin::XrefTable& xref) {
+std::variant<orbit::TwoLineElements, orbit::TleReadError> read_back(const kelbrin::ElementSet& set, const satellites::XrefTable& xref) {
     std::string lines = kelbrin::element_set_lines(set, xref);
     std::size_t first = lines.find('\n');
     std::size_t second = lines.find('\n', first + 1);
@@ -64,7 +64,7 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
     return a;
 }
 
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref) {
+SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const satellites::XrefTable& xref) {
     SetChoice choice;
     choice.set = conversion.set;
     if (!values.rate_of_right_ascension) {
@@ -134,7 +134,7 @@ std::string plain_reason_text(const SetChoice& c) {
 }
 
 const SetChoice& FitRun::fitted_or_plain(const RecordValues& values, const Conversion& conversion,
-                                         const kelbrin::XrefTable& xref) {
+                                         const satellites::XrefTable& xref) {
     entries_.push_back({values.prn, choose_element_set(values, conversion, xref)});
     return entries_.back().choice;
 }

@@ -6,8 +6,8 @@
 
 #include "convert/record_conversion.h"
 #include "kelbrin/element_set.h"
-#include "kelbrin/xref_file.h"
 #include "orbit/accuracy.h"
+#include "satellites/xref_file.h"
 
 #include <optional>
 #include <string>
@@ -45,7 +45,7 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
 
 // Fits one record's set. The figures come from the lines as the writer
 // writes them, read back and propagated.
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref);
+SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const satellites::XrefTable& xref);
 
 std::string plain_reason_text(const SetChoice& choice);
 
@@ -58,7 +58,7 @@ class FitRun {
 public:
     // The choice for one record; a record whose plain set SGP4/SDP4 refuses
     // (plain_refused) is refused as a whole by the caller.
-    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref);
+    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const satellites::XrefTable& xref);
     // "Fitted n of m sets: ..." and one line for each record that kept its
     // plain set or was refused.
     void report() const;
