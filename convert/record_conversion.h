@@ -3,9 +3,9 @@
 // turned from an Earth-referred longitude into an inertial right ascension.
 #pragma once
 
-#include "kelbrin/leap_seconds.h"
-#include "kelbrin/offset_file.h"
-#include "kelbrin/time_scales.h"
+#include "time/leap_seconds.h"
+#include "time/offset_file.h"
+#include "time/time_scales.h"
 #include "tle/element_set.h"
 
 #include <cstdint>
@@ -38,7 +38,7 @@ struct Conversion {
     std::int64_t full_week = 0;
     std::int32_t toa_seconds = 0;  // whole seconds after the start of the GPS week
     std::int32_t week_as_read = 0;
-    kelbrin::Instant instant = 0;        // epoch on the GPS time scale
+    time_scale::Instant instant = 0;        // epoch on the GPS time scale
     double gps_utc_offset = 0;  // seconds, as used
     int listed_gps_utc_offset = 0;  // seconds, from the leap-second table
     ConversionProblem problem = ConversionProblem::none;
@@ -55,8 +55,8 @@ inline double eccentricity_as_carried(double eccentricity) { return eccentricity
 // The GPS-UTC offset is GPS-UTC.OFF's when it gave one, else the leap-second
 // table's at the record's instant. The record's week is resolved by the clock
 // year, or near reference_week when one is given.
-Conversion convert_values(const RecordValues& values, int clock_year, const kelbrin::OffsetSetting& offset,
-                          const kelbrin::LeapSecondTable& leap_seconds = kelbrin::built_in_leap_seconds(),
+Conversion convert_values(const RecordValues& values, int clock_year, const time_scale::OffsetSetting& offset,
+                          const time_scale::LeapSecondTable& leap_seconds = time_scale::built_in_leap_seconds(),
                           std::optional<std::int64_t> reference_week = std::nullopt);
 
 } // namespace convert

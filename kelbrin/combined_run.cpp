@@ -8,9 +8,10 @@
 
 #include "console/console.h"
 #include "convert/set_source.h"
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 #include "rinex/navigation_file.h"
 #include "text/dos_text.h"
+#include "time/time_scales.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -113,7 +114,7 @@ void Converter::run_combined() {
                                 static_cast<long long>(*options_.full_week));
     }
     auto full_week = [this](std::int64_t week) {
-        return options_.full_week ? resolve_week_near(week, *options_.full_week) : resolve_week(week, clock_year_);
+        return options_.full_week ? time_scale::resolve_week_near(week, *options_.full_week) : time_scale::resolve_week(week, clock_year_);
     };
 
     // Every satellite's offers, keyed by system order and PRN.

@@ -81,15 +81,15 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     // Who the satellite is: its KELBRIN.XRF entry, else the satellite
     // table's identity (which the tables give only to PRNs without an
     // entry), else its PRN.
-    const SatelliteXref* entry = find_xref(xref_table_, values.prn);
-    std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(values.prn, *svn)
+    const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, values.prn);
+    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(values.prn, *svn)
                                                     : identity_from_table(values.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
     // checked in lines that carry the PRN instead.
     bool catalogue_fits = !identity || identity->catalogue_number <= tle::highest_alpha5_catalogue_number;
     tle::ElementSet plain = conversion.set;
-    if (entry) identify_by_xref(plain, *entry);
-    else if (identity && catalogue_fits) identify(plain, *identity);
+    if (entry) satellites::identify_by_xref(plain, *entry);
+    else if (identity && catalogue_fits) satellites::identify(plain, *identity);
     tle::ElementSet chosen = plain;
     element_lines_ = tle::three_lines(chosen);
     if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
@@ -111,8 +111,8 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
         // epoch is the set's instant itself, to the microsecond; the TLE's
         // epoch day keeps its own correction to UTC.
         tle::ElementSet message = chosen;
-        if (!entry && identity) identify(message, *identity);
-        TleEpoch exact = tle_epoch_of(conversion.instant - static_cast<Instant>(std::llround(conversion.gps_utc_offset)));
+        if (!entry && identity) satellites::identify(message, *identity);
+        time_scale::TleEpoch exact = time_scale::tle_epoch_of(conversion.instant - static_cast<time_scale::Instant>(std::llround(conversion.gps_utc_offset)));
         message.epoch_year = static_cast<int>(exact.year);
         message.epoch_day = exact.epoch_day;
         omm_sets_.push_back(std::move(message));

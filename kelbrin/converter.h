@@ -4,12 +4,11 @@
 #include "convert/fitting.h"
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
-#include "kelbrin/leap_seconds.h"
-#include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
-#include "kelbrin/satellite_identity.h"
-#include "kelbrin/xref_file.h"
+#include "satellites/satellite_identity.h"
+#include "satellites/xref_file.h"
 #include "satellites/satellite_table.h"
+#include "satellites/xref_file.h"
 #include "sem/sem_reader.h"
 #include "text/dos_text.h"
 #include "text/line_reader.h"
@@ -146,7 +145,7 @@ private:
     void read_satellite_table(const char* consequence);
     // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
     // a PRN the table does not know then gives one yellow line.
-    std::optional<SatelliteIdentity> identity_from_table(int prn, Instant gps_instant);
+    std::optional<satellites::SatelliteIdentity> identity_from_table(int prn, time_scale::Instant gps_instant);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;
@@ -164,14 +163,14 @@ private:
     // The table's identity of the satellite with the SVN, for a record whose
     // PRN has no KELBRIN.XRF entry; an SVN the table does not know gives one
     // yellow line.
-    std::optional<SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
+    std::optional<satellites::SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
 
     Options options_;
     int file_week_ = -1;
     int clock_year_ = 0;
-    XrefTable xref_table_;
-    OffsetSetting offset_;
-    LeapSecondTable leap_seconds_;
+    satellites::XrefTable xref_table_;
+    time_scale::OffsetSetting offset_;
+    time_scale::LeapSecondTable leap_seconds_;
     std::string element_lines_;
     int sets_written_ = 0;
     text::LineReader almanac_;

@@ -112,7 +112,7 @@ rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader
     // GLONASS records are dated in UTC.
     rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
         return static_cast<double>(
-            gps_minus_utc_at_utc(leap_seconds_, gps_epoch_instant + static_cast<Instant>(std::floor(utc_seconds))));
+            time_scale::gps_minus_utc_at_utc(leap_seconds_, time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(std::floor(utc_seconds))));
     };
     auto read = rinex::read_navigation(reader, path, gps_minus_utc);
     if (auto* why = std::get_if<std::string>(&read)) {
@@ -125,11 +125,11 @@ rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader
 }
 
 void Converter::run_rinex() {
-    show_malformed_xref_lines(read_xref_file(xref_table_));
+    satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_));
     // The satellite table names every system's satellites, with or without
     // --identify; without it only KELBRIN.XRF names GPS satellites.
     read_satellite_table("only KELBRIN.XRF names satellites");
-    leap_seconds_ = load_leap_seconds();
+    leap_seconds_ = time_scale::load_leap_seconds();
     // The file's own line (show_records) stands where a YUMA run shows its banner.
     check_output_writable();
     console::drain_keys();

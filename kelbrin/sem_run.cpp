@@ -119,12 +119,12 @@ Converter::RecordOutcome Converter::refuse_cut_sem_record(const sem::Reader& rea
     end_for_cut_file(message);
 }
 
-std::optional<SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
-    if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
+std::optional<satellites::SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
+    if (!satellite_table_ || satellites::find_xref(xref_table_, prn)) return std::nullopt;
     // The table names a GPS satellite "G" and its SVN in three digits.
     auto satellite = satellite_table_->by_svn(text::format_text("G%03lld", static_cast<long long>(svn)));
     if (satellite && satellite->catalogue_number > 0)
-        return SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
+        return satellites::SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
     console::set_text_colour(console::yellow);
     console::console_printf("\r\nSVN %02lld of PRN %02d is not in the satellite table (%s): it keeps its PRN",
                             static_cast<long long>(svn), prn, satellite_table_->release().c_str());

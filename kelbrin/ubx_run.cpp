@@ -200,7 +200,7 @@ void Converter::run_ubx() {
         week_from = "the receiver's navigation solution";
     }
     if (!week && collector.broadcast_gps_week()) {
-        week = resolve_week(*collector.broadcast_gps_week(), clock_year_);
+        week = time_scale::resolve_week(*collector.broadcast_gps_week(), clock_year_);
         week_from = "the broadcast week and the clock's era";
     }
     if (!week) {
@@ -216,14 +216,14 @@ void Converter::run_ubx() {
     console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
 
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
-    Instant week_start = gps_epoch_instant + static_cast<Instant>(*week) * seconds_per_week;
-    int gps_minus_utc = gps_minus_utc_at(leap_seconds_, week_start);
+    time_scale::Instant week_start = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(*week) * time_scale::seconds_per_week;
+    int gps_minus_utc = time_scale::gps_minus_utc_at(leap_seconds_, week_start);
     rinex::NavigationFile broadcast = broadcast_ephemerides(collector, static_cast<int>(*week), gps_minus_utc);
     int oldest_gps_week = static_cast<int>(*week), newest_gps_week = oldest_gps_week;
     bool any_gps = false;
     for (const rinex::Ephemeris& e : broadcast.ephemerides) {
         if (e.system != 'G') continue;
-        int ephemeris_week = static_cast<int>(std::floor(orbit::reference_gps_seconds(e.broadcast) / seconds_per_week));
+        int ephemeris_week = static_cast<int>(std::floor(orbit::reference_gps_seconds(e.broadcast) / time_scale::seconds_per_week));
         oldest_gps_week = any_gps ? std::min(oldest_gps_week, ephemeris_week) : ephemeris_week;
         newest_gps_week = any_gps ? std::max(newest_gps_week, ephemeris_week) : ephemeris_week;
         any_gps = true;
@@ -293,7 +293,7 @@ void Converter::run_ubx() {
     std::vector<convert::SatelliteSet> glonass_almanac_sets;
     if (!collector.glonass_almanacs(static_cast<int>(*week)).empty()) {
         auto newest = collector.newest_gps_time();
-        double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
+        double to = static_cast<double>(*week) * time_scale::seconds_per_week + (newest ? newest->seconds_of_week : 0);
         to = std::floor(to / 60) * 60;
         rinex::NavigationFile sampled = glonass_almanac_file(collector, static_cast<int>(*week), to, gps_minus_utc);
         glonass_almanac_sets = convert::rinex_element_sets(sampled, leap_seconds_, broadcast_identity());

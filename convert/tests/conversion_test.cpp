@@ -1,5 +1,5 @@
 #include "convert/record_conversion.h"
-#include "kelbrin/satellite_identity.h"
+#include "satellites/satellite_identity.h"
 #include "tle/form.h"
 #include "tle/write.h"
 
@@ -11,7 +11,8 @@
 namespace {
 
 using namespace convert;
-using namespace kelbrin;
+using namespace satellites;
+using namespace time_scale;
 
 RecordValues worked_example() {
     RecordValues v;

@@ -31,7 +31,7 @@ TEST(FitOption, ARecordWhoseFitDoesNotConvergeKeepsItsPlainSet) {
     values.mean_anomaly = 0.8;
     values.week = 98;
     values.rate_of_right_ascension = 0;
-    convert::Conversion conversion = convert::convert_values(values, 2021, kelbrin::OffsetSetting{});
+    convert::Conversion conversion = convert::convert_values(values, 2021, time_scale::OffsetSetting{});
     ASSERT_EQ(conversion.problem, convert::ConversionProblem::none);
     ASSERT_EQ(conversion.full_week, 2146);
 
