@@ -42,6 +42,7 @@ Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, Yu
             lines[k].holds_nul = scanner.record_holds_nul() && scanner.current_line().find('\0') != std::string_view::npos;
             break;
         case yuma::ScanResult::missing_colon:
+            show_corrupted_file_report(record_keywords[k]);
             finish_run(1);
         case yuma::ScanResult::not_in_record:
             return refuse_missing_keyword(scanner, record_keywords[k], prn_for_messages(lines[id_keyword].value_text));
@@ -170,7 +171,7 @@ Converter::RecordOutcome Converter::refuse_missing_keyword(const yuma::RecordSca
 // An almanac cut inside its last record: the summary, the reason in red and
 // "Output data INVALID !!!"; the old output is kept.
 void Converter::end_for_cut_file(const std::string& message) {
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    show_end_of_file_summary(true, sets_written_, options_.output_name);
     console::set_text_colour(console::red);
     console::bell();
     console::console_write(message);

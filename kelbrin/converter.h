@@ -4,6 +4,7 @@
 #include "convert/fitting.h"
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
+#include "kelbrin/end_of_file_report.h"
 #include "kelbrin/options.h"
 #include "satellites/satellite_identity.h"
 #include "satellites/xref_file.h"

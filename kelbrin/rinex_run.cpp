@@ -166,7 +166,7 @@ void Converter::run_rinex() {
         }
     }
     show_summary(sets, file);
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
+    show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 

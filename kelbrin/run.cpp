@@ -97,7 +97,7 @@ void Converter::run(int argc, char** argv) {
     }
     if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
     if (!scanner_.any_record() && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
-    else yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
+    else show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
     report_identified();
     if (options_.fit) fit_run_.report();
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);

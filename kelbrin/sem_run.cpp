@@ -73,7 +73,7 @@ void Converter::run_sem() {
     if (reader.records_begun() < announced)
         end_for_cut_file(text::format_text("\r\nThe file ends after %d of the %lld records its first line announces ...",
                                            reader.records_begun(), static_cast<long long>(announced)));
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    show_end_of_file_summary(true, sets_written_, options_.output_name);
     report_identified();
     if (reader.records_begun() > announced) {
         console::set_text_colour(console::yellow);
