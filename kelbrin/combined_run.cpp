@@ -12,6 +12,7 @@
 #include "kelbrin/time_scales.h"
 #include "rinex/navigation_file.h"
 #include "yuma/dos_text.h"
+#include "yuma/scanner.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -34,7 +35,7 @@ struct Offer {
     std::size_t source = 0;
     SourceOffer offer;
     const SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
-    const Converter::YumaRecord* almanac_record = nullptr;  // an almanac's
+    const convert::AlmanacCandidate* almanac_record = nullptr;  // an almanac's
 };
 
 } // namespace
@@ -45,10 +46,8 @@ void Converter::run_combined() {
     for (const std::string& with : options_.with_paths) paths.push_back(yuma::find_file_any_case(with));
 
     IdentityLookup identity = broadcast_identity();
-    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
-                                         : "a satellite table (none read)";
     std::vector<std::vector<SatelliteSet>> ephemeris_sets(paths.size());
-    std::vector<std::vector<YumaRecord>> almanac_records(paths.size());
+    std::vector<std::vector<convert::AlmanacCandidate>> almanac_records(paths.size());
     std::optional<double> newest_gps_ephemeris;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -74,11 +73,9 @@ void Converter::run_combined() {
             console::set_text_colour(console::yellow);
             for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
             keep_checked_ephemerides(file);
-            ephemeris_sets[i] = rinex_element_sets(file, leap_seconds_, identity);
+            ephemeris_sets[i] = rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
             for (SatelliteSet& s : ephemeris_sets[i]) {
-                if (s.outcome == SatelliteOutcome::unknown)
-                    s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
-                if (s.system == 'G' && s.outcome == SatelliteOutcome::written)
+                if (s.system == 'G' && s.written())
                     newest_gps_ephemeris = std::max(newest_gps_ephemeris.value_or(0), s.newest_reference_gps_seconds);
             }
             continue;
@@ -92,14 +89,12 @@ void Converter::run_combined() {
                                     path.c_str(), what.c_str());
             end_after_key_wait();
         }
-        yuma::RecordScanner scanner(reader);
+        auto source = convert::yuma_source(reader);
         console::set_text_colour(console::magenta);
-        while (scanner.next_record()) {
-            if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
-            YumaRecord record;
-            if (read_record(scanner, record) == RecordOutcome::converted) almanac_records[i].push_back(record);
-        }
-        if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
+        for (convert::SourceItem item = source->next(); item.kind != convert::SourceItem::Kind::end;
+             item = source->next())
+            if (const convert::AlmanacCandidate* candidate = candidate_of(item, reader, path))
+                almanac_records[i].push_back(*candidate);
         console::set_text_colour(console::light_cyan);
         console::console_printf("\r\nYUMA almanac %s: %zu record(s) read\r\n", path.c_str(), almanac_records[i].size());
     }
@@ -122,15 +117,16 @@ void Converter::run_combined() {
     for (std::size_t i = 0; i < paths.size(); ++i) {
         for (const SatelliteSet& s : ephemeris_sets[i]) {
             // A set beyond Alpha-5 was fitted: it wins, to be refused as in a RINEX run.
-            bool fitted = s.outcome == SatelliteOutcome::written || s.outcome == SatelliteOutcome::beyond_alpha5;
+            bool fitted = s.written() || s.beyond_alpha5();
             SetSource kind = fitted ? SetSource::ephemeris : SetSource::none;
             offers[{system_order(s.system), s.prn}].push_back({i, {kind, s.newest_reference_gps_seconds}, &s, nullptr});
         }
-        for (const YumaRecord& r : almanac_records[i]) {
-            char system = r.prn >= 193 && r.prn <= 202 ? 'J' : 'G';
+        for (const convert::AlmanacCandidate& r : almanac_records[i]) {
+            int prn = r.values.prn;
+            char system = prn >= 193 && prn <= 202 ? 'J' : 'G';
             double toa = static_cast<double>(full_week(r.values.week)) * orbit::seconds_per_gps_week +
                          r.values.time_of_applicability;
-            offers[{system_order(system), static_cast<int>(r.prn)}].push_back({i, {SetSource::almanac, toa}, nullptr, &r});
+            offers[{system_order(system), prn}].push_back({i, {SetSource::almanac, toa}, nullptr, &r});
         }
     }
 
@@ -148,7 +144,7 @@ void Converter::run_combined() {
         const Offer* chosen = best ? &satellite_offers[*best] : nullptr;
         if (chosen && chosen->ephemeris_set) {
             const SatelliteSet& s = *chosen->ephemeris_set;
-            if (s.outcome == SatelliteOutcome::written) {
+            if (s.written()) {
                 output_.write(s.lines);
                 ++sets_written_;
                 ++sets_identified_;  // an ephemeris set is written only with its identity
@@ -157,23 +153,23 @@ void Converter::run_combined() {
                 refuse_beyond_alpha5(s);  // the OMM file still carries it
             }
             if (options_.omm_name) {
-                omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+                omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
                 omm_sets_.back().object_name = s.name;
             }
         } else if (chosen) {
-            if (convert_yuma_record(*chosen->almanac_record) == RecordOutcome::converted) {
+            if (convert_candidate(*chosen->almanac_record) == RecordOutcome::converted) {
                 output_.write(element_lines_);
                 ++sets_written_;
                 ++from_almanac[system][chosen->source];
             }
         }
         for (const Offer& o : satellite_offers) {
-            if (!o.ephemeris_set || o.ephemeris_set->outcome == SatelliteOutcome::written ||
-                o.ephemeris_set->outcome == SatelliteOutcome::beyond_alpha5)
+            if (!o.ephemeris_set || o.ephemeris_set->written() ||
+                o.ephemeris_set->beyond_alpha5())
                 continue;
             bool almanac_instead = chosen && !chosen->ephemeris_set;
             left_out.push_back(o.ephemeris_set->name + " (" + paths[o.source] + "): no set from its ephemerides: " +
-                               o.ephemeris_set->reason + (almanac_instead ? " (its almanac set is written)" : ""));
+                               o.ephemeris_set->outcome.why + (almanac_instead ? " (its almanac set is written)" : ""));
         }
     }
 

@@ -9,6 +9,7 @@
 #include "kelbrin/tle_writer.h"
 #include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
+#include "yuma/scanner.h"
 
 #include <cmath>
 #include <optional>
@@ -23,53 +24,49 @@ bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
 
-Converter::RecordOutcome Converter::convert_record() {
-    YumaRecord record;
-    if (read_record(scanner_, record) != RecordOutcome::converted) return RecordOutcome::refused;
-    return convert_yuma_record(record);
-}
-
-Converter::RecordOutcome Converter::read_record(yuma::RecordScanner& scanner, YumaRecord& record) {
-    RecordValues& values = record.values;
-    RecordLines lines;
-    std::optional<std::string> rate_text;
-    for (std::size_t k = 0; k < record_keywords.size(); ++k) {
-        if (k == sqrt_a_keyword) rate_text = scanner.find_keyword_before("Rate of Right Ascen", "SQRT(A)");
-        switch (scanner.find_keyword(record_keywords[k])) {
-        case yuma::ScanResult::found:
-            lines[k].value_text = scanner.value_text();
-            lines[k].holds_nul = scanner.record_holds_nul() && scanner.current_line().find('\0') != std::string_view::npos;
-            break;
-        case yuma::ScanResult::missing_colon:
-            finish_run(1);
-        case yuma::ScanResult::not_in_record:
-            return refuse_missing_keyword(scanner, record_keywords[k], prn_for_messages(lines[id_keyword].value_text));
-        }
+void Converter::convert_almanac(convert::AlmanacSource& source) {
+    console::set_text_colour(console::magenta);
+    for (;;) {
+        convert::SourceItem item = source.next();
+        if (item.kind == convert::SourceItem::Kind::end) break;
+        const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_);
+        if (!candidate || convert_candidate(*candidate) != RecordOutcome::converted) continue;
+        output_.write(element_lines_);
+        ++sets_written_;
     }
-    auto prn = [&lines] { return prn_for_messages(lines[id_keyword].value_text); };
-    if (long line = scanner.long_line_number())
-        return refuse(yuma::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...",
-                                        line, yuma::line_limit, prn()));
-
-    if (auto bad = read_record_values(lines, values))
-        return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[*bad],
-                                        value_for_messages(lines[*bad].value_text).c_str(), prn()));
-    values.rate_of_right_ascension = rate_value(rate_text);
-    record.prn = prn();
-    record.sqrt_a_text = value_for_messages(lines[sqrt_a_keyword].value_text);
-    record.week_text = value_for_messages(lines[week_keyword].value_text);
-    return RecordOutcome::converted;
+    if (auto cut = source.cut_at_end()) end_for_cut_file(*cut);
+    if (!source.any_record() && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
+    else yuma::show_end_of_file_summary(source.any_record(), sets_written_, options_.output_name,
+                                        almanac_form_ ? almanac_form_->summary_name : "ALMANAC file");
+    report_identified();
+    if (auto note = source.note_after_summary()) {
+        console::set_text_colour(console::yellow);
+        console::console_write(*note);
+    }
+    if (options_.fit) fit_run_.report();
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
-Converter::RecordOutcome Converter::convert_yuma_record(const YumaRecord& record) {
-    ValuesOutcome outcome = element_lines_of(record.values, yuma::format_text("PRN %lld", record.prn));
+const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceItem& item, const yuma::LineReader& file,
+                                                         const std::string& name) {
+    using Kind = convert::SourceItem::Kind;
+    switch (item.kind) {
+    case Kind::candidate: return &item.candidate;
+    case Kind::problem: refuse(item.message); return nullptr;
+    case Kind::cut: end_for_cut_file(item.message);
+    case Kind::stop: finish_run(1);
+    case Kind::read_error: end_for_read_error(name, file.error_text());
+    case Kind::end: break;
+    }
+    return nullptr;
+}
+
+Converter::RecordOutcome Converter::convert_candidate(const convert::AlmanacCandidate& candidate) {
+    ValuesOutcome outcome = element_lines_of(candidate.values, candidate.name, candidate.svn);
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
     // Only the epoch (from the week) can still fall outside what an element set holds.
-    bool sqrt_a = outcome == ValuesOutcome::bad_sqrt_a;
-    return refuse(yuma::format_text("\r\nBAD < %s > value %s for PRN %lld ...",
-                                    record_keywords[sqrt_a ? sqrt_a_keyword : week_keyword],
-                                    (sqrt_a ? record.sqrt_a_text : record.week_text).c_str(), record.prn));
+    return refuse(outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
 }
 
 Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values, const std::string& record_name,
@@ -88,14 +85,14 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
     append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
     if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
     if (options_.fit) {
-        const SetChoice& choice = fit_run_.fitted_or_plain(values, conversion, xref_table_);
-        if (choice.reason == PlainReason::plain_refused) {
+        const convert::Outcome& outcome = fit_run_.fitted_or_plain(values, conversion, xref_table_);
+        if (!outcome.has_set()) {
             refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
-                                     orbit::sgp4_error_text(choice.error)));
+                                     orbit::sgp4_error_text(outcome.error)));
             return ValuesOutcome::refused;
         }
-        if (choice.reason == PlainReason::none) {
-            chosen = choice.set;
+        if (outcome.kind == convert::Outcome::Kind::fitted) {
+            chosen = outcome.set;
             element_lines_.clear();
             append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
             if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
@@ -146,17 +143,6 @@ bool Converter::element_lines_sound(const std::string& record_name) {
         return false;
     }
     return true;
-}
-
-// A keyword missing from a record that ends the file, with no "week" line
-// left, means the file was cut: the run ends there. Elsewhere only that
-// record is refused.
-Converter::RecordOutcome Converter::refuse_missing_keyword(const yuma::RecordScanner& scanner,
-                                                           std::string_view keyword, long long prn) {
-    std::string message =
-        yuma::format_text("\r\nNO < %s > keyword found for PRN %lld ...", std::string(keyword).c_str(), prn);
-    if (!scanner.record_ends_file() || scanner.holds_keyword("week")) return refuse(message);
-    end_for_cut_file(message);
 }
 
 // An almanac cut inside its last record: the summary, the reason in red and

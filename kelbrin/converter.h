@@ -1,6 +1,7 @@
 // The converter's run and the state it owns for its whole length.
 #pragma once
 
+#include "convert/almanac_source.h"
 #include "kelbrin/fitting.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
@@ -11,13 +12,12 @@
 #include "kelbrin/xref_file.h"
 #include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
-#include "sem/sem_reader.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
-#include "yuma/scanner.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,19 +29,15 @@ struct SatelliteSet;
 
 class Converter {
 public:
-    // A YUMA record's checked values, with the texts that messages about
-    // them show.
-    struct YumaRecord {
-        RecordValues values;
-        long long prn = 0;
-        std::string sqrt_a_text, week_text;
-    };
     // A form of input other than the YUMA almanac (source_form.cpp).
     struct SourceForm {
         std::string_view name;          // "RINEX navigation file"
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
-        void (Converter::*run)();       // reads it to its end and ends the run
+        // An almanac form: its records as the run loop takes them.
+        std::unique_ptr<convert::AlmanacSource> (*almanac_source)(yuma::LineReader& file);
+        // Any other form: its run, which reads it to its end and ends the run.
+        void (Converter::*run)();
         // Where in the YUMA start-up its run takes over.
         enum class Stage {
             first,             // before it: the form dates its own records
@@ -108,6 +104,8 @@ private:
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
     // satellite by the satellite table.
     IdentityLookup broadcast_identity() const;
+    // Why a broadcast satellite that broadcast_identity does not know gets no set.
+    std::string unknown_satellite_reason() const;
 
     // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
     // to the broadcast ephemerides it holds, almanac sets for the
@@ -118,14 +116,15 @@ private:
     // satellite's set from its most accurate source.
     [[noreturn]] void run_combined();
 
-    // The scanner's current record's element lines into element_lines_,
-    // unless refused; ends the run itself when the file was
-    // cut inside the record or a keyword stands without its colon.
-    RecordOutcome convert_record();
-    // The two halves of convert_record: the record's checked values, then
-    // their element lines.
-    RecordOutcome read_record(yuma::RecordScanner& scanner, YumaRecord& record);
-    RecordOutcome convert_yuma_record(const YumaRecord& record);
+    // The almanac's records, one by one: each candidate converted and
+    // written, each problem refused; then the summary, and the run ends.
+    [[noreturn]] void convert_almanac(convert::AlmanacSource& source);
+    // A source's item that is no candidate: a problem refused, or the run
+    // ended for a cut or unreadable file. The candidate otherwise.
+    const convert::AlmanacCandidate* candidate_of(const convert::SourceItem& item, const yuma::LineReader& file,
+                                                  const std::string& name);
+    // A candidate's element lines into element_lines_, unless refused.
+    RecordOutcome convert_candidate(const convert::AlmanacCandidate& candidate);
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
     // epoch report. Otherwise what refuses the record. With --identify the
@@ -136,7 +135,6 @@ private:
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
     ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
                                    std::optional<std::int64_t> svn = std::nullopt);
-    RecordOutcome refuse_missing_keyword(const yuma::RecordScanner& scanner, std::string_view keyword, long long prn);
     bool element_lines_sound(const std::string& record_name);
     RecordOutcome refuse(const std::string& message);
 
@@ -158,11 +156,6 @@ private:
     // becomes 1 when it cannot be written.
     int finish_omm_file(int status);
 
-    // SEM almanacs (sem_run.cpp): the opened almanac read as a SEM file to
-    // its end, each record converted as a YUMA record with the same values.
-    [[noreturn]] void run_sem();
-    RecordOutcome convert_sem_record(const sem::Reader& reader);
-    RecordOutcome refuse_cut_sem_record(const sem::Reader& reader);
     // The almanac was cut inside a record: the run ends with status 1.
     [[noreturn]] void end_for_cut_file(const std::string& message);
     // The table's identity of the satellite with the SVN, for a record whose
@@ -185,7 +178,6 @@ private:
     std::string almanac_head_;
     const SourceForm* almanac_form_ = nullptr;
     yuma::DosTextWriter output_;
-    yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool qzss_reported_ = false;
     bool refused_any_ = false;

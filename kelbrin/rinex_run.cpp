@@ -9,6 +9,7 @@
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "yuma/dos_text.h"
+#include "yuma/scanner.h"
 #include "yuma/number_text.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
         for (const SatelliteSet& s : sets) {
             if (s.system != system) continue;
             ++satellites;
-            if (s.outcome == SatelliteOutcome::written) written.push_back(&s);
+            if (s.written()) written.push_back(&s);
         }
         if (satellites == 0) continue;
         console::set_text_colour(console::white);
@@ -72,13 +73,13 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
             continue;
         }
         std::sort(written.begin(), written.end(),
-                  [](const auto* a, const auto* b) { return a->accuracy.rms_km < b->accuracy.rms_km; });
+                  [](const auto* a, const auto* b) { return a->outcome.accuracy.rms_km < b->outcome.accuracy.rms_km; });
         std::size_t n = written.size();
-        double median = n % 2 ? written[n / 2]->accuracy.rms_km
-                              : (written[n / 2 - 1]->accuracy.rms_km + written[n / 2]->accuracy.rms_km) / 2;
+        double median = n % 2 ? written[n / 2]->outcome.accuracy.rms_km
+                              : (written[n / 2 - 1]->outcome.accuracy.rms_km + written[n / 2]->outcome.accuracy.rms_km) / 2;
         console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the broadcast orbit median %.3f km, "
                                 "worst %.3f km (%s)",
-                                system_label(system).c_str(), n, satellites, median, written.back()->accuracy.rms_km,
+                                system_label(system).c_str(), n, satellites, median, written.back()->outcome.accuracy.rms_km,
                                 written.back()->name.c_str());
     }
     if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) {
@@ -87,8 +88,8 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
     }
     console::set_text_colour(console::yellow);
     for (const SatelliteSet& s : sets)
-        if (s.outcome != SatelliteOutcome::written && s.outcome != SatelliteOutcome::beyond_alpha5)
-            console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.reason.c_str());
+        if (!s.fitted())
+            console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.outcome.why.c_str());
     console::console_write("\r\n");
 }
 
@@ -145,17 +146,12 @@ void Converter::run_rinex() {
     keep_checked_ephemerides(file);
 
     IdentityLookup identity = broadcast_identity();
-    std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity);
-    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
-                                         : "a satellite table (none read)";
-    for (SatelliteSet& s : sets)
-        if (s.outcome == SatelliteOutcome::unknown)
-            s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
+    std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
     for (const SatelliteSet& s : sets) {
-        bool written = s.outcome == SatelliteOutcome::written;
-        if (!written && s.outcome != SatelliteOutcome::beyond_alpha5) continue;
+        bool written = s.written();
+        if (!s.fitted()) continue;
         if (written) {
             output_.write(s.lines);
             ++sets_written_;
@@ -163,7 +159,7 @@ void Converter::run_rinex() {
             refuse_beyond_alpha5(s);
         }
         if (options_.omm_name) {
-            omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+            omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
             omm_sets_.back().object_name = s.name;
         }
     }

@@ -12,6 +12,7 @@
 #include "kelbrin/week_entry.h"
 #include "sem/sem_text.h"
 #include "yuma/number_text.h"
+#include "yuma/scanner.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -85,23 +86,9 @@ void Converter::run(int argc, char** argv) {
     settle_week();
     refuse_output_onto_input();
     open_almanac();
-    if (almanac_form_) (this->*almanac_form_->run)();
-
-    console::set_text_colour(console::magenta);
-    // A failed read ends the records as the file's end would: it is caught
-    // before the record it cut is converted.
-    while (scanner_.next_record()) {
-        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
-        if (convert_record() != RecordOutcome::converted) continue;
-        output_.write(element_lines_);
-        ++sets_written_;
-    }
-    if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
-    if (!scanner_.any_record() && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
-    else yuma::show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
-    report_identified();
-    if (options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    if (almanac_form_ && almanac_form_->run) (this->*almanac_form_->run)();
+    auto source = (almanac_form_ ? almanac_form_->almanac_source : convert::yuma_source)(almanac_);
+    convert_almanac(*source);
 }
 
 void Converter::check_clock_year() {

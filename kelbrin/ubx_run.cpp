@@ -16,6 +16,7 @@
 #include "ubx/frame.h"
 #include "ubx/navigation_collector.h"
 #include "yuma/dos_text.h"
+#include "yuma/scanner.h"
 #include "yuma/number_text.h"
 
 #include <algorithm>
@@ -202,7 +203,7 @@ void Converter::run_ubx() {
     rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
     if (show_left_out(checked.left_out)) refused_any_ = true;
     broadcast.ephemerides = std::move(checked.kept);
-    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
+    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
@@ -214,7 +215,7 @@ void Converter::run_ubx() {
         ++counts[s.system].ephemeris;
         ++sets_identified_;  // an ephemeris set is written only with its identity
         if (options_.omm_name) {
-            omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+            omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
             omm_sets_.back().object_name = s.name;
         }
     };
@@ -232,7 +233,7 @@ void Converter::run_ubx() {
         const yuma::AlmanacRecord* record = nullptr;
         for (const yuma::AlmanacRecord& r : almanac)
             if (r.prn == prn) record = &r;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == SatelliteOutcome::written;
+        bool ephemeris_written = from_ephemeris && from_ephemeris->written();
         switch (set_source(ephemeris_written, record != nullptr)) {
         case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
         case SetSource::almanac: {
@@ -262,7 +263,7 @@ void Converter::run_ubx() {
         double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
         to = std::floor(to / 60) * 60;
         rinex::NavigationFile sampled = glonass_almanac_file(collector, static_cast<int>(*week), to, gps_minus_utc);
-        glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
+        glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
     }
     for (int slot = 1; slot <= 24; ++slot) {
         const SatelliteSet *from_ephemeris = nullptr, *from_almanac = nullptr;
@@ -270,8 +271,8 @@ void Converter::run_ubx() {
             if (s.system == 'R' && s.prn == slot) from_ephemeris = &s;
         for (const SatelliteSet& s : glonass_almanac_sets)
             if (s.prn == slot) from_almanac = &s;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == SatelliteOutcome::written;
-        bool almanac_written = from_almanac && from_almanac->outcome == SatelliteOutcome::written;
+        bool ephemeris_written = from_ephemeris && from_ephemeris->written();
+        bool almanac_written = from_almanac && from_almanac->written();
         switch (set_source(ephemeris_written, almanac_written)) {
         case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
         case SetSource::almanac:
@@ -288,12 +289,12 @@ void Converter::run_ubx() {
     }
     for (const SatelliteSet& s : sets) {
         if (s.system == 'G' || s.system == 'R') continue;
-        if (s.outcome == SatelliteOutcome::written) {
+        if (s.written()) {
             write_ephemeris_set(s);
-        } else if (s.outcome == SatelliteOutcome::beyond_alpha5) {
+        } else if (s.beyond_alpha5()) {
             refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
             if (options_.omm_name) {
-                omm_sets_.push_back(omm_elements_of(s.set, s.identity));
+                omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
                 omm_sets_.back().object_name = s.name;
             }
         } else {
@@ -301,8 +302,6 @@ void Converter::run_ubx() {
         }
     }
 
-    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
-                                         : "a satellite table (none read)";
     console::set_text_colour(console::white);
     for (char system : std::string_view("GRJEC")) {
         bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const SatelliteSet& s) {
@@ -318,9 +317,7 @@ void Converter::run_ubx() {
     }
     console::set_text_colour(console::yellow);
     for (const SatelliteSet* s : left_out) {
-        std::string reason = s->outcome == SatelliteOutcome::unknown
-                                 ? "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it"
-                                 : s->reason;
+        const std::string& reason = s->outcome.why;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
                                 almanac_instead.count(s->prn + (s->system == 'R' ? 100 : 0))
                                     ? " (its almanac set is written)"

@@ -35,11 +35,11 @@ TEST(FitOption, ARecordWhoseFitDoesNotConvergeKeepsItsPlainSet) {
     ASSERT_EQ(conversion.problem, kelbrin::ConversionProblem::none);
     ASSERT_EQ(conversion.set.week, 2146);
 
-    kelbrin::SetChoice choice = kelbrin::choose_element_set(values, conversion, kelbrin::XrefTable{});
-    EXPECT_EQ(choice.reason, kelbrin::PlainReason::not_converged);
-    EXPECT_EQ(choice.set.mean_anomaly, conversion.set.mean_anomaly);
-    EXPECT_EQ(choice.set.inclination, conversion.set.inclination);
-    EXPECT_EQ(kelbrin::plain_reason_text(choice), "the fit did not converge in 30 steps");
+    convert::Outcome outcome = kelbrin::choose_element_set(values, conversion, kelbrin::XrefTable{});
+    EXPECT_EQ(outcome.kind, convert::Outcome::Kind::plain);
+    EXPECT_EQ(outcome.set.mean_anomaly, conversion.set.mean_anomaly);
+    EXPECT_EQ(outcome.set.inclination, conversion.set.inclination);
+    EXPECT_EQ(outcome.why, "the fit did not converge in 30 steps");
 }
 
 } // namespace

@@ -53,17 +53,17 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
         SCOPED_TRACE(s.name);
         if (order.empty() || order.back() != s.system) order += s.system;
         if (one_day.count(s.name)) {
-            EXPECT_EQ(s.outcome, kelbrin::SatelliteOutcome::short_arc);
-            EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 8 h at either end, span 1")) << s.reason;
-            EXPECT_TRUE(s.reason.ends_with(".0 h: less than one revolution (23.9 h)")) << s.reason;
+            EXPECT_FALSE(s.fitted());
+            EXPECT_TRUE(s.outcome.why.starts_with("its ephemerides, extrapolated 8 h at either end, span 1")) << s.outcome.why;
+            EXPECT_TRUE(s.outcome.why.ends_with(".0 h: less than one revolution (23.9 h)")) << s.outcome.why;
             continue;
         }
-        ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+        ASSERT_TRUE(s.written()) << s.outcome.why;
         ++written[s.system];
         // Galileo E14, on its eccentric orbit, is the worst at 0.32 km; the
         // others lie below 0.13 km.
-        EXPECT_LT(s.accuracy.rms_km, s.name == "GAL PRN=14" ? 0.35 : 0.15);
-        EXPECT_EQ(s.accuracy.error, orbit::Sgp4Error::none);
+        EXPECT_LT(s.outcome.accuracy.rms_km, s.name == "GAL PRN=14" ? 0.35 : 0.15);
+        EXPECT_EQ(s.outcome.accuracy.error, orbit::Sgp4Error::none);
         auto line1 = s.lines.substr(s.lines.find('\n') + 1, 69);
         auto line2 = s.lines.substr(s.lines.find('\n') + 71, 69);
         auto read_back = orbit::read_two_line_elements(line1, line2);
@@ -93,11 +93,11 @@ TEST(RinexSets, GlonassSetsFollowTheIntegratedBroadcastOrbit) {
     std::vector<double> rms;
     for (const kelbrin::SatelliteSet& s : sets) {
         SCOPED_TRACE(s.name);
-        ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+        ASSERT_TRUE(s.written()) << s.outcome.why;
         EXPECT_EQ(s.system, 'R');
         EXPECT_EQ(s.lines.substr(0, 11), s.name + "\n");
-        EXPECT_LT(s.accuracy.rms_km, 0.3);
-        rms.push_back(s.accuracy.rms_km);
+        EXPECT_LT(s.outcome.accuracy.rms_km, 0.3);
+        rms.push_back(s.outcome.accuracy.rms_km);
         // The newest record of the slot, 2012-11-01 00:15 UTC or earlier,
         // 16 s later on the GPS scale.
         double newest = 0;
@@ -138,15 +138,16 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         asked_time = gps_seconds;
         return kelbrin::SatelliteIdentity{132260, "2008-012A", 'U'};
     };
-    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), only_prn_7);
+    auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), only_prn_7, "nobody knows it");
     ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_span);
-    EXPECT_EQ(sets[0].reason, "its ephemerides cover 1.0 h, less than 2 h");
+    EXPECT_FALSE(sets[0].fitted());
+    EXPECT_EQ(sets[0].outcome.why, "its ephemerides cover 1.0 h, less than 2 h");
     EXPECT_EQ(sets[1].name, "GPS PRN=07");
     EXPECT_EQ(sets[1].lines.substr(11, 18), "1 D2260U 08012A   ");  // Alpha-5 past 99999: D is 13
     EXPECT_DOUBLE_EQ(sets[1].span_hours, 72.0);
     EXPECT_DOUBLE_EQ(asked_time, sets[1].newest_reference_gps_seconds);
-    EXPECT_EQ(sets[2].outcome, kelbrin::SatelliteOutcome::unknown);
+    EXPECT_FALSE(sets[2].fitted());
+    EXPECT_EQ(sets[2].outcome.why, "nobody knows it");
 }
 
 // A catalogue number beyond Alpha-5 keeps its fitted set for the OMM file,
@@ -168,16 +169,17 @@ TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
     };
     auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), big);
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::beyond_alpha5);
-    EXPECT_EQ(sets[0].reason, "catalogue number 400007 is above 339999, which line 1 cannot hold");
+    EXPECT_TRUE(sets[0].beyond_alpha5());
+    EXPECT_FALSE(sets[0].written());
+    EXPECT_EQ(sets[0].outcome.why, "catalogue number 400007 is above 339999, which line 1 cannot hold");
     EXPECT_EQ(sets[0].identity.catalogue_number, 400007);
     EXPECT_EQ(sets[0].identity.cospar_id, "2008-012A");
     EXPECT_EQ(sets[0].lines.substr(11, 18), "1 00007U 08012A   ");
-    EXPECT_LT(sets[0].accuracy.rms_km, 0.3);
-    EXPECT_GT(sets[0].set.mean_motion, 2.0);
-    EXPECT_EQ(sets[1].outcome, kelbrin::SatelliteOutcome::poor_fit);
-    EXPECT_GT(sets[1].accuracy.rms_km, kelbrin::worst_fit_rms_km);
-    EXPECT_TRUE(sets[1].reason.starts_with("its fitted set lies ")) << sets[1].reason;
+    EXPECT_LT(sets[0].outcome.accuracy.rms_km, 0.3);
+    EXPECT_GT(sets[0].outcome.set.mean_motion, 2.0);
+    EXPECT_FALSE(sets[1].fitted());
+    EXPECT_GT(sets[1].outcome.accuracy.rms_km, kelbrin::worst_fit_rms_km);
+    EXPECT_TRUE(sets[1].outcome.why.starts_with("its fitted set lies ")) << sets[1].outcome.why;
     EXPECT_TRUE(sets[1].lines.empty());
 }
 
@@ -202,12 +204,12 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
         auto sets = kelbrin::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
         ASSERT_EQ(sets.size(), 1u);
         if (half_hours == 3) {
-            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
-            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 8 h at either end, span 23.0 h: less than one "
+            EXPECT_FALSE(sets[0].fitted());
+            EXPECT_EQ(sets[0].outcome.why, "its ephemerides, extrapolated 8 h at either end, span 23.0 h: less than one "
                                       "revolution (23.9 h)");
         } else {
-            EXPECT_EQ(sets[0].outcome, kelbrin::SatelliteOutcome::written) << sets[0].reason;
-            EXPECT_LT(sets[0].accuracy.rms_km, 1.0);
+            EXPECT_TRUE(sets[0].written()) << sets[0].outcome.why;
+            EXPECT_LT(sets[0].outcome.accuracy.rms_km, 1.0);
         }
     }
 }
@@ -253,12 +255,12 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     ASSERT_EQ(sets.size(), 1u);
     const kelbrin::SatelliteSet& s = sets[0];
     EXPECT_EQ(s.name, "IRN PRN=02");
-    ASSERT_EQ(s.outcome, kelbrin::SatelliteOutcome::written) << s.reason;
+    ASSERT_TRUE(s.written()) << s.outcome.why;
     EXPECT_EQ(s.newest_reference_gps_seconds, kepler(day.ephemerides.back()).reference_gps_seconds);
     EXPECT_NEAR(s.span_hours, 28.0, 0.01);  // 24 h of toe, 2 h of validity either side
     // Measured 0.39 km from the broadcast orbit, well within a one-day
     // orbit's model limit (0.6 to 1.2 km in bench/truth).
-    EXPECT_LT(s.accuracy.rms_km, 0.6) << s.accuracy.rms_km;
+    EXPECT_LT(s.outcome.accuracy.rms_km, 0.6) << s.outcome.accuracy.rms_km;
     EXPECT_TRUE(names.asked.count("I2"));
     // The set as written: IRN PRN=02 with the named catalogue number, a
     // one-day mean motion, at the newest toe (2022-10-06 00:05:36 GPS, 00:05:18 UTC).
@@ -275,7 +277,7 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     auto short_sets = kelbrin::rinex_element_sets(read("orekit_Example_NavIC_Rinex400.n"),
                                                   kelbrin::built_in_leap_seconds(), names.lookup());
     ASSERT_EQ(short_sets.size(), 1u);
-    EXPECT_EQ(short_sets[0].outcome, kelbrin::SatelliteOutcome::short_arc);
+    EXPECT_FALSE(short_sets[0].fitted());
 }
 
 } // namespace
