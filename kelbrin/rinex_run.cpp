@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
@@ -127,7 +128,9 @@ rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader
 }
 
 void Converter::run_rinex() {
-    show_malformed_xref_lines(read_xref_file(xref_table_));
+    int xref_error = 0;
+    show_malformed_xref_lines(read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
+    if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     // The satellite table names every system's satellites, with or without
     // --identify; without it only KELBRIN.XRF names GPS satellites.
     read_satellite_table("only KELBRIN.XRF names satellites");
