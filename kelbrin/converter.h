@@ -38,9 +38,9 @@ public:
         std::unique_ptr<convert::AlmanacSource> (*almanac_source)(yuma::LineReader& file);
         // Any other form: its run, which reads it to its end and ends the run.
         void (Converter::*run)();
-        // Where in the YUMA start-up its run takes over.
+        // Where in the start-up its run takes over.
         enum class Stage {
-            first,             // before it: the form dates its own records
+            first,             // the form dates its own records: no clock year, no GPS-UTC.OFF, no banner
             after_side_files,  // after the clock year and the side files, before the week prompt
             after_week,        // after the whole start-up, the week included
         };
@@ -69,6 +69,9 @@ public:
 private:
     enum class RecordOutcome { converted, refused };
 
+    // Options, title, the side files and the outputs' check, for every
+    // source; a form that dates its own records takes over at its end.
+    void start_up(int argc, char** argv);
     void check_clock_year();
     void refuse_output_onto_input();
     // The outputs' names and folders, before anything is read: GPS.TLE

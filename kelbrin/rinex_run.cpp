@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
@@ -128,16 +127,10 @@ rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader
 }
 
 void Converter::run_rinex() {
-    int xref_error = 0;
-    show_malformed_xref_lines(read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
-    if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     // The satellite table names every system's satellites, with or without
-    // --identify; without it only KELBRIN.XRF names GPS satellites.
-    read_satellite_table("only KELBRIN.XRF names satellites");
-    leap_seconds_ = load_leap_seconds();
-    // The file's own line (show_records) stands where a YUMA run shows its banner.
-    check_output_writable();
-    console::drain_keys();
+    // --identify; without it only KELBRIN.XRF names GPS satellites. (A RINEX
+    // file opened at the week prompt comes here after the almanac start-up.)
+    if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     if (file_week_ != -1 || options_.full_week) {
         console::set_text_colour(console::yellow);
         console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");

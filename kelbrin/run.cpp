@@ -49,6 +49,21 @@ void show_hints() {
 } // namespace
 
 void Converter::run(int argc, char** argv) {
+    start_up(argc, argv);
+    if (!options_.with_paths.empty()) run_combined();
+    run_form_at(SourceForm::Stage::after_side_files);
+    settle_week();
+    refuse_output_onto_input();
+    open_almanac();
+    if (almanac_form_ && almanac_form_->run) (this->*almanac_form_->run)();
+    auto source = (almanac_form_ ? almanac_form_->almanac_source : convert::yuma_source)(almanac_);
+    convert_almanac(*source);
+}
+
+// Every source's start-up, in one order. A form that dates its own records
+// (stage `first`) reads neither the clock's year nor GPS-UTC.OFF, and takes
+// over once the side files are read.
+void Converter::start_up(int argc, char** argv) {
     options_ = read_options(argc, argv);
     file_week_ = options_.file_week;
     refuse_output_onto_input();
@@ -58,37 +73,34 @@ void Converter::run(int argc, char** argv) {
         std::exit(1);
     }
     show_title(console::take_hand_over_mark());
-    // An almanac named on the command line is told by its content now: a
-    // form that dates its own records has its own run.
+    // An almanac named on the command line is told by its content now.
     if (options_.almanac_path || file_week_ != -1) {
         almanac_name_ = almanac_file_name();
         if (almanac_.open(almanac_name_)) recognise_almanac();
     }
     // With --with every source is read by the run of several sources.
-    if (options_.with_paths.empty()) run_form_at(SourceForm::Stage::first);
-    clock_year_ = console::read_clock_year();
-    check_clock_year();
+    bool one_form = options_.with_paths.empty();
+    bool dates_own_records = one_form && almanac_form_ && almanac_form_->stage == SourceForm::Stage::first;
+    if (!dates_own_records) {
+        clock_year_ = console::read_clock_year();
+        check_clock_year();
+    }
     int xref_error = 0, offset_error = 0;
     show_malformed_xref_lines(read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
-    load_satellite_table();
-    read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
-    if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
+    if (dates_own_records) read_satellite_table("only KELBRIN.XRF names satellites");
+    else load_satellite_table();
+    if (!dates_own_records) {
+        read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
+        if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
+    }
     leap_seconds_ = load_leap_seconds();
-    // A u-blox log shows what was read in place of the almanac banner.
-    bool ubx_alone = almanac_form_ && almanac_form_->stage == SourceForm::Stage::after_side_files &&
-                     options_.with_paths.empty();
-    if (!ubx_alone) print_banner();
+    // A RINEX file or a u-blox log alone shows what was read in place of
+    // the almanac banner.
+    if (!one_form || !almanac_form_ || almanac_form_->stage == SourceForm::Stage::after_week) print_banner();
     check_output_writable();
     console::drain_keys();
-    if (!options_.with_paths.empty()) run_combined();
-    run_form_at(SourceForm::Stage::after_side_files);
-    settle_week();
-    refuse_output_onto_input();
-    open_almanac();
-    if (almanac_form_ && almanac_form_->run) (this->*almanac_form_->run)();
-    auto source = (almanac_form_ ? almanac_form_->almanac_source : convert::yuma_source)(almanac_);
-    convert_almanac(*source);
+    if (one_form) run_form_at(SourceForm::Stage::first);
 }
 
 void Converter::check_clock_year() {
