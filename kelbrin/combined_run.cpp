@@ -143,19 +143,7 @@ void Converter::run_combined() {
         auto best = best_offer(choice);
         const Offer* chosen = best ? &satellite_offers[*best] : nullptr;
         if (chosen && chosen->ephemeris_set) {
-            const SatelliteSet& s = *chosen->ephemeris_set;
-            if (s.written()) {
-                output_.write(s.lines);
-                ++sets_written_;
-                ++sets_identified_;  // an ephemeris set is written only with its identity
-                ++from_ephemerides[system][chosen->source];
-            } else {
-                refuse_beyond_alpha5(s);  // the OMM file still carries it
-            }
-            if (options_.omm_name) {
-                omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
-                omm_sets_.back().object_name = s.name;
-            }
+            if (write_broadcast_set(*chosen->ephemeris_set)) ++from_ephemerides[system][chosen->source];
         } else if (chosen) {
             if (convert_candidate(*chosen->almanac_record) == RecordOutcome::converted) {
                 output_.write(element_lines_);

@@ -102,7 +102,10 @@ private:
     // Keeps the ephemerides that pass their checks; the others are shown, a
     // wrong value in red making the status 1.
     void keep_checked_ephemerides(rinex::NavigationFile& file);
-    void refuse_beyond_alpha5(const SatelliteSet& set);
+    // A broadcast satellite's fitted set into GPS.TLE, or refused there
+    // when its catalogue number has no form in line 1; into the OMM file
+    // either way. True when it went into GPS.TLE.
+    bool write_broadcast_set(const SatelliteSet& set);
 
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
     // satellite by the satellite table.

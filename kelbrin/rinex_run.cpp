@@ -95,13 +95,24 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
 
 } // namespace
 
-// As in an almanac run: no set in GPS.TLE, the refusal in red, status 1; the
-// OMM file still carries the set.
-void Converter::refuse_beyond_alpha5(const SatelliteSet& s) {
-    refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
-                             "no element set written ...",
-                             s.identity.catalogue_number, s.name.c_str(), orbit::highest_alpha5_catalogue_number));
-    console::set_text_colour(console::white);
+bool Converter::write_broadcast_set(const SatelliteSet& s) {
+    if (s.written()) {
+        output_.write(s.lines);
+        ++sets_written_;
+        ++sets_identified_;  // an ephemeris set is written only with its identity
+    } else {
+        // As in an almanac run: no set in GPS.TLE, the refusal in red,
+        // status 1; the OMM file still carries the set.
+        refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+                                 "no element set written ...",
+                                 s.identity.catalogue_number, s.name.c_str(), orbit::highest_alpha5_catalogue_number));
+        console::set_text_colour(console::white);
+    }
+    if (options_.omm_name) {
+        omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
+        omm_sets_.back().object_name = s.name;
+    }
+    return s.written();
 }
 
 void Converter::keep_checked_ephemerides(rinex::NavigationFile& file) {
@@ -145,20 +156,8 @@ void Converter::run_rinex() {
     std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
-    for (const SatelliteSet& s : sets) {
-        bool written = s.written();
-        if (!s.fitted()) continue;
-        if (written) {
-            output_.write(s.lines);
-            ++sets_written_;
-        } else {
-            refuse_beyond_alpha5(s);
-        }
-        if (options_.omm_name) {
-            omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
-            omm_sets_.back().object_name = s.name;
-        }
-    }
+    for (const SatelliteSet& s : sets)
+        if (s.fitted()) write_broadcast_set(s);
     show_summary(sets, file);
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);

@@ -4,9 +4,9 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/ubx_candidates.h"
 #include "kelbrin/almanac_values.h"
 #include "kelbrin/banner.h"
-#include "kelbrin/glonass_almanac_track.h"
 #include "kelbrin/omm_output.h"
 #include "kelbrin/record_values.h"
 #include "kelbrin/set_source.h"
@@ -32,36 +32,8 @@
 namespace kelbrin {
 namespace {
 
-// A GLONASS ephemeris holds for the half hour on either side of tb (a new
-// one every half hour), as a RINEX file's GLONASS records do.
-constexpr double glonass_fit_half_interval_s = 1800;
 // Problems of the log shown one by one up to this many, then counted.
 constexpr std::size_t problems_shown = 20;
-
-std::string system_name(char system) {
-    switch (system) {
-    case 'G': return "GPS";
-    case 'J': return "QZSS";
-    case 'E': return "Galileo";
-    case 'C': return "BeiDou";
-    case 'R': return "GLONASS";
-    }
-    return std::string(1, system);
-}
-
-// The log's raw bytes, from the opened file (plain or decompressed),
-// through the collector; false when a read failed.
-bool collect_log(yuma::LineReader& log, ubx::NavigationCollector& collector) {
-    ubx::FrameDecoder decoder;
-    for (std::string_view bytes = log.next_raw(); !bytes.empty(); bytes = log.next_raw()) {
-        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        while (auto frame = decoder.next()) collector.take(*frame);
-    }
-    if (log.error_number() != 0) return false;
-    decoder.finish();
-    while (auto frame = decoder.next()) collector.take(*frame);
-    return true;
-}
 
 void show_log(const ubx::NavigationCollector& collector, const std::string& path) {
     std::string messages;
@@ -77,50 +49,6 @@ void show_log(const ubx::NavigationCollector& collector, const std::string& path
         console::console_printf("  %s\r\n", problems[i].c_str());
     if (problems.size() > problems_shown)
         console::console_printf("  ... and %zu more such problems\r\n", problems.size() - problems_shown);
-}
-
-// The log's ephemerides as the fit of broadcast ephemerides takes them, each
-// with its clock epoch on the GPS scale: the Keplerian ones widened near the
-// GPS week, GLONASS ones dated with GPS - UTC as given.
-rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& collector, int week, int gps_minus_utc) {
-    rinex::NavigationFile file;
-    auto add = [&file](char system, int prn, std::string kind, double epoch_gps_seconds,
-                       orbit::BroadcastEphemeris ephemeris) {
-        rinex::Ephemeris e;
-        e.system = system;
-        e.prn = prn;
-        e.kind = std::move(kind);
-        e.epoch_gps_seconds = epoch_gps_seconds;
-        e.broadcast = std::move(ephemeris);
-        file.ephemerides.push_back(std::move(e));
-    };
-    for (const gnss::KeplerianEphemeris& e : collector.ephemerides(week)) {
-        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
-        // The clock epoch toc, in the week of toe.
-        add(e.system, e.prn, system_name(e.system) + " " + e.message, orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s,
-            b);
-    }
-    for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc))
-        add('R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s});
-    return file;
-}
-
-// Every GLONASS almanac (dated near the GPS week) sampled over the day up to
-// `to` (GPS seconds).
-rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& collector, int week, double to,
-                                           int gps_minus_utc) {
-    rinex::NavigationFile file;
-    for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs(week))
-        for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
-            rinex::Ephemeris e;
-            e.system = 'R';
-            e.prn = a.slot;
-            e.kind = "GLONASS almanac";
-            e.epoch_gps_seconds = orbit::reference_gps_seconds(b);
-            e.broadcast = b;
-            file.ephemerides.push_back(std::move(e));
-        }
-    return file;
 }
 
 // The ephemerides the checks left out, one line each; true when one was
@@ -148,7 +76,7 @@ struct SystemCount {
 void Converter::run_ubx() {
     std::string path = yuma::find_file_any_case(almanac_name_);
     ubx::NavigationCollector collector;
-    if (!collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
+    if (!convert::collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
     show_log(collector, path);
     if (collector.messages_taken() == 0) {
         console::bell();
@@ -158,18 +86,7 @@ void Converter::run_ubx() {
         end_after_key_wait();
     }
 
-    // The GPS week: the command line's, else the navigation solution's, else
-    // the broadcast week widened by the clock's era.
-    std::optional<std::int64_t> week = options_.full_week;
-    const char* week_from = "the command line";
-    if (!week && collector.full_gps_week()) {
-        week = *collector.full_gps_week();
-        week_from = "the receiver's navigation solution";
-    }
-    if (!week && collector.broadcast_gps_week()) {
-        week = resolve_week(*collector.broadcast_gps_week(), clock_year_);
-        week_from = "the broadcast week and the clock's era";
-    }
+    auto [week, week_from] = convert::log_week(collector, options_.full_week, clock_year_);
     if (!week) {
         console::bell();
         console::set_text_colour(console::red);
@@ -185,16 +102,8 @@ void Converter::run_ubx() {
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     Instant week_start = gps_epoch_instant + static_cast<Instant>(*week) * seconds_per_week;
     int gps_minus_utc = gps_minus_utc_at(leap_seconds_, week_start);
-    rinex::NavigationFile broadcast = broadcast_ephemerides(collector, static_cast<int>(*week), gps_minus_utc);
-    int oldest_gps_week = static_cast<int>(*week), newest_gps_week = oldest_gps_week;
-    bool any_gps = false;
-    for (const rinex::Ephemeris& e : broadcast.ephemerides) {
-        if (e.system != 'G') continue;
-        int ephemeris_week = static_cast<int>(std::floor(orbit::reference_gps_seconds(e.broadcast) / seconds_per_week));
-        oldest_gps_week = any_gps ? std::min(oldest_gps_week, ephemeris_week) : ephemeris_week;
-        newest_gps_week = any_gps ? std::max(newest_gps_week, ephemeris_week) : ephemeris_week;
-        any_gps = true;
-    }
+    rinex::NavigationFile broadcast = convert::broadcast_ephemerides(collector, static_cast<int>(*week), gps_minus_utc);
+    auto [oldest_gps_week, newest_gps_week] = convert::gps_ephemeris_weeks(broadcast, static_cast<int>(*week));
     if (oldest_gps_week != newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 oldest_gps_week, newest_gps_week);
@@ -210,14 +119,8 @@ void Converter::run_ubx() {
     open_omm_file();
     std::map<char, SystemCount> counts;
     auto write_ephemeris_set = [&](const SatelliteSet& s) {
-        output_.write(s.lines);
-        ++sets_written_;
+        write_broadcast_set(s);
         ++counts[s.system].ephemeris;
-        ++sets_identified_;  // an ephemeris set is written only with its identity
-        if (options_.omm_name) {
-            omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
-            omm_sets_.back().object_name = s.name;
-        }
     };
     // GPS by PRN, each from the source that set_source chooses; then the
     // other systems' ephemeris sets.
@@ -257,14 +160,9 @@ void Converter::run_ubx() {
     }
     // GLONASS by slot: its ephemeris set, else a set fitted to its almanac
     // orbit over the day before the log's newest time.
-    std::vector<SatelliteSet> glonass_almanac_sets;
-    if (!collector.glonass_almanacs(static_cast<int>(*week)).empty()) {
-        auto newest = collector.newest_gps_time();
-        double to = static_cast<double>(*week) * seconds_per_week + (newest ? newest->seconds_of_week : 0);
-        to = std::floor(to / 60) * 60;
-        rinex::NavigationFile sampled = glonass_almanac_file(collector, static_cast<int>(*week), to, gps_minus_utc);
-        glonass_almanac_sets = rinex_element_sets(sampled, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
-    }
+    std::vector<SatelliteSet> glonass_almanac_sets = rinex_element_sets(
+        convert::glonass_almanac_ephemerides(collector, static_cast<int>(*week), gps_minus_utc), leap_seconds_,
+        broadcast_identity(), unknown_satellite_reason());
     for (int slot = 1; slot <= 24; ++slot) {
         const SatelliteSet *from_ephemeris = nullptr, *from_almanac = nullptr;
         for (const SatelliteSet& s : sets)
@@ -292,11 +190,7 @@ void Converter::run_ubx() {
         if (s.written()) {
             write_ephemeris_set(s);
         } else if (s.beyond_alpha5()) {
-            refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
-            if (options_.omm_name) {
-                omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
-                omm_sets_.back().object_name = s.name;
-            }
+            write_broadcast_set(s);
         } else {
             left_out.push_back(&s);
         }
@@ -313,7 +207,7 @@ void Converter::run_ubx() {
         // are always fitted to the almanac's orbit.
         const char* how = system == 'R' ? " (fitted)" : options_.fit ? " (fitted where the fit is better)" : " (plain)";
         console::console_printf("\r\n%s: %d set(s) fitted to broadcast ephemerides, %d from the almanac%s",
-                                system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
+                                convert::ubx_system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
     }
     console::set_text_colour(console::yellow);
     for (const SatelliteSet* s : left_out) {
@@ -324,7 +218,7 @@ void Converter::run_ubx() {
                                     : "");
     }
     for (const auto& [satellite, what] : collector.mixed_issues())
-        console::console_printf("\r\n%s %02d: %s: no ephemeris from them", system_name(satellite.first).c_str(),
+        console::console_printf("\r\n%s %02d: %s: no ephemeris from them", convert::ubx_system_name(satellite.first).c_str(),
                                 satellite.second, what.c_str());
     console::console_write("\r\n");
     yuma::show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
