@@ -12,6 +12,7 @@
 #include "kelbrin/xref_file.h"
 #include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
+#include "yuma/almanac_record.h"
 #include "yuma/dos_text.h"
 #include "yuma/line_reader.h"
 
@@ -117,6 +118,8 @@ private:
     // to the broadcast ephemerides it holds, almanac sets for the
     // satellites heard only in the almanac.
     [[noreturn]] void run_ubx();
+    // A GPS almanac record of the log converted and written; false when refused.
+    bool write_gps_almanac_set(const yuma::AlmanacRecord& record);
 
     // Several sources in one run (--with; kelbrin/combined_run.cpp): each
     // satellite's set from its most accurate source.

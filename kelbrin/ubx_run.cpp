@@ -4,6 +4,7 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/log_choice.h"
 #include "convert/ubx_candidates.h"
 #include "kelbrin/almanac_values.h"
 #include "kelbrin/banner.h"
@@ -73,6 +74,21 @@ struct SystemCount {
 
 } // namespace
 
+// A GPS almanac page's record converted as a YUMA record is.
+bool Converter::write_gps_almanac_set(const yuma::AlmanacRecord& record) {
+    RecordValues values;
+    std::string name = yuma::format_text("PRN %d", record.prn);
+    if (auto bad = almanac_record_values(record, values)) {
+        refuse(yuma::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
+                                 name.c_str()));
+        return false;
+    }
+    if (element_lines_of(values, name) != ValuesOutcome::converted) return false;
+    output_.write(element_lines_);
+    ++sets_written_;
+    return true;
+}
+
 void Converter::run_ubx() {
     std::string path = yuma::find_file_any_case(almanac_name_);
     ubx::NavigationCollector collector;
@@ -122,78 +138,38 @@ void Converter::run_ubx() {
         write_broadcast_set(s);
         ++counts[s.system].ephemeris;
     };
-    // GPS by PRN, each from the source that set_source chooses; then the
-    // other systems' ephemeris sets.
+    // Each satellite's set from the source that set_source chooses.
+    std::vector<SatelliteSet> glonass_almanac_sets = rinex_element_sets(
+        convert::glonass_almanac_ephemerides(collector, static_cast<int>(*week), gps_minus_utc), leap_seconds_,
+        broadcast_identity(), unknown_satellite_reason());
     console::set_text_colour(console::magenta);
     std::vector<const SatelliteSet*> left_out;
     // Satellites whose ephemerides gave no set but the almanac did: GPS
     // PRNs, GLONASS slots plus 100.
     std::set<int> almanac_instead;
-    for (int prn = 1; prn <= 32; ++prn) {
-        const SatelliteSet* from_ephemeris = nullptr;
-        for (const SatelliteSet& s : sets)
-            if (s.system == 'G' && s.prn == prn) from_ephemeris = &s;
-        const yuma::AlmanacRecord* record = nullptr;
-        for (const yuma::AlmanacRecord& r : almanac)
-            if (r.prn == prn) record = &r;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->written();
-        switch (set_source(ephemeris_written, record != nullptr)) {
-        case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
-        case SetSource::almanac: {
-            RecordValues values;
-            std::string name = yuma::format_text("PRN %d", prn);
-            if (auto bad = almanac_record_values(*record, values)) {
-                refuse(yuma::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
-                                         name.c_str()));
-                break;
-            }
-            if (element_lines_of(values, name) != ValuesOutcome::converted) break;
-            output_.write(element_lines_);
-            ++sets_written_;
-            ++counts['G'].almanac;
-            if (from_ephemeris) almanac_instead.insert(prn);
+    for (const convert::LogChoice& c : convert::choose_log_sets(sets, almanac, glonass_almanac_sets)) {
+        switch (c.source) {
+        case SetSource::ephemeris:
+            if (c.ephemeris->written()) write_ephemeris_set(*c.ephemeris);
+            else write_broadcast_set(*c.ephemeris);
             break;
-        }
-        case SetSource::none: break;
-        }
-        if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
-    }
-    // GLONASS by slot: its ephemeris set, else a set fitted to its almanac
-    // orbit over the day before the log's newest time.
-    std::vector<SatelliteSet> glonass_almanac_sets = rinex_element_sets(
-        convert::glonass_almanac_ephemerides(collector, static_cast<int>(*week), gps_minus_utc), leap_seconds_,
-        broadcast_identity(), unknown_satellite_reason());
-    for (int slot = 1; slot <= 24; ++slot) {
-        const SatelliteSet *from_ephemeris = nullptr, *from_almanac = nullptr;
-        for (const SatelliteSet& s : sets)
-            if (s.system == 'R' && s.prn == slot) from_ephemeris = &s;
-        for (const SatelliteSet& s : glonass_almanac_sets)
-            if (s.prn == slot) from_almanac = &s;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->written();
-        bool almanac_written = from_almanac && from_almanac->written();
-        switch (set_source(ephemeris_written, almanac_written)) {
-        case SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
         case SetSource::almanac:
-            write_ephemeris_set(*from_almanac);
-            --counts['R'].ephemeris;
-            ++counts['R'].almanac;
-            if (from_ephemeris) almanac_instead.insert(slot + 100);
+            if (c.system == 'R') {
+                write_ephemeris_set(*c.glonass_almanac);
+                --counts['R'].ephemeris;
+                ++counts['R'].almanac;
+            } else if (!write_gps_almanac_set(*c.gps_almanac)) {
+                break;
+            } else {
+                ++counts['G'].almanac;
+            }
+            if (c.ephemeris) almanac_instead.insert(c.prn + (c.system == 'R' ? 100 : 0));
             break;
         case SetSource::none:
-            if (from_almanac) left_out.push_back(from_almanac);
+            if (c.glonass_almanac) left_out.push_back(c.glonass_almanac);
             break;
         }
-        if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
-    }
-    for (const SatelliteSet& s : sets) {
-        if (s.system == 'G' || s.system == 'R') continue;
-        if (s.written()) {
-            write_ephemeris_set(s);
-        } else if (s.beyond_alpha5()) {
-            write_broadcast_set(s);
-        } else {
-            left_out.push_back(&s);
-        }
+        if (c.ephemeris_left_out()) left_out.push_back(c.ephemeris);
     }
 
     console::set_text_colour(console::white);

@@ -1,0 +1,56 @@
+#include "convert/log_choice.h"
+
+namespace convert {
+
+bool LogChoice::ephemeris_left_out() const {
+    if (!ephemeris) return false;
+    // Other systems have no almanac to fall back on: a set beyond Alpha-5 is
+    // written (and refused in GPS.TLE) as a RINEX file's is.
+    if (system != 'G' && system != 'R') return !ephemeris->fitted();
+    return !ephemeris->written();
+}
+
+std::vector<LogChoice> choose_log_sets(const std::vector<kelbrin::SatelliteSet>& ephemeris_sets,
+                                       const std::vector<yuma::AlmanacRecord>& gps_almanac,
+                                       const std::vector<kelbrin::SatelliteSet>& glonass_almanac_sets) {
+    std::vector<LogChoice> choices;
+    auto ephemeris_set = [&](char system, int prn) {
+        const kelbrin::SatelliteSet* found = nullptr;
+        for (const kelbrin::SatelliteSet& s : ephemeris_sets)
+            if (s.system == system && s.prn == prn) found = &s;
+        return found;
+    };
+    for (int prn = 1; prn <= 32; ++prn) {
+        LogChoice c;
+        c.system = 'G';
+        c.prn = prn;
+        c.ephemeris = ephemeris_set('G', prn);
+        for (const yuma::AlmanacRecord& r : gps_almanac)
+            if (r.prn == prn) c.gps_almanac = &r;
+        c.source = kelbrin::set_source(c.ephemeris && c.ephemeris->written(), c.gps_almanac != nullptr);
+        if (c.ephemeris || c.gps_almanac) choices.push_back(c);
+    }
+    for (int slot = 1; slot <= 24; ++slot) {
+        LogChoice c;
+        c.system = 'R';
+        c.prn = slot;
+        c.ephemeris = ephemeris_set('R', slot);
+        for (const kelbrin::SatelliteSet& s : glonass_almanac_sets)
+            if (s.prn == slot) c.glonass_almanac = &s;
+        c.source = kelbrin::set_source(c.ephemeris && c.ephemeris->written(),
+                                       c.glonass_almanac && c.glonass_almanac->written());
+        if (c.ephemeris || c.glonass_almanac) choices.push_back(c);
+    }
+    for (const kelbrin::SatelliteSet& s : ephemeris_sets) {
+        if (s.system == 'G' || s.system == 'R') continue;
+        LogChoice c;
+        c.system = s.system;
+        c.prn = s.prn;
+        c.ephemeris = &s;
+        c.source = s.fitted() ? kelbrin::SetSource::ephemeris : kelbrin::SetSource::none;
+        choices.push_back(c);
+    }
+    return choices;
+}
+
+} // namespace convert

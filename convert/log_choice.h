@@ -1,0 +1,33 @@
+// Which of a u-blox log's sources gives each satellite its set: its
+// broadcast ephemerides when they gave a set, else its almanac (GPS: the
+// almanac record, converted as a YUMA record is; GLONASS: the set fitted to
+// the almanac's orbit). In the order the sets are written: GPS by PRN,
+// GLONASS by slot, then the other systems' ephemeris sets.
+#pragma once
+
+#include "kelbrin/rinex_sets.h"
+#include "kelbrin/set_source.h"
+#include "yuma/almanac_record.h"
+
+#include <vector>
+
+namespace convert {
+
+struct LogChoice {
+    char system = 'G';
+    int prn = 0;
+    kelbrin::SetSource source = kelbrin::SetSource::none;
+    const kelbrin::SatelliteSet* ephemeris = nullptr;       // the set from its ephemerides, when fitted or tried
+    const yuma::AlmanacRecord* gps_almanac = nullptr;       // GPS: its almanac record
+    const kelbrin::SatelliteSet* glonass_almanac = nullptr; // GLONASS: the set fitted to its almanac
+    // Its ephemerides gave no set it can write: the report names it.
+    bool ephemeris_left_out() const;
+};
+
+// GPS PRNs 1..32 and GLONASS slots 1..24 heard in either source, then every
+// other satellite of `ephemeris_sets`.
+std::vector<LogChoice> choose_log_sets(const std::vector<kelbrin::SatelliteSet>& ephemeris_sets,
+                                       const std::vector<yuma::AlmanacRecord>& gps_almanac,
+                                       const std::vector<kelbrin::SatelliteSet>& glonass_almanac_sets);
+
+} // namespace convert
