@@ -7,8 +7,7 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/omm_output.h"
-#include "kelbrin/set_source.h"
+#include "convert/offers.h"
 #include "kelbrin/time_scales.h"
 #include "rinex/navigation_file.h"
 #include "yuma/dos_text.h"
@@ -24,21 +23,6 @@
 #include <vector>
 
 namespace kelbrin {
-namespace {
-
-// The order in which the sets are written: the systems as a RINEX run
-// writes them, then by PRN (QZSS as element sets number it, from 193).
-int system_order(char system) { return static_cast<int>(std::string_view("GRECJI").find(system)); }
-
-// One satellite's offers, one per source that has something for it.
-struct Offer {
-    std::size_t source = 0;
-    SourceOffer offer;
-    const SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
-    const convert::AlmanacCandidate* almanac_record = nullptr;  // an almanac's
-};
-
-} // namespace
 
 void Converter::run_combined() {
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
@@ -112,23 +96,7 @@ void Converter::run_combined() {
         return options_.full_week ? resolve_week_near(week, *options_.full_week) : resolve_week(week, clock_year_);
     };
 
-    // Every satellite's offers, keyed by system order and PRN.
-    std::map<std::pair<int, int>, std::vector<Offer>> offers;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (const SatelliteSet& s : ephemeris_sets[i]) {
-            // A set beyond Alpha-5 was fitted: it wins, to be refused as in a RINEX run.
-            bool fitted = s.written() || s.beyond_alpha5();
-            SetSource kind = fitted ? SetSource::ephemeris : SetSource::none;
-            offers[{system_order(s.system), s.prn}].push_back({i, {kind, s.newest_reference_gps_seconds}, &s, nullptr});
-        }
-        for (const convert::AlmanacCandidate& r : almanac_records[i]) {
-            int prn = r.values.prn;
-            char system = prn >= 193 && prn <= 202 ? 'J' : 'G';
-            double toa = static_cast<double>(full_week(r.values.week)) * orbit::seconds_per_gps_week +
-                         r.values.time_of_applicability;
-            offers[{system_order(system), prn}].push_back({i, {SetSource::almanac, toa}, nullptr, &r});
-        }
-    }
+    std::vector<convert::SatelliteOffers> satellites = convert::gather_offers(ephemeris_sets, almanac_records, full_week);
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
     open_omm_file();
@@ -136,25 +104,19 @@ void Converter::run_combined() {
     std::map<char, std::map<std::size_t, int>> from_ephemerides, from_almanac;
     std::vector<std::string> left_out;
     console::set_text_colour(console::magenta);
-    for (const auto& [key, satellite_offers] : offers) {
-        char system = std::string_view("GRECJI")[static_cast<std::size_t>(key.first)];
-        std::vector<SourceOffer> choice;
-        for (const Offer& o : satellite_offers) choice.push_back(o.offer);
-        auto best = best_offer(choice);
-        const Offer* chosen = best ? &satellite_offers[*best] : nullptr;
+    for (const convert::SatelliteOffers& satellite : satellites) {
+        const convert::Offer* chosen = satellite.chosen ? &satellite.offers[*satellite.chosen] : nullptr;
         if (chosen && chosen->ephemeris_set) {
-            if (write_broadcast_set(*chosen->ephemeris_set)) ++from_ephemerides[system][chosen->source];
+            if (write_broadcast_set(*chosen->ephemeris_set)) ++from_ephemerides[satellite.system][chosen->source];
         } else if (chosen) {
             if (convert_candidate(*chosen->almanac_record) == RecordOutcome::converted) {
                 output_.write(element_lines_);
                 ++sets_written_;
-                ++from_almanac[system][chosen->source];
+                ++from_almanac[satellite.system][chosen->source];
             }
         }
-        for (const Offer& o : satellite_offers) {
-            if (!o.ephemeris_set || o.ephemeris_set->written() ||
-                o.ephemeris_set->beyond_alpha5())
-                continue;
+        for (const convert::Offer& o : satellite.offers) {
+            if (!o.ephemeris_set || o.ephemeris_set->fitted()) continue;
             bool almanac_instead = chosen && !chosen->ephemeris_set;
             left_out.push_back(o.ephemeris_set->name + " (" + paths[o.source] + "): no set from its ephemerides: " +
                                o.ephemeris_set->outcome.why + (almanac_instead ? " (its almanac set is written)" : ""));
