@@ -1,6 +1,7 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/almanac_set.h"
 #include "kelbrin/epoch_report.h"
 #include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
@@ -80,24 +81,15 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
     // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
     bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
     const SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
-    ElementSet chosen = conversion.set;
-    element_lines_.clear();
-    append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
-    if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
-    if (options_.fit) {
-        const convert::Outcome& outcome = fit_run_.fitted_or_plain(values, conversion, xref_table_);
-        if (!outcome.has_set()) {
-            refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
-                                     orbit::sgp4_error_text(outcome.error)));
-            return ValuesOutcome::refused;
-        }
-        if (outcome.kind == convert::Outcome::Kind::fitted) {
-            chosen = outcome.set;
-            element_lines_.clear();
-            append_element_set_lines(element_lines_, chosen, xref_table_, identity_in_lines);
-            if (!element_lines_sound(record_name)) return ValuesOutcome::refused;
-        }
+    convert::AlmanacLines lines =
+        convert::almanac_lines(values, conversion, xref_table_, identity_in_lines, options_.fit, record_name);
+    if (lines.fit) fit_run_.add(values.prn, *lines.fit);
+    if (lines.refusal) {
+        refuse(*lines.refusal);
+        return ValuesOutcome::refused;
     }
+    element_lines_ = std::move(lines.lines);
+    const ElementSet& chosen = lines.set;
     keep_for_omm(chosen, identity);
     if (options_.omm_name) {
         // The OMM epoch is the set's instant itself, to the microsecond; the
@@ -126,23 +118,6 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
         qzss_reported_ = true;
     }
     return ValuesOutcome::converted;
-}
-
-// element_lines_ as the writer wrote them must fit the element line layout
-// and be accepted by SGP4/SDP4 around their epoch; else the record is
-// refused with the reason.
-bool Converter::element_lines_sound(const std::string& record_name) {
-    if (auto fault = element_set_lines_fault(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
-                                 fault->c_str()));
-        return false;
-    }
-    if (auto refusal = sgp4_refusal(element_lines_)) {
-        refuse(yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
-                                 refusal->c_str()));
-        return false;
-    }
-    return true;
 }
 
 // An almanac cut inside its last record: the summary, the reason in red and

@@ -144,7 +144,6 @@ private:
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
     ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
                                    std::optional<std::int64_t> svn = std::nullopt);
-    bool element_lines_sound(const std::string& record_name);
     RecordOutcome refuse(const std::string& message);
 
     // Who is who (--identify) and OMM output (--omm): identify_run.cpp.

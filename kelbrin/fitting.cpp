@@ -51,12 +51,6 @@ convert::Outcome choose_element_set(const RecordValues& values, const Conversion
     return convert::fit_and_check(plan);
 }
 
-const convert::Outcome& FitRun::fitted_or_plain(const RecordValues& values, const Conversion& conversion,
-                                                const XrefTable& xref) {
-    entries_.push_back({values.prn, choose_element_set(values, conversion, xref)});
-    return entries_.back().outcome;
-}
-
 void FitRun::report() const {
     int fitted = 0;
     double sum_of_squares = 0;

@@ -33,9 +33,9 @@ convert::Outcome choose_element_set(const RecordValues& values, const Conversion
 // The fits of one run and the console lines that sum them up.
 class FitRun {
 public:
-    // The outcome for one record; a refused one refuses the record as a
+    // What the fit gave one record; a refused one refuses the record as a
     // whole (the caller says so).
-    const convert::Outcome& fitted_or_plain(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
+    void add(int prn, const convert::Outcome& outcome) { entries_.push_back({prn, outcome}); }
     // "Fitted n of m sets: ..." and one line for each record that kept its
     // plain set or was refused.
     void report() const;

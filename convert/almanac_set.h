@@ -1,0 +1,30 @@
+// An almanac record's element set on its way to the file: its plain set as
+// the writer writes it, checked (the line layout, SGP4/SDP4 around the
+// epoch); with --fit the fitted set in its place when the fit is better,
+// checked the same way.
+#pragma once
+
+#include "convert/outcome.h"
+#include "kelbrin/record_conversion.h"
+#include "kelbrin/satellite_identity.h"
+#include "kelbrin/xref_file.h"
+
+#include <optional>
+#include <string>
+
+namespace convert {
+
+struct AlmanacLines {
+    std::string lines;                   // the satellite's three lines
+    kelbrin::ElementSet set;             // their values
+    std::optional<Outcome> fit;          // with --fit, once the plain set passed: what the fit gave
+    std::optional<std::string> refusal;  // why the record gets no set, as the report shows it
+};
+
+// The lines carry the identity when given, else the PRN's KELBRIN.XRF entry,
+// else the PRN; messages name the record as `record_name`.
+AlmanacLines almanac_lines(const kelbrin::RecordValues& values, const kelbrin::Conversion& conversion,
+                           const kelbrin::XrefTable& xref, const kelbrin::SatelliteIdentity* identity, bool fit,
+                           const std::string& record_name);
+
+} // namespace convert
