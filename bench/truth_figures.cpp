@@ -2,28 +2,45 @@
 // precise orbit, and how close the best SGP4/SDP4 set can come (the model's
 // own limit: the fit of orbit/fit run straight to the precise positions).
 //
-//   truth_figures SETS GPS-UTC WINDOWS SP3 [SP3...]
+//   truth_figures [--source NAV] SETS GPS-UTC WINDOWS SP3 [SP3...]
 //
 // SETS: element sets with name lines as kelbrin writes them for navigation
 // files ("GPS PRN=05", "GAL PRN=12", "BDS PRN=19", "QZS PRN=193",
 // "GLO PRN=07"); GPS-UTC: seconds; WINDOWS: "from-to,from-to..." in GPS
 // seconds; SP3: precise orbits, the first that holds a satellite giving its
-// truth. One line per satellite of the sets and window:
+// truth. With --source, NAV is the navigation file the sets were made from,
+// its ephemerides read and checked as kelbrin reads and checks them, and a
+// window may keep, per satellite, only some of its samples:
+//
+//   from-to:span  those from the start of the satellite's first ephemeris'
+//                 validity to the end of its last (orbit::covered_span),
+//                 its gaps included;
+//   from-to:data  those that one of its ephemerides holds within its own
+//                 validity (orbit::ephemeris_for: the fit interval either
+//                 side of its reference time, not extrapolated).
+//
+// One line per satellite of the sets and window:
 //
 //   <sat> <class> <window> <points> <set rms km> <limit rms km> <forecast rms km>
 //
 // class: MEO, or GEO/IGSO at a mean distance above 35 000 km from the
-// centre; forecast: after the first window, the rms there of the first
+// centre; the limit: fitted to the window's samples and judged on them;
+// forecast: for a whole window after the first, the rms there of the first
 // window's limit set (what a set fitted to perfect data over the first
-// window does afterwards); a figure of "-": no set, no fit, or SGP4/SDP4
-// refused it. Distances are Earth-fixed: each set's TEME position turned by
-// the sidereal angle of its UTC instant.
+// window does afterwards); for a window of part of the samples (:span,
+// :data), the rms of its limit set over all the window's samples (what the
+// limit set of those hours does off them); a figure of "-": no set, no fit,
+// none asked (the first window), or SGP4/SDP4 refused it. Distances are
+// Earth-fixed: each set's TEME position turned by the sidereal angle of its
+// UTC instant.
 #include "orbit/almanac_track.h"
 #include "orbit/fit.h"
 #include "orbit/frames.h"
 #include "orbit/osculating_elements.h"
 #include "orbit/sgp4.h"
 #include "orbit/two_line_elements.h"
+#include "rinex/ephemeris_check.h"
+#include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
 
 #include <chrono>
@@ -34,6 +51,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -41,9 +59,46 @@ namespace {
 using Satellite = std::pair<char, int>;  // SP3 letter and number
 using Samples = std::map<double, std::array<double, 3>>;  // GPS seconds to Earth-fixed km
 
+// Which samples of a window count for a satellite.
+enum class Scope {
+    all,   // every one
+    span,  // those from the start of its first ephemeris' validity to the end of its last
+    data,  // those that one of its ephemerides holds within its validity
+};
+
 struct Window {
     double from = 0, to = 0;
+    Scope scope = Scope::all;
 };
+
+// A satellite's ephemerides, as kelbrin keeps them: read, then checked.
+using Ephemerides = std::map<Satellite, std::vector<orbit::BroadcastEphemeris>>;
+
+std::variant<Ephemerides, std::string> read_ephemerides(const std::string& path, double gps_utc) {
+    auto read = rinex::read_navigation_file(path, [gps_utc](double) { return gps_utc; });
+    if (auto* why = std::get_if<std::string>(&read)) return *why;
+    Ephemerides by_satellite;
+    for (const rinex::Ephemeris& e : rinex::check_ephemerides(std::get<rinex::NavigationFile>(read).ephemerides).kept)
+        by_satellite[{e.system, e.prn}].push_back(e.broadcast);
+    return by_satellite;
+}
+
+// The samples of the window that its scope keeps for a satellite of these
+// ephemerides.
+Samples window_samples(const Samples& samples, const Window& w,
+                       const std::vector<orbit::BroadcastEphemeris>& ephemerides) {
+    Samples in;
+    if (w.scope != Scope::all && ephemerides.empty()) return in;
+    orbit::CoveredSpan span = orbit::covered_span(ephemerides);
+    for (auto it = samples.lower_bound(w.from); it != samples.end() && it->first <= w.to; ++it) {
+        double t = it->first;
+        bool kept = w.scope == Scope::all ||
+                    (w.scope == Scope::span && t >= span.from_gps_seconds && t <= span.to_gps_seconds) ||
+                    (w.scope == Scope::data && orbit::ephemeris_for(ephemerides, t));
+        if (kept) in.insert(*it);
+    }
+    return in;
+}
 
 std::optional<Satellite> satellite_of_name(const std::string& name) {
     static const std::map<std::string, char> letters = {
@@ -71,24 +126,20 @@ std::optional<std::array<double, 3>> set_ecef_km(const orbit::Sgp4& propagator, 
                                  orbit::gmst_rad(orbit::julian_date_of_gps_epoch + utc / 86400));
 }
 
-// rms distance (km) of the set from the samples in the window; nullopt when
-// the propagator refuses a time.
-std::optional<double> rms_km(const orbit::TwoLineElements& elements, const Samples& samples, const Window& w,
-                             double gps_utc, int& points) {
+// rms distance (km) of the set from the samples; nullopt when there are
+// none or the propagator refuses a time.
+std::optional<double> rms_km(const orbit::TwoLineElements& elements, const Samples& samples, double gps_utc) {
     orbit::Sgp4 propagator(elements);
     double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(elements);
     double squares = 0;
-    points = 0;
-    for (auto it = samples.lower_bound(w.from); it != samples.end() && it->first <= w.to; ++it) {
-        auto position = set_ecef_km(propagator, epoch_utc, it->first, gps_utc);
+    for (const auto& [t, p] : samples) {
+        auto position = set_ecef_km(propagator, epoch_utc, t, gps_utc);
         if (!position) return std::nullopt;
-        double d = std::hypot((*position)[0] - it->second[0], (*position)[1] - it->second[1],
-                              (*position)[2] - it->second[2]);
+        double d = std::hypot((*position)[0] - p[0], (*position)[1] - p[1], (*position)[2] - p[2]);
         squares += d * d;
-        ++points;
     }
-    if (points == 0) return std::nullopt;
-    return std::sqrt(squares / points);
+    if (samples.empty()) return std::nullopt;
+    return std::sqrt(squares / static_cast<double>(samples.size()));
 }
 
 // Epoch year and day of a UTC instant (seconds since 1980-01-06).
@@ -102,14 +153,12 @@ void set_epoch(orbit::TwoLineElements& elements, double utc_seconds) {
     elements.epoch_day = (day - january_1).count() + 1 + (utc_seconds - days * 86400) / 86400;
 }
 
-// The model's limit: mean elements fitted straight to the samples of the
-// window, the epoch at its last sample, started from the osculating orbit
-// there (velocity by central differences of the neighbouring samples).
-std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, const Window& w, double gps_utc) {
-    auto first = samples.lower_bound(w.from);
-    auto last = samples.upper_bound(w.to);
-    if (first == last || std::next(first) == last) return std::nullopt;
-    auto end = std::prev(last);
+// The model's limit: mean elements fitted straight to the samples, the
+// epoch at the last one, started from the osculating orbit there (velocity
+// from the last two samples).
+std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, double gps_utc) {
+    if (samples.size() < 2) return std::nullopt;
+    auto end = std::prev(samples.end());
     auto before = std::prev(end);
     orbit::TwoLineElements base;
     base.catalogue_number = 99999;
@@ -129,7 +178,7 @@ std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, const Wi
         velocity[c] = (p2.teme_km[c] - p1.teme_km[c]) / dt - 398600.8 * p2.teme_km[c] / (r * r * r) * dt / 2;
     orbit::TwoLineElements start = orbit::osculating_elements(base, p2.teme_km, velocity);
     orbit::AlmanacTrack track;
-    for (auto it = first; it != last; ++it) track.points.push_back(teme(*it));
+    for (const auto& sample : samples) track.points.push_back(teme(sample));
     orbit::FitResult fit = orbit::fit_mean_elements(start, track);
     if (fit.outcome == orbit::FitOutcome::refused) return std::nullopt;
     return fit.elements;
@@ -138,24 +187,45 @@ std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, const Wi
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        std::fprintf(stderr, "usage: truth_figures SETS GPS-UTC FROM-TO[,FROM-TO...] SP3 [SP3...]\n");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string source;
+    if (args.size() >= 2 && args[0] == "--source") {
+        source = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.size() < 4) {
+        std::fprintf(stderr,
+                     "usage: truth_figures [--source NAV] SETS GPS-UTC FROM-TO[:span|:data][,...] SP3 [SP3...]\n");
         return 2;
     }
-    double gps_utc = std::atof(argv[2]);
+    double gps_utc = std::atof(args[1].c_str());
     std::vector<Window> windows;
-    std::stringstream list(argv[3]);
+    std::stringstream list(args[2]);
     for (std::string item; std::getline(list, item, ',');) {
         Window w;
-        if (std::sscanf(item.c_str(), "%lf-%lf", &w.from, &w.to) != 2) {
-            std::fprintf(stderr, "truth_figures: \"%s\" is no window\n", item.c_str());
+        int used = 0;
+        bool read = std::sscanf(item.c_str(), "%lf-%lf%n", &w.from, &w.to, &used) == 2;
+        std::string scope = read ? item.substr(used) : "";
+        w.scope = scope == ":data" ? Scope::data : scope == ":span" ? Scope::span : Scope::all;
+        if (!read || (w.scope == Scope::all && !scope.empty()) || (w.scope != Scope::all && source.empty())) {
+            std::fprintf(stderr, "truth_figures: \"%s\" is no window%s\n", item.c_str(),
+                         w.scope != Scope::all ? " without --source" : "");
             return 2;
         }
         windows.push_back(w);
     }
+    Ephemerides ephemerides;
+    if (!source.empty()) {
+        auto read = read_ephemerides(source, gps_utc);
+        if (auto* why = std::get_if<std::string>(&read)) {
+            std::fprintf(stderr, "truth_figures: %s\n", why->c_str());
+            return 1;
+        }
+        ephemerides = std::move(std::get<Ephemerides>(read));
+    }
     std::map<Satellite, Samples> truth;
-    for (int a = 4; a < argc; ++a) {
-        auto read = sp3::read_precise_orbit_file(argv[a]);
+    for (std::size_t a = 3; a < args.size(); ++a) {
+        auto read = sp3::read_precise_orbit_file(args[a]);
         if (auto* why = std::get_if<std::string>(&read)) {
             std::fprintf(stderr, "truth_figures: %s\n", why->c_str());
             return 1;
@@ -167,9 +237,9 @@ int main(int argc, char** argv) {
     }
 
     std::map<Satellite, orbit::TwoLineElements> sets;
-    std::ifstream in(argv[1]);
+    std::ifstream in(args[0]);
     if (!in) {
-        std::fprintf(stderr, "truth_figures: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "truth_figures: cannot open %s\n", args[0].c_str());
         return 1;
     }
     for (std::string name, line1, line2; std::getline(in, name) && std::getline(in, line1) && std::getline(in, line2);) {
@@ -187,23 +257,30 @@ int main(int argc, char** argv) {
         double radius_sum = 0;
         for (const auto& [t, p] : samples) radius_sum += std::hypot(p[0], p[1], p[2]);
         const char* kind = radius_sum / samples.size() > 35000 ? "GEO/IGSO" : "MEO";
+        const auto& own = ephemerides[satellite];
         std::optional<orbit::TwoLineElements> first_limit;
         for (std::size_t k = 0; k < windows.size(); ++k) {
-            auto points = std::distance(samples.lower_bound(windows[k].from), samples.upper_bound(windows[k].to));
-            if (points <= 0) continue;
-            int set_points = 0, limit_points = 0;
-            auto set_rms = rms_km(set->second, samples, windows[k], gps_utc, set_points);
+            Samples in = window_samples(samples, windows[k], own);
+            if (in.empty()) continue;
+            auto set_rms = rms_km(set->second, in, gps_utc);
             std::optional<double> limit_rms;
-            auto limit = limit_set(samples, windows[k], gps_utc);
-            if (limit) limit_rms = rms_km(*limit, samples, windows[k], gps_utc, limit_points);
+            auto limit = limit_set(in, gps_utc);
+            if (limit) limit_rms = rms_km(*limit, in, gps_utc);
             if (k == 0) first_limit = limit;
-            // The same forecast with perfect data: the first window's limit set here.
+            // A whole window after the first: the same forecast with perfect
+            // data, the first window's limit set here. A part of a window: the
+            // part's limit set over the whole window, what it does off its hours.
             std::optional<double> truth_forecast_rms;
-            if (k > 0 && first_limit) truth_forecast_rms = rms_km(*first_limit, samples, windows[k], gps_utc, limit_points);
+            if (windows[k].scope != Scope::all && limit) {
+                Window whole{windows[k].from, windows[k].to};
+                truth_forecast_rms = rms_km(*limit, window_samples(samples, whole, own), gps_utc);
+            }
+            else if (k > 0 && first_limit)
+                truth_forecast_rms = rms_km(*first_limit, in, gps_utc);
             auto figure = [](std::optional<double> v) {
                 return v ? (std::ostringstream() << std::fixed << *v).str() : std::string("-");
             };
-            std::printf("%s %s %zu %ld %s %s %s\n", label(satellite).c_str(), kind, k, static_cast<long>(points),
+            std::printf("%s %s %zu %zu %s %s %s\n", label(satellite).c_str(), kind, k, in.size(),
                         figure(set_rms).c_str(), figure(limit_rms).c_str(), figure(truth_forecast_rms).c_str());
         }
     }
