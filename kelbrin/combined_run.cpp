@@ -149,10 +149,7 @@ void Converter::run_combined() {
     console::set_text_colour(console::yellow);
     for (const std::string& line : left_out) console::console_printf("\r\n%s", line.c_str());
     console::console_write("\r\n");
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
-    report_identified();
-    if (options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    end_of_source("ALMANAC file");
 }
 
 } // namespace kelbrin

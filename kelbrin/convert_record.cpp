@@ -36,15 +36,20 @@ void Converter::convert_almanac(convert::AlmanacSource& source) {
         ++sets_written_;
     }
     if (auto cut = source.cut_at_end()) end_for_cut_file(*cut);
-    if (!source.any_record() && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
-    else yuma::show_end_of_file_summary(source.any_record(), sets_written_, options_.output_name,
-                                        almanac_form_ ? almanac_form_->summary_name : "ALMANAC file");
-    report_identified();
-    if (auto note = source.note_after_summary()) {
+    end_of_source(almanac_form_ ? almanac_form_->summary_name : "ALMANAC file", true, source.any_record(),
+                  source.note_after_summary());
+}
+
+void Converter::end_of_source(std::string_view summary_name, bool almanac_reports, bool any_record,
+                              const std::optional<std::string>& note) {
+    if (!any_record && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
+    else yuma::show_end_of_file_summary(any_record, sets_written_, options_.output_name, summary_name);
+    if (almanac_reports) report_identified();
+    if (note) {
         console::set_text_colour(console::yellow);
         console::console_write(*note);
     }
-    if (options_.fit) fit_run_.report();
+    if (almanac_reports && options_.fit) fit_run_.report();
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 

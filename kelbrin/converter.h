@@ -67,6 +67,13 @@ public:
     // could not be written out or standard output failed.
     [[noreturn]] void finish_run(int status, bool almanac_read_to_end = false);
 
+    // Every source's end once it was read to its end: the summary naming the
+    // source (or that the file holds no almanac), for almanac sets the
+    // identified count and the fit summary, a note, and the status: 0 when
+    // a set was written and nothing refused.
+    [[noreturn]] void end_of_source(std::string_view summary_name, bool almanac_reports = true, bool any_record = true,
+                                    const std::optional<std::string>& note = std::nullopt);
+
 private:
     enum class RecordOutcome { converted, refused };
 

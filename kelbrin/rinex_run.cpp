@@ -159,8 +159,8 @@ void Converter::run_rinex() {
     for (const SatelliteSet& s : sets)
         if (s.fitted()) write_broadcast_set(s);
     show_summary(sets, file);
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    // Every set of the file is fitted and identified: its own lines above say so.
+    end_of_source(almanac_form_->summary_name, false);
 }
 
 } // namespace kelbrin

@@ -197,10 +197,7 @@ void Converter::run_ubx() {
         console::console_printf("\r\n%s %02d: %s: no ephemeris from them", convert::ubx_system_name(satellite.first).c_str(),
                                 satellite.second, what.c_str());
     console::console_write("\r\n");
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
-    report_identified();
-    if (options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    end_of_source(almanac_form_->summary_name);
 }
 
 } // namespace kelbrin
