@@ -2,6 +2,7 @@
 #pragma once
 
 #include "convert/almanac_source.h"
+#include "kelbrin/fit_report.h"
 #include "kelbrin/fitting.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"

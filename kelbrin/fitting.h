@@ -13,7 +13,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace kelbrin {
 
@@ -29,23 +28,5 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
 // set; fitted, plain with the reason, or refused when SGP4/SDP4 refuses the
 // plain set.
 convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const XrefTable& xref);
-
-// The fits of one run and the console lines that sum them up.
-class FitRun {
-public:
-    // What the fit gave one record; a refused one refuses the record as a
-    // whole (the caller says so).
-    void add(int prn, const convert::Outcome& outcome) { entries_.push_back({prn, outcome}); }
-    // "Fitted n of m sets: ..." and one line for each record that kept its
-    // plain set or was refused.
-    void report() const;
-
-private:
-    struct Entry {
-        int prn;
-        convert::Outcome outcome;
-    };
-    std::vector<Entry> entries_;
-};
 
 } // namespace kelbrin
