@@ -1,13 +1,12 @@
+// The run loop of an almanac source: each record's candidate converted,
+// identified, checked and written, each problem refused in red; and the end
+// every source's run shares.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
 #include "convert/almanac_set.h"
 #include "kelbrin/epoch_report.h"
-#include "kelbrin/fitting.h"
 #include "kelbrin/record_conversion.h"
-#include "kelbrin/record_values.h"
-#include "kelbrin/sgp4_check.h"
-#include "kelbrin/tle_writer.h"
 #include "orbit/catalogue_number.h"
 #include "yuma/number_text.h"
 #include "yuma/scanner.h"
