@@ -1,9 +1,9 @@
 #include "convert/almanac_set.h"
 
-#include "kelbrin/fitting.h"
+#include "convert/fitting.h"
 #include "kelbrin/sgp4_check.h"
 #include "kelbrin/tle_writer.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 namespace convert {
 namespace {
@@ -12,26 +12,26 @@ namespace {
 // be accepted by SGP4/SDP4 around their epoch.
 std::optional<std::string> fault_of(const std::string& lines, const std::string& record_name) {
     if (auto fault = kelbrin::element_set_lines_fault(lines))
-        return yuma::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
+        return text::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
                                  fault->c_str());
     if (auto refusal = kelbrin::sgp4_refusal(lines))
-        return yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
+        return text::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                  refusal->c_str());
     return std::nullopt;
 }
 
 } // namespace
 
-AlmanacLines almanac_lines(const kelbrin::RecordValues& values, const kelbrin::Conversion& conversion,
+AlmanacLines almanac_lines(const RecordValues& values, const Conversion& conversion,
                            const kelbrin::XrefTable& xref, const kelbrin::SatelliteIdentity* identity, bool fit,
                            const std::string& record_name) {
     AlmanacLines out;
     out.set = conversion.set;
     out.lines = kelbrin::element_set_lines(out.set, xref, identity);
     if ((out.refusal = fault_of(out.lines, record_name)) || !fit) return out;
-    out.fit = kelbrin::choose_element_set(values, conversion, xref);
+    out.fit = choose_element_set(values, conversion, xref);
     if (!out.fit->has_set()) {
-        out.refusal = yuma::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...",
+        out.refusal = text::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...",
                                         record_name.c_str(), orbit::sgp4_error_text(out.fit->error));
     } else if (out.fit->kind == Outcome::Kind::fitted) {
         out.set = out.fit->set;

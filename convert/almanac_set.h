@@ -5,7 +5,7 @@
 #pragma once
 
 #include "convert/outcome.h"
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
 
@@ -23,7 +23,7 @@ struct AlmanacLines {
 
 // The lines carry the identity when given, else the PRN's KELBRIN.XRF entry,
 // else the PRN; messages name the record as `record_name`.
-AlmanacLines almanac_lines(const kelbrin::RecordValues& values, const kelbrin::Conversion& conversion,
+AlmanacLines almanac_lines(const RecordValues& values, const Conversion& conversion,
                            const kelbrin::XrefTable& xref, const kelbrin::SatelliteIdentity* identity, bool fit,
                            const std::string& record_name);
 

@@ -4,8 +4,8 @@
 // order. The YUMA and SEM readers give their records this way.
 #pragma once
 
-#include "kelbrin/record_conversion.h"
-#include "yuma/line_reader.h"
+#include "convert/record_conversion.h"
+#include "text/line_reader.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +16,7 @@ namespace convert {
 
 // One record's values as the conversion takes them.
 struct AlmanacCandidate {
-    kelbrin::RecordValues values;
+    RecordValues values;
     std::string name;                  // how messages name the record: "PRN 7", "record 5 (PRN 07)"
     std::optional<std::int64_t> svn;   // the satellite's SVN, when the form carries it
     // The refusals when the conversion finds no orbit in the SQRT(A), or no
@@ -52,8 +52,8 @@ public:
 };
 
 // The records of a YUMA almanac, told by their keywords.
-std::unique_ptr<AlmanacSource> yuma_source(yuma::LineReader& file);
+std::unique_ptr<AlmanacSource> yuma_source(text::LineReader& file);
 // The records of a SEM almanac, after its two header lines.
-std::unique_ptr<AlmanacSource> sem_source(yuma::LineReader& file);
+std::unique_ptr<AlmanacSource> sem_source(text::LineReader& file);
 
 } // namespace convert

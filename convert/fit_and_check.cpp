@@ -2,7 +2,7 @@
 
 #include "kelbrin/sgp4_check.h"
 #include "orbit/fit.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <string_view>
 #include <variant>
@@ -14,7 +14,7 @@ namespace {
 double written_angle(double degrees) { return degrees >= 359.99995 ? 0.0 : degrees; }
 
 std::string refuses(const char* what, orbit::Sgp4Error error) {
-    return yuma::format_text("SGP4/SDP4 refuses %s (%s)", what, orbit::sgp4_error_text(error));
+    return text::format_text("SGP4/SDP4 refuses %s (%s)", what, orbit::sgp4_error_text(error));
 }
 
 } // namespace
@@ -67,7 +67,7 @@ Outcome fit_and_check(const FitPlan& plan) {
     if (fit.outcome == orbit::FitOutcome::refused)
         return stop(refuses(plain_start ? "the fitted set" : "the fit", fit.error));
     if (fit.outcome == orbit::FitOutcome::not_converged)
-        return stop(yuma::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations));
+        return stop(text::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations));
 
     Outcome fitted = Outcome::fitted(with_elements(plan.start_set, fit.elements), {});
     std::string lines = plan.lines_of(fitted.set);
@@ -86,10 +86,10 @@ Outcome fit_and_check(const FitPlan& plan) {
             return out;
         }
     if (plain_start && !(fitted.accuracy.rms_km < start_accuracy.rms_km))
-        return stop(yuma::format_text("the fitted set is no better (%.2f km rms against %.2f km)",
+        return stop(text::format_text("the fitted set is no better (%.2f km rms against %.2f km)",
                                       fitted.accuracy.rms_km, start_accuracy.rms_km));
     if (fitted.accuracy.rms_km > plan.worst_rms_km) {
-        Outcome out = stop(yuma::format_text("its fitted set lies %.3f km rms from its broadcast orbit, more than %.0f km",
+        Outcome out = stop(text::format_text("its fitted set lies %.3f km rms from its broadcast orbit, more than %.0f km",
                                              fitted.accuracy.rms_km, plan.worst_rms_km));
         out.accuracy = fitted.accuracy;
         return out;

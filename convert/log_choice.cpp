@@ -10,13 +10,13 @@ bool LogChoice::ephemeris_left_out() const {
     return !ephemeris->written();
 }
 
-std::vector<LogChoice> choose_log_sets(const std::vector<kelbrin::SatelliteSet>& ephemeris_sets,
+std::vector<LogChoice> choose_log_sets(const std::vector<SatelliteSet>& ephemeris_sets,
                                        const std::vector<yuma::AlmanacRecord>& gps_almanac,
-                                       const std::vector<kelbrin::SatelliteSet>& glonass_almanac_sets) {
+                                       const std::vector<SatelliteSet>& glonass_almanac_sets) {
     std::vector<LogChoice> choices;
     auto ephemeris_set = [&](char system, int prn) {
-        const kelbrin::SatelliteSet* found = nullptr;
-        for (const kelbrin::SatelliteSet& s : ephemeris_sets)
+        const SatelliteSet* found = nullptr;
+        for (const SatelliteSet& s : ephemeris_sets)
             if (s.system == system && s.prn == prn) found = &s;
         return found;
     };
@@ -27,7 +27,7 @@ std::vector<LogChoice> choose_log_sets(const std::vector<kelbrin::SatelliteSet>&
         c.ephemeris = ephemeris_set('G', prn);
         for (const yuma::AlmanacRecord& r : gps_almanac)
             if (r.prn == prn) c.gps_almanac = &r;
-        c.source = kelbrin::set_source(c.ephemeris && c.ephemeris->written(), c.gps_almanac != nullptr);
+        c.source = set_source(c.ephemeris && c.ephemeris->written(), c.gps_almanac != nullptr);
         if (c.ephemeris || c.gps_almanac) choices.push_back(c);
     }
     for (int slot = 1; slot <= 24; ++slot) {
@@ -35,19 +35,19 @@ std::vector<LogChoice> choose_log_sets(const std::vector<kelbrin::SatelliteSet>&
         c.system = 'R';
         c.prn = slot;
         c.ephemeris = ephemeris_set('R', slot);
-        for (const kelbrin::SatelliteSet& s : glonass_almanac_sets)
+        for (const SatelliteSet& s : glonass_almanac_sets)
             if (s.prn == slot) c.glonass_almanac = &s;
-        c.source = kelbrin::set_source(c.ephemeris && c.ephemeris->written(),
+        c.source = set_source(c.ephemeris && c.ephemeris->written(),
                                        c.glonass_almanac && c.glonass_almanac->written());
         if (c.ephemeris || c.glonass_almanac) choices.push_back(c);
     }
-    for (const kelbrin::SatelliteSet& s : ephemeris_sets) {
+    for (const SatelliteSet& s : ephemeris_sets) {
         if (s.system == 'G' || s.system == 'R') continue;
         LogChoice c;
         c.system = s.system;
         c.prn = s.prn;
         c.ephemeris = &s;
-        c.source = s.fitted() ? kelbrin::SetSource::ephemeris : kelbrin::SetSource::none;
+        c.source = s.fitted() ? SetSource::ephemeris : SetSource::none;
         choices.push_back(c);
     }
     return choices;

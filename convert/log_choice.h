@@ -5,8 +5,8 @@
 // GLONASS by slot, then the other systems' ephemeris sets.
 #pragma once
 
-#include "kelbrin/rinex_sets.h"
-#include "kelbrin/set_source.h"
+#include "convert/rinex_sets.h"
+#include "convert/set_source.h"
 #include "yuma/almanac_record.h"
 
 #include <vector>
@@ -16,18 +16,18 @@ namespace convert {
 struct LogChoice {
     char system = 'G';
     int prn = 0;
-    kelbrin::SetSource source = kelbrin::SetSource::none;
-    const kelbrin::SatelliteSet* ephemeris = nullptr;       // the set from its ephemerides, when fitted or tried
+    SetSource source = SetSource::none;
+    const SatelliteSet* ephemeris = nullptr;       // the set from its ephemerides, when fitted or tried
     const yuma::AlmanacRecord* gps_almanac = nullptr;       // GPS: its almanac record
-    const kelbrin::SatelliteSet* glonass_almanac = nullptr; // GLONASS: the set fitted to its almanac
+    const SatelliteSet* glonass_almanac = nullptr; // GLONASS: the set fitted to its almanac
     // Its ephemerides gave no set it can write: the report names it.
     bool ephemeris_left_out() const;
 };
 
 // GPS PRNs 1..32 and GLONASS slots 1..24 heard in either source, then every
 // other satellite of `ephemeris_sets`.
-std::vector<LogChoice> choose_log_sets(const std::vector<kelbrin::SatelliteSet>& ephemeris_sets,
+std::vector<LogChoice> choose_log_sets(const std::vector<SatelliteSet>& ephemeris_sets,
                                        const std::vector<yuma::AlmanacRecord>& gps_almanac,
-                                       const std::vector<kelbrin::SatelliteSet>& glonass_almanac_sets);
+                                       const std::vector<SatelliteSet>& glonass_almanac_sets);
 
 } // namespace convert

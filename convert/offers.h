@@ -5,8 +5,8 @@
 #pragma once
 
 #include "convert/almanac_source.h"
-#include "kelbrin/rinex_sets.h"
-#include "kelbrin/set_source.h"
+#include "convert/rinex_sets.h"
+#include "convert/set_source.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -18,8 +18,8 @@ namespace convert {
 
 struct Offer {
     std::size_t source = 0;                                // its place among the run's sources
-    kelbrin::SourceOffer offer;
-    const kelbrin::SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
+    SourceOffer offer;
+    const SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
     const AlmanacCandidate* almanac_record = nullptr;      // an almanac's
 };
 
@@ -33,7 +33,7 @@ struct SatelliteOffers {
 // Per satellite, in the order the sets are written: the systems as a RINEX
 // run writes them, then by PRN (QZSS as element sets number it, from 193).
 // `full_week` widens an almanac's 10-bit week.
-std::vector<SatelliteOffers> gather_offers(const std::vector<std::vector<kelbrin::SatelliteSet>>& ephemeris_sets,
+std::vector<SatelliteOffers> gather_offers(const std::vector<std::vector<SatelliteSet>>& ephemeris_sets,
                                            const std::vector<std::vector<AlmanacCandidate>>& almanac_records,
                                            const std::function<std::int64_t(std::int64_t)>& full_week);
 

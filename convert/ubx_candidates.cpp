@@ -1,6 +1,6 @@
 #include "convert/ubx_candidates.h"
 
-#include "kelbrin/glonass_almanac_track.h"
+#include "convert/glonass_almanac_track.h"
 #include "kelbrin/time_scales.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "ubx/frame.h"
@@ -29,7 +29,7 @@ void add(rinex::NavigationFile& file, char system, int prn, std::string kind, do
 
 } // namespace
 
-bool collect_log(yuma::LineReader& log, ubx::NavigationCollector& collector) {
+bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector) {
     ubx::FrameDecoder decoder;
     for (std::string_view bytes = log.next_raw(); !bytes.empty(); bytes = log.next_raw()) {
         decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
@@ -80,7 +80,7 @@ rinex::NavigationFile glonass_almanac_ephemerides(const ubx::NavigationCollector
     to = std::floor(to / 60) * 60;
     rinex::NavigationFile file;
     for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs(week))
-        for (const orbit::BroadcastEphemeris& b : kelbrin::glonass_almanac_samples(a, to - 86400, to, gps_minus_utc))
+        for (const orbit::BroadcastEphemeris& b : glonass_almanac_samples(a, to - 86400, to, gps_minus_utc))
             add(file, 'R', a.slot, "GLONASS almanac", orbit::reference_gps_seconds(b), b);
     return file;
 }

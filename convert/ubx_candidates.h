@@ -5,7 +5,7 @@
 
 #include "rinex/navigation_file.h"
 #include "ubx/navigation_collector.h"
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +15,7 @@ namespace convert {
 
 // The log's raw bytes, from the opened file (plain or decompressed), through
 // the collector; false when a read failed.
-bool collect_log(yuma::LineReader& log, ubx::NavigationCollector& collector);
+bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector);
 
 // "GPS", "QZSS", "Galileo", "BeiDou", "GLONASS".
 std::string ubx_system_name(char system);

@@ -1,7 +1,7 @@
 #include "dostrup/options.h"
 
 #include "dostrup/serial_line.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -82,12 +82,12 @@ constexpr std::string_view usage_tail =
 
 std::optional<std::string> read_port_and_quit_mode(const std::vector<std::string>& operands, Options& options) {
     if (operands.size() > 0) {
-        std::int64_t value = yuma::read_integer(operands[0]);
+        std::int64_t value = text::read_integer(operands[0]);
         if (value < 1 || value > 2) return "Comport nos out of bounds, must be 1 or 2";
         options.port = static_cast<int>(value);
     }
     if (operands.size() > 1) {
-        std::int64_t value = yuma::read_integer(operands[1]);
+        std::int64_t value = text::read_integer(operands[1]);
         if (value < 0 || value > 1) return "Quit Mode nos out of bounds, must be 0 or 1";
         options.quit_mode = static_cast<int>(value);
     }

@@ -2,13 +2,13 @@
 
 #include "console/console.h"
 #include "dostrup/fatal.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cstdint>
 
 namespace dostrup {
 
-yuma::DosTextWriter output_file;
+text::DosTextWriter output_file;
 
 namespace {
 
@@ -111,7 +111,7 @@ void write_yuma_record(int i, int almanac_week, int toa_units) {
     std::size_t head = length_of_lines(lines, 5);
     output_file.write(std::string_view(lines).substr(0, head));
     if (page.data[3] != toa_units)
-        fatal_error(yuma::format_text("PRN %d Toa not equal to week TOA, Almanac not VALID\n", i + 1));
+        fatal_error(text::format_text("PRN %d Toa not equal to week TOA, Almanac not VALID\n", i + 1));
     output_file.write(std::string_view(lines).substr(head));
 }
 
@@ -125,7 +125,7 @@ YumaFileResult write_yuma_file(int clock_year) {
     std::string week = yuma::week_line(week_8bit, clock_year, result.almanac_week);
     double toa_seconds = toa_units * seconds_per_toa_unit;
 
-    result.file_name = yuma::format_text("YUMA%d.TXT", result.almanac_week);
+    result.file_name = text::format_text("YUMA%d.TXT", result.almanac_week);
     if (!output_file.create(result.file_name)) {
         result.error_number = output_file.error_number();
         return result;

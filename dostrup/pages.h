@@ -2,15 +2,15 @@
 #pragma once
 
 #include "dostrup/protocol.h"
+#include "text/dos_text.h"
 #include "yuma/almanac_record.h"
-#include "yuma/dos_text.h"
 
 #include <string>
 
 namespace dostrup {
 
 // The YUMA file while it is being written; the fatal path discards it.
-extern yuma::DosTextWriter output_file;
+extern text::DosTextWriter output_file;
 
 // Degrees to radians with pi stored as 3.1415926535898.
 double degrees_to_radians(double degrees);

@@ -11,7 +11,7 @@
 #include "dostrup/tick.h"
 #include "dostrup/ubx_run.h"
 #include "files/distinct_files.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cstdlib>
 #include <cstring>

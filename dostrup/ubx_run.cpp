@@ -9,12 +9,12 @@
 #include "dostrup/ubx_link.h"
 #include "dostrup/ubx_progress.h"
 #include "dostrup/ubx_receiver.h"
-#include "files/replace_file.h"
 #include "files/distinct_files.h"
+#include "files/replace_file.h"
 #include "rinex/navigation_writer.h"
+#include "text/dos_text.h"
 #include "ubx/navigation_collector.h"
 #include "yuma/almanac_record.h"
-#include "yuma/dos_text.h"
 
 #include <cerrno>
 #include <csignal>
@@ -67,7 +67,7 @@ bool write_whole(const std::string& name, std::string_view content) {
 }
 
 bool write_yuma(const std::string& name, const std::vector<yuma::AlmanacRecord>& records) {
-    yuma::DosTextWriter file;
+    text::DosTextWriter file;
     bool done = file.create(name);
     if (done) {
         for (const yuma::AlmanacRecord& record : records) file.write(yuma::record_lines(record, yuma::RecordWriter::dostrup));

@@ -6,11 +6,11 @@
 // each a number with nothing but blanks after it, and an accepted record has
 // finite elements and an epoch day within its year (1.0 to before the day
 // after December 31).
+#include "convert/record_conversion.h"
 #include "fuzz/fuzz_support.h"
-#include "kelbrin/record_conversion.h"
 #include "kelbrin/record_values.h"
-#include "yuma/find_text.h"
-#include "yuma/line_reader.h"
+#include "text/find_text.h"
+#include "text/line_reader.h"
 #include "yuma/scanner.h"
 
 #include <cmath>
@@ -25,9 +25,9 @@ namespace {
 void check_found(const yuma::RecordScanner& scanner, std::string_view keyword) {
     std::string_view line = scanner.current_line();
     std::string_view value = scanner.value_text();
-    auto at = yuma::find_text(line, keyword);
+    auto at = text::find_text(line, keyword);
     if (!at) fuzz::property_failed("keyword not in the current line");
-    auto colon = yuma::find_text(line.substr(*at), ":");
+    auto colon = text::find_text(line.substr(*at), ":");
     if (!colon || *at + *colon + 1 != line.size() - value.size() || line.substr(line.size() - value.size()) != value)
         fuzz::property_failed("value text is not the rest of the line after the colon");
 }
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::write_file("YUMA62.TXT", std::string_view(reinterpret_cast<const char*>(data), size));
-    yuma::LineReader file;
+    text::LineReader file;
     if (!file.open("YUMA62.TXT")) fuzz::property_failed("almanac not opened");
     yuma::RecordScanner scanner(file);
 

@@ -4,8 +4,8 @@
 // text does, and the same stream cut anywhere before its end is "unexpected
 // end of compressed data" unless a Ctrl-Z ends the text before it.
 #include "fuzz/fuzz_support.h"
-#include "rinex/compressed_text.h"
-#include "yuma/line_reader.h"
+#include "text/compressed_text.h"
+#include "text/line_reader.h"
 
 #include <cstdint>
 #include <string>
@@ -23,14 +23,14 @@ struct Reading {
 
 Reading read_lines(const std::string& name, bool compressed) {
     Reading r;
-    yuma::LineReader reader;
+    text::LineReader reader;
     if (!reader.open(name)) fuzz::property_failed("cannot open the scratch file");
-    if (compressed) reader.decode_rest(rinex::gzip_decoder(limit));
+    if (compressed) reader.decode_rest(text::gzip_decoder(limit));
     for (;;) {
         auto next = reader.next();
-        if (next == yuma::LineReader::Next::end) break;
-        if (next == yuma::LineReader::Next::long_line) r.lines.emplace_back("<long>");
-        else if (reader.line().size() > yuma::line_limit) fuzz::property_failed("a line over the limit");
+        if (next == text::LineReader::Next::end) break;
+        if (next == text::LineReader::Next::long_line) r.lines.emplace_back("<long>");
+        else if (reader.line().size() > text::line_limit) fuzz::property_failed("a line over the limit");
         else r.lines.emplace_back(reader.line());
     }
     if (reader.error_number() != 0) r.error = reader.error_text();

@@ -3,7 +3,7 @@
 // stays as it was.
 #include "fuzz/fuzz_support.h"
 #include "kelbrin/offset_file.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cstdint>
 #include <string>
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (c == '\x1a') break;
         if (c != '\r') first += c;
     }
-    if (first.size() < 100 && yuma::read_integer(first) != setting.seconds)
+    if (first.size() < 100 && text::read_integer(first) != setting.seconds)
         fuzz::property_failed("offset is not the first line's number");
     return 0;
 }

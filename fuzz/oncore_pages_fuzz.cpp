@@ -12,7 +12,7 @@
 #include "dostrup/tests/fatal_for_tests.h"
 #include "dostrup/tick.h"
 #include "fuzz/fuzz_support.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!stored_from_input(dostrup::page_table[i], input)) fuzz::property_failed("a page not received whole");
 
     int week = dostrup::widen_receiver_week(dostrup::page_table[32].data[2], 2022);
-    std::string name = yuma::format_text("YUMA%d.TXT", week);
+    std::string name = text::format_text("YUMA%d.TXT", week);
     const std::string old = "old almanac\r\n";
     fuzz::write_file(name, old);
     int satellites = 0;

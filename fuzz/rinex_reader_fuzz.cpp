@@ -5,10 +5,10 @@
 // among the records of its kind; the checks before use keep or leave out
 // each, and keep none that fails on its own.
 #include "fuzz/fuzz_support.h"
-#include "rinex/compressed_text.h"
-#include "rinex/glonass_checks.h"
 #include "rinex/ephemeris_check.h"
+#include "rinex/glonass_checks.h"
 #include "rinex/navigation_file.h"
+#include "text/compressed_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -16,7 +16,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto file = rinex::parse_navigation(rinex::lines_of(text), [](double) { return 18.0; });
+    auto file = rinex::parse_navigation(text::lines_of(text), [](double) { return 18.0; });
     if (auto* why = std::get_if<std::string>(&file)) {
         if (why->rfind("line ", 0) != 0 && *why != "the file is empty")
             fuzz::property_failed("a refusal without its line: " + *why);

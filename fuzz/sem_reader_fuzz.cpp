@@ -7,12 +7,12 @@
 // fewer, each field parsed is a number with nothing but blanks around it,
 // and accepted values convert to a finite set with its epoch day within its
 // year.
+#include "convert/record_conversion.h"
+#include "convert/sem_values.h"
 #include "fuzz/fuzz_support.h"
-#include "kelbrin/record_conversion.h"
-#include "kelbrin/sem_values.h"
 #include "sem/sem_reader.h"
 #include "sem/sem_text.h"
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <cmath>
 #include <cstdint>
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     fuzz::write_file("current.al3", text);
-    yuma::LineReader file;
+    text::LineReader file;
     if (!file.open("current.al3")) fuzz::property_failed("almanac not opened");
     std::string head(file.head(sem::head_size));
     bool recognised = sem::looks_like_sem(head);

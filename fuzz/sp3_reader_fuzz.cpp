@@ -3,8 +3,8 @@
 // finite GPS time and finite coordinates none of which is zero, clocks only
 // where they are values, as many epochs as it read.
 #include "fuzz/fuzz_support.h"
-#include "rinex/compressed_text.h"
 #include "sp3/precise_orbit.h"
+#include "text/compressed_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -12,9 +12,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    auto lines = rinex::split_lines(text);
+    auto lines = text::split_lines(text);
     if (std::holds_alternative<std::string>(lines)) return 0;
-    auto file = sp3::parse_precise_orbit(std::get<rinex::TextLines>(lines).lines);
+    auto file = sp3::parse_precise_orbit(std::get<text::TextLines>(lines).lines);
     if (auto* why = std::get_if<std::string>(&file)) {
         if (why->rfind("line ", 0) != 0) fuzz::property_failed("a refusal without its line: " + *why);
         return 0;

@@ -10,7 +10,7 @@
 #include "convert/offers.h"
 #include "kelbrin/time_scales.h"
 #include "rinex/navigation_file.h"
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 #include "yuma/scanner.h"
 
 #include <algorithm>
@@ -26,19 +26,19 @@ namespace kelbrin {
 
 void Converter::run_combined() {
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
-    std::vector<std::string> paths{yuma::find_file_any_case(almanac_file_name())};
-    for (const std::string& with : options_.with_paths) paths.push_back(yuma::find_file_any_case(with));
+    std::vector<std::string> paths{text::find_file_any_case(almanac_file_name())};
+    for (const std::string& with : options_.with_paths) paths.push_back(text::find_file_any_case(with));
 
-    IdentityLookup identity = broadcast_identity();
-    std::vector<std::vector<SatelliteSet>> ephemeris_sets(paths.size());
+    convert::IdentityLookup identity = broadcast_identity();
+    std::vector<std::vector<convert::SatelliteSet>> ephemeris_sets(paths.size());
     std::vector<std::vector<convert::AlmanacCandidate>> almanac_records(paths.size());
     std::optional<double> newest_gps_ephemeris;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         // The operands' source is the almanac the run opened; each --with
         // file is opened and told by its content the same way.
-        yuma::LineReader with_reader;
-        yuma::LineReader& reader = i == 0 ? almanac_ : with_reader;
+        text::LineReader with_reader;
+        text::LineReader& reader = i == 0 ? almanac_ : with_reader;
         if (!reader.is_open() && !reader.open(path)) end_for_read_error(path, std::strerror(errno));
         std::string head;
         const SourceForm* form = nullptr;
@@ -57,8 +57,8 @@ void Converter::run_combined() {
             console::set_text_colour(console::yellow);
             for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
             keep_checked_ephemerides(file);
-            ephemeris_sets[i] = rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
-            for (SatelliteSet& s : ephemeris_sets[i]) {
+            ephemeris_sets[i] = convert::rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
+            for (convert::SatelliteSet& s : ephemeris_sets[i]) {
                 if (s.system == 'G' && s.written())
                     newest_gps_ephemeris = std::max(newest_gps_ephemeris.value_or(0), s.newest_reference_gps_seconds);
             }
@@ -139,7 +139,7 @@ void Converter::run_combined() {
             for (const auto& [source, count] : e->second) ephemeris_count += count;
         if (a != from_almanac.end())
             for (const auto& [source, count] : a->second) almanac_count += count;
-        std::string text = system_label(system) + ": " + std::to_string(ephemeris_count) +
+        std::string text = convert::system_label(system) + ": " + std::to_string(ephemeris_count) +
                            " set(s) fitted to broadcast ephemerides";
         if (ephemeris_count > 0) text += " (" + sources_of(e->second) + ")";
         text += ", " + std::to_string(almanac_count) + " from the almanac";

@@ -3,19 +3,19 @@
 
 #include "convert/almanac_source.h"
 #include "kelbrin/fit_report.h"
-#include "kelbrin/fitting.h"
+#include "convert/fitting.h"
 #include "kelbrin/leap_seconds.h"
 #include "kelbrin/offset_file.h"
 #include "kelbrin/options.h"
-#include "kelbrin/record_conversion.h"
-#include "kelbrin/rinex_sets.h"
+#include "convert/record_conversion.h"
+#include "convert/rinex_sets.h"
 #include "kelbrin/satellite_identity.h"
 #include "kelbrin/xref_file.h"
 #include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
 #include "yuma/almanac_record.h"
-#include "yuma/dos_text.h"
-#include "yuma/line_reader.h"
+#include "text/dos_text.h"
+#include "text/line_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@
 
 namespace kelbrin {
 
-struct SatelliteSet;
+struct convert::SatelliteSet;
 
 class Converter {
 public:
@@ -37,7 +37,7 @@ public:
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
         // An almanac form: its records as the run loop takes them.
-        std::unique_ptr<convert::AlmanacSource> (*almanac_source)(yuma::LineReader& file);
+        std::unique_ptr<convert::AlmanacSource> (*almanac_source)(text::LineReader& file);
         // Any other form: its run, which reads it to its end and ends the run.
         void (Converter::*run)();
         // Where in the start-up its run takes over.
@@ -56,7 +56,7 @@ public:
     // The form of an opened input by the head of its text, a gzip stream
     // decompressed first; the head (two lines, or up to 4096 raw bytes of
     // what may be a u-blox log) into `head`.
-    static const SourceForm* recognise_source(yuma::LineReader& reader, std::string& head);
+    static const SourceForm* recognise_source(text::LineReader& reader, std::string& head);
 
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
@@ -107,18 +107,18 @@ private:
     // (kelbrin/rinex_run.cpp).
     [[noreturn]] void run_rinex();
     // The RINEX file read, or its problem in red and the run ended.
-    rinex::NavigationFile read_navigation_or_end(yuma::LineReader& reader, const std::string& path);
+    rinex::NavigationFile read_navigation_or_end(text::LineReader& reader, const std::string& path);
     // Keeps the ephemerides that pass their checks; the others are shown, a
     // wrong value in red making the status 1.
     void keep_checked_ephemerides(rinex::NavigationFile& file);
     // A broadcast satellite's fitted set into GPS.TLE, or refused there
     // when its catalogue number has no form in line 1; into the OMM file
     // either way. True when it went into GPS.TLE.
-    bool write_broadcast_set(const SatelliteSet& set);
+    bool write_broadcast_set(const convert::SatelliteSet& set);
 
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
     // satellite by the satellite table.
-    IdentityLookup broadcast_identity() const;
+    convert::IdentityLookup broadcast_identity() const;
     // Why a broadcast satellite that broadcast_identity does not know gets no set.
     std::string unknown_satellite_reason() const;
 
@@ -138,7 +138,7 @@ private:
     [[noreturn]] void convert_almanac(convert::AlmanacSource& source);
     // A source's item that is no candidate: a problem refused, or the run
     // ended for a cut or unreadable file. The candidate otherwise.
-    const convert::AlmanacCandidate* candidate_of(const convert::SourceItem& item, const yuma::LineReader& file,
+    const convert::AlmanacCandidate* candidate_of(const convert::SourceItem& item, const text::LineReader& file,
                                                   const std::string& name);
     // A candidate's element lines into element_lines_, unless refused.
     RecordOutcome convert_candidate(const convert::AlmanacCandidate& candidate);
@@ -150,7 +150,7 @@ private:
     // refused: the reason has been shown, naming the record as record_name
     // ("PRN 7", "record 5 (PRN 06)").
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
-    ValuesOutcome element_lines_of(const RecordValues& values, const std::string& record_name,
+    ValuesOutcome element_lines_of(const convert::RecordValues& values, const std::string& record_name,
                                    std::optional<std::int64_t> svn = std::nullopt);
     RecordOutcome refuse(const std::string& message);
 
@@ -187,13 +187,13 @@ private:
     LeapSecondTable leap_seconds_;
     std::string element_lines_;
     int sets_written_ = 0;
-    yuma::LineReader almanac_;
+    text::LineReader almanac_;
     std::string almanac_name_;
     bool almanac_recognised_ = false;
     bool almanac_compressed_ = false;
     std::string almanac_head_;
     const SourceForm* almanac_form_ = nullptr;
-    yuma::DosTextWriter output_;
+    text::DosTextWriter output_;
     bool first_report_pending_ = true;
     bool qzss_reported_ = false;
     bool refused_any_ = false;

@@ -6,7 +6,7 @@
 
 namespace kelbrin {
 
-void print_epoch_report(const Conversion& c, int clock_year, std::optional<std::int64_t> full_week) {
+void print_epoch_report(const convert::Conversion& c, int clock_year, std::optional<std::int64_t> full_week) {
     console::output_write("\n");
     if (full_week)
         console::console_printf("    Week in file = %ld, for full week < %ld > given", static_cast<long>(c.week_as_read),
@@ -24,7 +24,7 @@ void print_epoch_report(const Conversion& c, int clock_year, std::optional<std::
     console::console_printf("         TLE REF = %02d%012.8f\r\n", static_cast<int>(c.set.epoch_year), c.set.epoch_day);
 }
 
-void print_offset_disagreement(const Conversion& c) {
+void print_offset_disagreement(const convert::Conversion& c) {
     if (c.gps_utc_offset == c.listed_gps_utc_offset) return;
     console::set_text_colour(console::yellow);
     console::console_printf("   GPS-UTC.OFF gives %+.0f secs, the leap-second list %+d secs: the file's value is used\r\n",

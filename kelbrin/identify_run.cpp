@@ -6,7 +6,7 @@
 #include "console/console.h"
 #include "files/replace_file.h"
 #include "kelbrin/omm_output.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cerrno>
 #include <cstring>
@@ -28,7 +28,7 @@ std::string utc_now_text() {
 } // namespace
 
 // GPS satellites by KELBRIN.XRF first, every satellite by the table.
-IdentityLookup Converter::broadcast_identity() const {
+convert::IdentityLookup Converter::broadcast_identity() const {
     return [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
         if (system == 'G')
             if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);
@@ -80,7 +80,7 @@ std::optional<SatelliteIdentity> Converter::identity_from_table(int prn, Instant
 std::optional<SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
     if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
     // The table names a GPS satellite "G" and its SVN in three digits.
-    auto satellite = satellite_table_->by_svn(yuma::format_text("G%03lld", static_cast<long long>(svn)));
+    auto satellite = satellite_table_->by_svn(text::format_text("G%03lld", static_cast<long long>(svn)));
     if (satellite && satellite->catalogue_number > 0)
         return SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
     console::set_text_colour(console::yellow);

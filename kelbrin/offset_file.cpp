@@ -1,20 +1,20 @@
 #include "kelbrin/offset_file.h"
 
 #include "kelbrin/side_file.h"
-#include "yuma/line_reader.h"
-#include "yuma/number_text.h"
+#include "text/line_reader.h"
+#include "text/number_text.h"
 
 namespace kelbrin {
 
 void read_offset_file(OffsetSetting& setting, const std::string& name, int* read_error) {
-    yuma::LineReader file;
+    text::LineReader file;
     if (!open_side_file(file, name)) return;
     // A first line too long to be read leaves the model in force, like one
     // out of range.
-    yuma::LineReader::Next first = file.next();
+    text::LineReader::Next first = file.next();
     if (read_error != nullptr) *read_error = file.error_number();
-    if (first != yuma::LineReader::Next::line) return;
-    std::int64_t value = yuma::read_integer(file.line());
+    if (first != text::LineReader::Next::line) return;
+    std::int64_t value = text::read_integer(file.line());
     if (value < -99 || value > 99) return;
     setting.seconds = static_cast<std::int16_t>(value);
     setting.from_model = false;

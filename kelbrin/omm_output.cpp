@@ -1,13 +1,13 @@
 #include "kelbrin/omm_output.h"
 
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 namespace kelbrin {
 
 omm::MeanElements omm_elements_of(const ElementSet& s, const SatelliteIdentity& identity) {
     omm::MeanElements m;
     m.object_name = "GPS PRN=";
-    yuma::append_zero_filled(m.object_name, s.prn, 2);  // as the name line of GPS.TLE
+    text::append_zero_filled(m.object_name, s.prn, 2);  // as the name line of GPS.TLE
     m.object_id = identity.cospar_id;
     m.norad_cat_id = identity.catalogue_number;
     m.classification = identity.classification;

@@ -1,7 +1,7 @@
 #include "kelbrin/options.h"
 
 #include "kelbrin/week_entry.h"
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 
 #include <array>
 #include <string>
@@ -87,7 +87,7 @@ constexpr std::string_view usage_tail =
 
 bool names_existing_file(const std::string& operand) {
     struct stat info {};
-    return ::stat(yuma::find_file_any_case(operand).c_str(), &info) == 0;
+    return ::stat(text::find_file_any_case(operand).c_str(), &info) == 0;
 }
 
 // The forms of kelbrin's operands (see the usage): a week, a full week or an

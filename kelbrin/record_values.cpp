@@ -1,6 +1,6 @@
 #include "kelbrin/record_values.h"
 
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <cmath>
 #include <cstdint>
@@ -24,15 +24,15 @@ bool eccentricity_fits(double e) {
     return e >= 0 && std::nearbyint(e * 10000000.0) < 10000000.0;
 }
 
-struct RealValue { std::size_t keyword; double RecordValues::*field; bool (*valid)(double); };
+struct RealValue { std::size_t keyword; double convert::RecordValues::*field; bool (*valid)(double); };
 constexpr RealValue reals[] = {
-    {1, &RecordValues::eccentricity, eccentricity_fits},
-    {2, &RecordValues::time_of_applicability, [](double t) { return t >= 0 && t < week_seconds; }},
-    {3, &RecordValues::inclination, [](double i) { return within(i, 0, std::numbers::pi); }},
-    {4, &RecordValues::sqrt_a, [](double s) { return within(s, lowest_sqrt_a, highest_sqrt_a); }},
-    {5, &RecordValues::right_ascension_at_toa, [](double a) { return within(a, -two_pi, two_pi); }},
-    {6, &RecordValues::argument_of_perigee, [](double a) { return within(a, -two_pi, two_pi); }},
-    {7, &RecordValues::mean_anomaly, [](double a) { return within(a, -two_pi, two_pi); }},
+    {1, &convert::RecordValues::eccentricity, eccentricity_fits},
+    {2, &convert::RecordValues::time_of_applicability, [](double t) { return t >= 0 && t < week_seconds; }},
+    {3, &convert::RecordValues::inclination, [](double i) { return within(i, 0, std::numbers::pi); }},
+    {4, &convert::RecordValues::sqrt_a, [](double s) { return within(s, lowest_sqrt_a, highest_sqrt_a); }},
+    {5, &convert::RecordValues::right_ascension_at_toa, [](double a) { return within(a, -two_pi, two_pi); }},
+    {6, &convert::RecordValues::argument_of_perigee, [](double a) { return within(a, -two_pi, two_pi); }},
+    {7, &convert::RecordValues::mean_anomaly, [](double a) { return within(a, -two_pi, two_pi); }},
 };
 
 bool prn_valid(std::int64_t prn) { return prn >= 1 && prn <= 32767; }
@@ -40,27 +40,27 @@ bool week_valid(std::int64_t week) { return week >= 0 && week <= std::numeric_li
 
 } // namespace
 
-std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordValues& values) {
+std::optional<std::size_t> read_record_values(const RecordLines& lines, convert::RecordValues& values) {
     for (std::size_t k = 0; k < lines.size(); ++k)
         if (lines[k].holds_nul) return k;
 
-    auto prn = yuma::parse_integer_value(lines[id_keyword].value_text);
+    auto prn = text::parse_integer_value(lines[id_keyword].value_text);
     if (!prn || !prn_valid(*prn)) return id_keyword;
     values.prn = static_cast<std::int16_t>(*prn);
 
     for (const RealValue& real : reals) {
-        auto value = yuma::parse_real_value(lines[real.keyword].value_text);
+        auto value = text::parse_real_value(lines[real.keyword].value_text);
         if (!value || !real.valid(*value)) return real.keyword;
         values.*real.field = *value + 0.0;  // a negative zero is zero
     }
 
-    auto week = yuma::parse_integer_value(lines[week_keyword].value_text);
+    auto week = text::parse_integer_value(lines[week_keyword].value_text);
     if (!week || !week_valid(*week)) return week_keyword;
     values.week = static_cast<std::int32_t>(*week);
     return std::nullopt;
 }
 
-std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t week, RecordValues& values) {
+std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t week, convert::RecordValues& values) {
     if (!prn_valid(prn)) return id_keyword;
     values.prn = static_cast<std::int16_t>(prn);
     for (const RealValue& real : reals) {
@@ -73,7 +73,7 @@ std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t we
 }
 
 long long prn_for_messages(std::string_view id_value_text) {
-    return yuma::parse_integer(id_value_text).value_or(0);
+    return text::parse_integer(id_value_text).value_or(0);
 }
 
 std::string value_for_messages(std::string_view text, std::size_t longest) {

@@ -3,7 +3,7 @@
 // come.
 #pragma once
 
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 
 #include <array>
 #include <cstddef>
@@ -36,12 +36,12 @@ using RecordLines = std::array<ValueLine, record_keywords.size()>;
 // outside 0..pi, a node, perigee or mean anomaly beyond +-2 pi, a SQRT(A)
 // outside 2526..20000 m^1/2 (an orbit above the Earth's surface, within
 // 400 000 km), a negative week. A negative zero is kept as zero.
-std::optional<std::size_t> read_record_values(const RecordLines& lines, RecordValues& values);
+std::optional<std::size_t> read_record_values(const RecordLines& lines, convert::RecordValues& values);
 
 // The same checks for values that another almanac form gave as numbers:
 // the PRN and the week are checked before they are narrowed into values,
 // then the real values in place, in keyword order.
-std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t week, RecordValues& values);
+std::optional<std::size_t> check_record_values(std::int64_t prn, std::int64_t week, convert::RecordValues& values);
 
 // The PRN that messages name: the "ID:" value as read, 0 without a number.
 long long prn_for_messages(std::string_view id_value_text);

@@ -4,13 +4,13 @@
 
 #include "console/console.h"
 #include "kelbrin/omm_output.h"
-#include "kelbrin/rinex_sets.h"
+#include "convert/rinex_sets.h"
 #include "orbit/catalogue_number.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 #include "yuma/scanner.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,11 +57,11 @@ bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out) {
 
 // Per system: the sets written and the median and worst rms of their fits;
 // SBAS records, which carry no orbit for an element set, by their count.
-void show_summary(const std::vector<SatelliteSet>& sets, const rinex::NavigationFile& file) {
+void show_summary(const std::vector<convert::SatelliteSet>& sets, const rinex::NavigationFile& file) {
     for (char system : std::string_view("GRECJI")) {
-        std::vector<const SatelliteSet*> written;
+        std::vector<const convert::SatelliteSet*> written;
         int satellites = 0;
-        for (const SatelliteSet& s : sets) {
+        for (const convert::SatelliteSet& s : sets) {
             if (s.system != system) continue;
             ++satellites;
             if (s.written()) written.push_back(&s);
@@ -69,7 +69,7 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
         if (satellites == 0) continue;
         console::set_text_colour(console::white);
         if (written.empty()) {
-            console::console_printf("\r\n%s: no set of %d satellite(s)", system_label(system).c_str(), satellites);
+            console::console_printf("\r\n%s: no set of %d satellite(s)", convert::system_label(system).c_str(), satellites);
             continue;
         }
         std::sort(written.begin(), written.end(),
@@ -79,7 +79,7 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
                               : (written[n / 2 - 1]->outcome.accuracy.rms_km + written[n / 2]->outcome.accuracy.rms_km) / 2;
         console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the broadcast orbit median %.3f km, "
                                 "worst %.3f km (%s)",
-                                system_label(system).c_str(), n, satellites, median, written.back()->outcome.accuracy.rms_km,
+                                convert::system_label(system).c_str(), n, satellites, median, written.back()->outcome.accuracy.rms_km,
                                 written.back()->name.c_str());
     }
     if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) {
@@ -87,7 +87,7 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
         console::console_printf("\r\nSBAS: %d record(s), not converted", sbas->second);
     }
     console::set_text_colour(console::yellow);
-    for (const SatelliteSet& s : sets)
+    for (const convert::SatelliteSet& s : sets)
         if (!s.fitted())
             console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.outcome.why.c_str());
     console::console_write("\r\n");
@@ -95,7 +95,7 @@ void show_summary(const std::vector<SatelliteSet>& sets, const rinex::Navigation
 
 } // namespace
 
-bool Converter::write_broadcast_set(const SatelliteSet& s) {
+bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
     if (s.written()) {
         output_.write(s.lines);
         ++sets_written_;
@@ -103,7 +103,7 @@ bool Converter::write_broadcast_set(const SatelliteSet& s) {
     } else {
         // As in an almanac run: no set in GPS.TLE, the refusal in red,
         // status 1; the OMM file still carries the set.
-        refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",
                                  s.identity.catalogue_number, s.name.c_str(), orbit::highest_alpha5_catalogue_number));
         console::set_text_colour(console::white);
@@ -121,7 +121,7 @@ void Converter::keep_checked_ephemerides(rinex::NavigationFile& file) {
     file.ephemerides = std::move(checked.kept);
 }
 
-rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader, const std::string& path) {
+rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader, const std::string& path) {
     // GLONASS records are dated in UTC.
     rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
         return static_cast<double>(
@@ -131,7 +131,7 @@ rinex::NavigationFile Converter::read_navigation_or_end(yuma::LineReader& reader
     if (auto* why = std::get_if<std::string>(&read)) {
         console::bell();
         console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", yuma::shown_bytes(*why).c_str());
+        console::console_printf("\r\n\r\n      Could not read < %s >", text::shown_bytes(*why).c_str());
         end_after_key_wait();
     }
     return std::move(std::get<rinex::NavigationFile>(read));
@@ -152,11 +152,11 @@ void Converter::run_rinex() {
     show_records(file, path);
     keep_checked_ephemerides(file);
 
-    IdentityLookup identity = broadcast_identity();
-    std::vector<SatelliteSet> sets = rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
+    convert::IdentityLookup identity = broadcast_identity();
+    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
-    for (const SatelliteSet& s : sets)
+    for (const convert::SatelliteSet& s : sets)
         if (s.fitted()) write_broadcast_set(s);
     show_summary(sets, file);
     // Every set of the file is fitted and identified: its own lines above say so.

@@ -11,7 +11,7 @@
 #include "kelbrin/tle_writer.h"
 #include "kelbrin/week_entry.h"
 #include "sem/sem_text.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 #include "yuma/scanner.h"
 
 #include <cerrno>
@@ -114,10 +114,10 @@ void Converter::check_clock_year() {
 // anything is read, and again once an asked-for week names the almanac.
 void Converter::refuse_output_onto_input() {
     files::RunFiles run_files;
-    if (options_.almanac_path || file_week_ != -1) run_files.add_input(yuma::find_file_any_case(almanac_file_name()));
-    for (const std::string& with : options_.with_paths) run_files.add_input(yuma::find_file_any_case(with));
-    run_files.add_input(yuma::find_file_any_case("KELBRIN.XRF"));
-    run_files.add_input(yuma::find_file_any_case("GPS-UTC.OFF"));
+    if (options_.almanac_path || file_week_ != -1) run_files.add_input(text::find_file_any_case(almanac_file_name()));
+    for (const std::string& with : options_.with_paths) run_files.add_input(text::find_file_any_case(with));
+    run_files.add_input(text::find_file_any_case("KELBRIN.XRF"));
+    run_files.add_input(text::find_file_any_case("GPS-UTC.OFF"));
     run_files.add_input(options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path());
     run_files.add_input(leap_seconds_list_path);
     run_files.add_output(options_.output_name);
@@ -193,7 +193,7 @@ void Converter::settle_week() {
 }
 
 std::string Converter::almanac_file_name() const {
-    return options_.almanac_path ? *options_.almanac_path : yuma::format_text("YUMA%d.TXT", file_week_);
+    return options_.almanac_path ? *options_.almanac_path : text::format_text("YUMA%d.TXT", file_week_);
 }
 
 void Converter::open_almanac() {

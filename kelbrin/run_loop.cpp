@@ -6,9 +6,9 @@
 #include "console/console.h"
 #include "convert/almanac_set.h"
 #include "kelbrin/epoch_report.h"
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 #include "orbit/catalogue_number.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 #include "yuma/scanner.h"
 
 #include <cmath>
@@ -52,7 +52,7 @@ void Converter::end_of_source(std::string_view summary_name, bool almanac_report
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
-const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceItem& item, const yuma::LineReader& file,
+const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceItem& item, const text::LineReader& file,
                                                          const std::string& name) {
     using Kind = convert::SourceItem::Kind;
     switch (item.kind) {
@@ -74,11 +74,11 @@ Converter::RecordOutcome Converter::convert_candidate(const convert::AlmanacCand
     return refuse(outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
 }
 
-Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values, const std::string& record_name,
+Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues& values, const std::string& record_name,
                                                      std::optional<std::int64_t> svn) {
-    Conversion conversion = convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
-    if (conversion.problem == ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
-    if (conversion.problem != ConversionProblem::none) return ValuesOutcome::bad_epoch;
+    convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
+    if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
+    if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
     std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
                                                     : identity_from_table(conversion.set.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
@@ -103,7 +103,7 @@ Converter::ValuesOutcome Converter::element_lines_of(const RecordValues& values,
         omm_sets_.back().epoch_day = exact.epoch_day;
     }
     if (!catalogue_fits) {
-        refuse(yuma::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",
                                  identity->catalogue_number, record_name.c_str(), orbit::highest_alpha5_catalogue_number));
         return ValuesOutcome::refused;

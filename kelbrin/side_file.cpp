@@ -4,13 +4,13 @@
 
 namespace kelbrin {
 
-bool open_side_file(yuma::LineReader& file, const std::string& name) {
+bool open_side_file(text::LineReader& file, const std::string& name) {
     switch (file.open_regular(name)) {
-    case yuma::LineReader::RegularOpen::opened:
+    case text::LineReader::RegularOpen::opened:
         return true;
-    case yuma::LineReader::RegularOpen::cannot_open:
+    case text::LineReader::RegularOpen::cannot_open:
         return false;
-    case yuma::LineReader::RegularOpen::not_regular:
+    case text::LineReader::RegularOpen::not_regular:
         break;
     }
     console::set_text_colour(console::yellow);

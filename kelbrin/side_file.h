@@ -3,7 +3,7 @@
 // place can neither hold up the run nor feed it endless bytes.
 #pragma once
 
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <string>
 
@@ -13,6 +13,6 @@ namespace kelbrin {
 // over silently; anything but a regular file is passed over with one
 // yellow console line naming it (the colour left light cyan, as start-up
 // has it there). True when the file is open for reading.
-bool open_side_file(yuma::LineReader& file, const std::string& name);
+bool open_side_file(text::LineReader& file, const std::string& name);
 
 } // namespace kelbrin

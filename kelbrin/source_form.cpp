@@ -5,9 +5,9 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "rinex/compressed_text.h"
 #include "rinex/navigation_file.h"
 #include "sem/sem_text.h"
+#include "text/compressed_text.h"
 #include "ubx/log_form.h"
 
 #include <algorithm>
@@ -60,8 +60,8 @@ bool Converter::plausibly_yuma(std::string_view head) {
     return control * 20 <= head.size();
 }
 
-const Converter::SourceForm* Converter::recognise_source(yuma::LineReader& reader, std::string& head) {
-    if (rinex::looks_like_gzip(reader.head(2))) reader.decode_rest(rinex::gzip_decoder());
+const Converter::SourceForm* Converter::recognise_source(text::LineReader& reader, std::string& head) {
+    if (text::looks_like_gzip(reader.head(2))) reader.decode_rest(text::gzip_decoder());
     // Two lines tell every text form; a pipe is not waited on for more. A
     // u-blox log is told by a whole message, after gpsd's comment lines.
     std::string_view first_lines = reader.head_lines(2, head_size);
@@ -72,7 +72,7 @@ const Converter::SourceForm* Converter::recognise_source(yuma::LineReader& reade
 void Converter::recognise_almanac() {
     if (almanac_recognised_) return;
     almanac_recognised_ = true;
-    almanac_compressed_ = rinex::looks_like_gzip(almanac_.head(2));
+    almanac_compressed_ = text::looks_like_gzip(almanac_.head(2));
     almanac_form_ = recognise_source(almanac_, almanac_head_);
 }
 

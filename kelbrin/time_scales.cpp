@@ -1,6 +1,6 @@
 #include "kelbrin/time_scales.h"
 
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 namespace kelbrin {
 namespace {
@@ -91,7 +91,7 @@ std::string epoch_text(Instant instant) {
     static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     Calendar c = calendar_of(instant);
-    return yuma::format_text("%s %s %02d %02d:%02d:%02d %4lld\n", weekdays[c.weekday], months[c.month - 1],
+    return text::format_text("%s %s %02d %02d:%02d:%02d %4lld\n", weekdays[c.weekday], months[c.month - 1],
                              c.day, c.hour, c.minute, c.second, static_cast<long long>(c.year));
 }
 

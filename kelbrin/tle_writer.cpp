@@ -1,7 +1,7 @@
 #include "kelbrin/tle_writer.h"
 
 #include "orbit/catalogue_number.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <array>
@@ -107,8 +107,8 @@ std::optional<std::string> fault_in(std::string_view line, const ColumnTable& ta
     std::size_t compared = std::min(line.size(), table.size());
     for (std::size_t i = 0; i < compared; ++i)
         if (!table[i][static_cast<unsigned char>(line[i])])
-            return yuma::format_text("%s (column %zu)", field_at(fields, i + 1), i + 1);
-    if (line.size() != table.size() + 1) return yuma::format_text("length (%zu columns, not 69)", line.size());
+            return text::format_text("%s (column %zu)", field_at(fields, i + 1), i + 1);
+    if (line.size() != table.size() + 1) return text::format_text("length (%zu columns, not 69)", line.size());
     return std::string(field_at(fields, table.size() + 1));
 }
 
@@ -119,7 +119,7 @@ void append_catalogue_number(std::string& out, long number) {
 }
 
 void append_degrees(std::string& out, double degrees) {
-    yuma::append_fixed(out, degrees, 9, 4, yuma::FixedStyle::blank_sign);
+    text::append_fixed(out, degrees, 9, 4, text::FixedStyle::blank_sign);
 }
 
 } // namespace
@@ -135,7 +135,7 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
     constexpr std::string_view line1_tail = "  .00000000  00000-0  00000-0 0  000";
 
     out += "GPS PRN=";
-    yuma::append_zero_filled(out, s.prn, 2);
+    text::append_zero_filled(out, s.prn, 2);
     out += '\n';
 
     std::size_t line1 = out.size();
@@ -152,11 +152,11 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
         out += ' ';
     } else {
         out += "1 ";
-        yuma::append_zero_filled(out, s.prn, 5);
+        text::append_zero_filled(out, s.prn, 5);
         out += "U 00  0  0 ";
     }
-    yuma::append_zero_filled(out, static_cast<int>(s.epoch_year), 2);
-    yuma::append_fixed(out, s.epoch_day, 12, 8, yuma::FixedStyle::zero_fill);
+    text::append_zero_filled(out, static_cast<int>(s.epoch_year), 2);
+    text::append_fixed(out, s.epoch_day, 12, 8, text::FixedStyle::zero_fill);
     out += line1_tail;
     out += static_cast<char>('0' + checksum_of(std::string_view(out).substr(line1)));
     out += '\n';
@@ -165,15 +165,15 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
     out += "2 ";
     if (entry) append_catalogue_number(out, entry->catalogue_number);
     else if (identity) append_catalogue_number(out, identity->catalogue_number);
-    else yuma::append_zero_filled(out, s.prn, 5);
+    else text::append_zero_filled(out, s.prn, 5);
     append_degrees(out, s.inclination);
     append_degrees(out, s.right_ascension);
     out += ' ';
-    yuma::append_fixed(out, s.eccentricity_e7, 7, 0, yuma::FixedStyle::zero_fill);
+    text::append_fixed(out, s.eccentricity_e7, 7, 0, text::FixedStyle::zero_fill);
     append_degrees(out, s.argument_of_perigee);
     append_degrees(out, s.mean_anomaly);
     out += ' ';
-    yuma::append_fixed(out, s.mean_motion, 11, 8, yuma::FixedStyle::plain);
+    text::append_fixed(out, s.mean_motion, 11, 8, text::FixedStyle::plain);
     out += " 0000";
     out += static_cast<char>('0' + checksum_of(std::string_view(out).substr(line2)));
     out += '\n';

@@ -6,19 +6,19 @@
 #include "console/console.h"
 #include "convert/log_choice.h"
 #include "convert/ubx_candidates.h"
-#include "kelbrin/almanac_values.h"
+#include "convert/almanac_values.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/omm_output.h"
 #include "kelbrin/record_values.h"
-#include "kelbrin/set_source.h"
+#include "convert/set_source.h"
 #include "orbit/broadcast_ephemeris.h"
-#include "rinex/compressed_text.h"
+#include "text/compressed_text.h"
 #include "rinex/ephemeris_check.h"
 #include "ubx/frame.h"
 #include "ubx/navigation_collector.h"
-#include "yuma/dos_text.h"
+#include "text/dos_text.h"
 #include "yuma/scanner.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -76,10 +76,10 @@ struct SystemCount {
 
 // A GPS almanac page's record converted as a YUMA record is.
 bool Converter::write_gps_almanac_set(const yuma::AlmanacRecord& record) {
-    RecordValues values;
-    std::string name = yuma::format_text("PRN %d", record.prn);
-    if (auto bad = almanac_record_values(record, values)) {
-        refuse(yuma::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
+    convert::RecordValues values;
+    std::string name = text::format_text("PRN %d", record.prn);
+    if (auto bad = convert::almanac_record_values(record, values)) {
+        refuse(text::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
                                  name.c_str()));
         return false;
     }
@@ -90,7 +90,7 @@ bool Converter::write_gps_almanac_set(const yuma::AlmanacRecord& record) {
 }
 
 void Converter::run_ubx() {
-    std::string path = yuma::find_file_any_case(almanac_name_);
+    std::string path = text::find_file_any_case(almanac_name_);
     ubx::NavigationCollector collector;
     if (!convert::collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
     show_log(collector, path);
@@ -128,32 +128,32 @@ void Converter::run_ubx() {
     rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
     if (show_left_out(checked.left_out)) refused_any_ = true;
     broadcast.ephemerides = std::move(checked.kept);
-    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
+    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(broadcast, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
     open_omm_file();
     std::map<char, SystemCount> counts;
-    auto write_ephemeris_set = [&](const SatelliteSet& s) {
+    auto write_ephemeris_set = [&](const convert::SatelliteSet& s) {
         write_broadcast_set(s);
         ++counts[s.system].ephemeris;
     };
     // Each satellite's set from the source that set_source chooses.
-    std::vector<SatelliteSet> glonass_almanac_sets = rinex_element_sets(
+    std::vector<convert::SatelliteSet> glonass_almanac_sets = convert::rinex_element_sets(
         convert::glonass_almanac_ephemerides(collector, static_cast<int>(*week), gps_minus_utc), leap_seconds_,
         broadcast_identity(), unknown_satellite_reason());
     console::set_text_colour(console::magenta);
-    std::vector<const SatelliteSet*> left_out;
+    std::vector<const convert::SatelliteSet*> left_out;
     // Satellites whose ephemerides gave no set but the almanac did: GPS
     // PRNs, GLONASS slots plus 100.
     std::set<int> almanac_instead;
     for (const convert::LogChoice& c : convert::choose_log_sets(sets, almanac, glonass_almanac_sets)) {
         switch (c.source) {
-        case SetSource::ephemeris:
+        case convert::SetSource::ephemeris:
             if (c.ephemeris->written()) write_ephemeris_set(*c.ephemeris);
             else write_broadcast_set(*c.ephemeris);
             break;
-        case SetSource::almanac:
+        case convert::SetSource::almanac:
             if (c.system == 'R') {
                 write_ephemeris_set(*c.glonass_almanac);
                 --counts['R'].ephemeris;
@@ -165,7 +165,7 @@ void Converter::run_ubx() {
             }
             if (c.ephemeris) almanac_instead.insert(c.prn + (c.system == 'R' ? 100 : 0));
             break;
-        case SetSource::none:
+        case convert::SetSource::none:
             if (c.glonass_almanac) left_out.push_back(c.glonass_almanac);
             break;
         }
@@ -174,7 +174,7 @@ void Converter::run_ubx() {
 
     console::set_text_colour(console::white);
     for (char system : std::string_view("GRJEC")) {
-        bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const SatelliteSet& s) {
+        bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const convert::SatelliteSet& s) {
                          return s.system == system;
                      });
         if (!heard) continue;
@@ -186,7 +186,7 @@ void Converter::run_ubx() {
                                 convert::ubx_system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
     }
     console::set_text_colour(console::yellow);
-    for (const SatelliteSet* s : left_out) {
+    for (const convert::SatelliteSet* s : left_out) {
         const std::string& reason = s->outcome.why;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
                                 almanac_instead.count(s->prn + (s->system == 'R' ? 100 : 0))

@@ -3,8 +3,8 @@
 #include "console/console.h"
 #include "kelbrin/side_file.h"
 #include "orbit/catalogue_number.h"
-#include "yuma/line_reader.h"
-#include "yuma/number_text.h"
+#include "text/line_reader.h"
+#include "text/number_text.h"
 
 #include <string_view>
 
@@ -19,7 +19,7 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 // False when the line starts with a PRN 1..39 but is not of the form.
 bool take_line(XrefTable& table, std::string_view line) {
     if (line.size() > used_columns) line = line.substr(0, used_columns);
-    std::int64_t prn = yuma::read_integer(line);
+    std::int64_t prn = text::read_integer(line);
     if (prn < 1 || prn >= static_cast<std::int64_t>(table.size())) return true;
     SatelliteXref& entry = table[static_cast<std::size_t>(prn)];
     entry = SatelliteXref{};
@@ -42,12 +42,12 @@ bool designator_well_formed(std::string_view t) {
 std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int* read_error) {
     table.fill(SatelliteXref{});
     std::vector<long> malformed;
-    yuma::LineReader file;
+    text::LineReader file;
     if (!open_side_file(file, name)) return malformed;
     for (;;) {
-        yuma::LineReader::Next next = file.next();
-        if (next == yuma::LineReader::Next::end) break;
-        if (next == yuma::LineReader::Next::line && !take_line(table, file.line()))
+        text::LineReader::Next next = file.next();
+        if (next == text::LineReader::Next::end) break;
+        if (next == text::LineReader::Next::line && !take_line(table, file.line()))
             malformed.push_back(file.line_number());
     }
     if (read_error != nullptr) *read_error = file.error_number();

@@ -2,8 +2,8 @@
 
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/columns.h"
-#include "rinex/compressed_text.h"
 #include "rinex/glonass_checks.h"
+#include "text/compressed_text.h"
 
 #include <array>
 #include <cerrno>
@@ -506,7 +506,7 @@ std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std
     std::size_t next = 0;
     return Parser(
                [&](std::string_view& line, long& number) {
-                   while (next < lines.size() && lines[next].size() > yuma::line_limit) ++next;
+                   while (next < lines.size() && lines[next].size() > text::line_limit) ++next;
                    if (next == lines.size()) return false;
                    line = lines[next++];
                    number = static_cast<long>(next);
@@ -516,15 +516,15 @@ std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std
         .run();
 }
 
-std::variant<NavigationFile, std::string> read_navigation(yuma::LineReader& reader, const std::string& name,
+std::variant<NavigationFile, std::string> read_navigation(text::LineReader& reader, const std::string& name,
                                                           const GpsMinusUtc& gps_minus_utc) {
     auto file = Parser(
                     [&](std::string_view& line, long& number) {
-                        yuma::LineReader::Next next = reader.next();
-                        while (next == yuma::LineReader::Next::long_line) next = reader.next();
+                        text::LineReader::Next next = reader.next();
+                        while (next == text::LineReader::Next::long_line) next = reader.next();
                         number = reader.line_number();
                         line = reader.line();
-                        return next == yuma::LineReader::Next::line;
+                        return next == text::LineReader::Next::line;
                     },
                     gps_minus_utc)
                     .run();
@@ -535,9 +535,9 @@ std::variant<NavigationFile, std::string> read_navigation(yuma::LineReader& read
 
 std::variant<NavigationFile, std::string> read_navigation_file(const std::string& path,
                                                                const GpsMinusUtc& gps_minus_utc) {
-    yuma::LineReader reader;
+    text::LineReader reader;
     if (!reader.open(path)) return "cannot open " + path + ": " + std::strerror(errno);
-    if (looks_like_gzip(reader.head(2))) reader.decode_rest(gzip_decoder());
+    if (text::looks_like_gzip(reader.head(2))) reader.decode_rest(text::gzip_decoder());
     return read_navigation(reader, path, gps_minus_utc);
 }
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "orbit/broadcast_track.h"
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <functional>
 #include <map>
@@ -60,7 +60,7 @@ std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std
 // The same, the lines read one by one from the reader (plain or
 // decompressing), so that a file of any size is never held whole; a failed
 // read refuses the file with "cannot read NAME: reason".
-std::variant<NavigationFile, std::string> read_navigation(yuma::LineReader& reader, const std::string& name,
+std::variant<NavigationFile, std::string> read_navigation(text::LineReader& reader, const std::string& name,
                                                           const GpsMinusUtc& gps_minus_utc = {});
 
 // The same for a file, plain or gzip-compressed; the reason names the file.

@@ -1,6 +1,6 @@
 #include "satellites/satellite_table.h"
 
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <cerrno>
 #include <chrono>
@@ -156,7 +156,7 @@ public:
     // A line longer than the reader takes.
     bool take_long_line(long number) {
         if (block_ != identifier_block && block_ != prn_block) return true;
-        return refuse(number, "longer than " + std::to_string(yuma::line_limit) + " bytes");
+        return refuse(number, "longer than " + std::to_string(text::line_limit) + " bytes");
     }
 
     // False when the table as a whole is incomplete.
@@ -285,7 +285,7 @@ std::variant<SatelliteTable, TableError> read_satellite_table(std::istream& in) 
         }
         started = true;
         if (c == '\r' || too_long) continue;
-        if (line.size() == yuma::line_limit) {
+        if (line.size() == text::line_limit) {
             too_long = true;
             line.clear();
             continue;
@@ -297,16 +297,16 @@ std::variant<SatelliteTable, TableError> read_satellite_table(std::istream& in) 
 }
 
 std::variant<SatelliteTable, TableError> read_satellite_table_file(const std::string& path) {
-    yuma::LineReader reader;
+    text::LineReader reader;
     switch (reader.open_regular(path)) {
-    case yuma::LineReader::RegularOpen::opened: break;
-    case yuma::LineReader::RegularOpen::cannot_open: return TableError{0, path + ": " + std::strerror(errno)};
-    case yuma::LineReader::RegularOpen::not_regular: return TableError{0, path + " is not a regular file"};
+    case text::LineReader::RegularOpen::opened: break;
+    case text::LineReader::RegularOpen::cannot_open: return TableError{0, path + ": " + std::strerror(errno)};
+    case text::LineReader::RegularOpen::not_regular: return TableError{0, path + " is not a regular file"};
     }
     TableBuilder builder;
     bool ok = true;
-    for (yuma::LineReader::Next next = reader.next(); ok && next != yuma::LineReader::Next::end; next = reader.next())
-        ok = next == yuma::LineReader::Next::line ? builder.take_line(reader.line(), reader.line_number())
+    for (text::LineReader::Next next = reader.next(); ok && next != text::LineReader::Next::end; next = reader.next())
+        ok = next == text::LineReader::Next::line ? builder.take_line(reader.line(), reader.line_number())
                                                    : builder.take_long_line(reader.line_number());
     // A read error is no end of the table: what was read may lack PRNs.
     if (ok && reader.error_number() != 0) return TableError{0, path + ": " + std::strerror(reader.error_number())};

@@ -74,7 +74,7 @@ private:
 
 // Reads the table's lines as every reader of the suite does: carriage
 // returns dropped, a Ctrl-Z ends the text, a line longer than
-// yuma::line_limit is passed over (and refuses the table inside its blocks).
+// text::line_limit is passed over (and refuses the table inside its blocks).
 std::variant<SatelliteTable, TableError> read_satellite_table(std::istream& in);
 // The same from a file, read only when it is a regular file: a FIFO or a
 // device is never opened. A file that cannot be opened or read, or is not

@@ -9,8 +9,8 @@ bool blank_line(std::string_view line) { return line.find_first_not_of(" \t") ==
 
 bool Reader::read_header() {
     std::string count_line;
-    if (file_.next() == yuma::LineReader::Next::line) count_line = file_.line();
-    if (file_.next() != yuma::LineReader::Next::line) return false;
+    if (file_.next() == text::LineReader::Next::line) count_line = file_.line();
+    if (file_.next() != text::LineReader::Next::line) return false;
     auto header = sem::read_header(count_line, file_.line());
     if (!header) return false;
     header_ = *header;
@@ -22,14 +22,14 @@ void Reader::find_pending() {
     have_pending_ = false;
     for (;;) {
         switch (file_.next()) {
-        case yuma::LineReader::Next::end:
+        case text::LineReader::Next::end:
             return;
-        case yuma::LineReader::Next::long_line:
+        case text::LineReader::Next::long_line:
             pending_.clear();
             pending_long_line_ = file_.line_number();
             have_pending_ = true;
             return;
-        case yuma::LineReader::Next::line:
+        case text::LineReader::Next::line:
             if (blank_line(file_.line())) continue;
             pending_ = file_.line();
             pending_long_line_ = 0;
@@ -46,10 +46,10 @@ Reader::Next Reader::next() {
     long_line_number_ = pending_long_line_;
     line_count_ = 1;
     while (line_count_ < record_line_count) {
-        yuma::LineReader::Next got = file_.next();
-        if (got == yuma::LineReader::Next::end) break;
-        if (got == yuma::LineReader::Next::line && blank_line(file_.line())) break;
-        if (got == yuma::LineReader::Next::long_line) {
+        text::LineReader::Next got = file_.next();
+        if (got == text::LineReader::Next::end) break;
+        if (got == text::LineReader::Next::line && blank_line(file_.line())) break;
+        if (got == text::LineReader::Next::long_line) {
             if (long_line_number_ == 0) long_line_number_ = file_.line_number();
             lines_[line_count_].clear();
         } else {

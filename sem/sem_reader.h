@@ -5,7 +5,7 @@
 #pragma once
 
 #include "sem/sem_text.h"
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <array>
 #include <cstddef>
@@ -15,7 +15,7 @@ namespace sem {
 
 class Reader {
 public:
-    explicit Reader(yuma::LineReader& file) : file_(file) {}
+    explicit Reader(text::LineReader& file) : file_(file) {}
 
     // Reads the two header lines; false when they are no SEM header.
     bool read_header();
@@ -43,7 +43,7 @@ private:
     // Moves pending_ onto the next line that is not blank.
     void find_pending();
 
-    yuma::LineReader& file_;
+    text::LineReader& file_;
     Header header_;
     std::array<std::string, record_line_count> lines_;
     std::size_t line_count_ = 0;

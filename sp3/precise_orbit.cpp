@@ -1,7 +1,7 @@
 #include "sp3/precise_orbit.h"
 
 #include "rinex/columns.h"
-#include "rinex/compressed_text.h"
+#include "text/compressed_text.h"
 
 #include <charconv>
 #include <chrono>
@@ -150,9 +150,9 @@ std::variant<PreciseOrbitFile, std::string> parse_precise_orbit(const std::vecto
 }
 
 std::variant<PreciseOrbitFile, std::string> read_precise_orbit_file(const std::string& path) {
-    auto text = rinex::read_text_lines(path);
+    auto text = text::read_text_lines(path);
     if (auto* why = std::get_if<std::string>(&text)) return *why;
-    auto file = parse_precise_orbit(std::get<rinex::TextLines>(text).lines);
+    auto file = parse_precise_orbit(std::get<text::TextLines>(text).lines);
     if (auto* why = std::get_if<std::string>(&file)) return path + ": " + *why;
     return file;
 }

@@ -1,7 +1,7 @@
 #include "tools/almanac_source.h"
 
-#include "yuma/dos_text.h"
-#include "yuma/number_text.h"
+#include "text/dos_text.h"
+#include "text/number_text.h"
 
 #include <cctype>
 #include <sstream>
@@ -31,7 +31,7 @@ std::vector<yuma::AlmanacRecord> parse_yuma_text(const std::string& text) {
         if (start == std::string::npos) continue;
         label = label.substr(start);
         const char* value_text = line.c_str() + colon + 1;
-        double value = yuma::read_real(value_text);
+        double value = text::read_real(value_text);
         if (starts_with(label, "id")) current.prn = static_cast<std::int16_t>(value);
         else if (starts_with(label, "health")) current.health = static_cast<std::int16_t>(value);
         else if (starts_with(label, "eccentricity")) current.eccentricity = value;
@@ -54,7 +54,7 @@ std::vector<yuma::AlmanacRecord> parse_yuma_text(const std::string& text) {
 }
 
 std::optional<std::vector<yuma::AlmanacRecord>> read_yuma_file(const std::string& path) {
-    yuma::DosTextReader file;
+    text::DosTextReader file;
     if (!file.open(path)) return std::nullopt;
     std::string text, line;
     while (file.read_line(line, 4096)) text += line;

@@ -1,9 +1,9 @@
 #include "wimbrell/nmea_scan.h"
 
 #include "console/console.h"
+#include "text/line_reader.h"
 #include "wimbrell/quit.h"
 #include "wimbrell/sentence_check.h"
-#include "yuma/line_reader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,16 +11,16 @@
 namespace wimbrell {
 void scan_nmea_file(const std::string& file_name, const std::string& shown_name, const std::string& unopened_name,
                     GpalmState& state) {
-    yuma::LineReader reader;
+    text::LineReader reader;
     if (!reader.open(file_name)) {
         int reason = errno;
         quit_with_error("Could NOT find file < " + unopened_name + " >: " + std::strerror(reason));
     }
 
     for (;;) {
-        yuma::LineReader::Next next = reader.next();
-        if (next == yuma::LineReader::Next::end) break;
-        if (next == yuma::LineReader::Next::long_line) continue;
+        text::LineReader::Next next = reader.next();
+        if (next == text::LineReader::Next::end) break;
+        if (next == text::LineReader::Next::long_line) continue;
         std::string_view nmea_line = reader.line();
         switch (check_sentence(nmea_line)) {
         case SentenceCheck::checksum_right:

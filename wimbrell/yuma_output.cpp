@@ -1,10 +1,10 @@
 #include "wimbrell/yuma_output.h"
 
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 namespace wimbrell {
 
-std::string yuma_file_name(const GpalmState& state) { return yuma::format_text("YUMA%d.TXT", state.gpalm_week); }
+std::string yuma_file_name(const GpalmState& state) { return text::format_text("YUMA%d.TXT", state.gpalm_week); }
 
 int converter_week(const GpalmState& state) {
     if (state.received_week >= 1024 && state.received_week <= 4095) return static_cast<int>(state.received_week);

@@ -53,9 +53,9 @@ bool RecordScanner::next_record() {
     value_start_ = 0;
     if (!have_pending_) {
         for (;;) {
-            LineReader::Next next = file_.next();
-            if (next == LineReader::Next::end) return false;
-            if (next == LineReader::Next::line && holds_id(file_.line())) break;
+            text::LineReader::Next next = file_.next();
+            if (next == text::LineReader::Next::end) return false;
+            if (next == text::LineReader::Next::line && holds_id(file_.line())) break;
         }
         pending_.assign(file_.line());
     }
@@ -70,12 +70,12 @@ bool RecordScanner::next_record() {
     };
     add_line(pending_);
     for (;;) {
-        LineReader::Next next = file_.next();
-        if (next == LineReader::Next::end) {
+        text::LineReader::Next next = file_.next();
+        if (next == text::LineReader::Next::end) {
             ends_file_ = true;
             break;
         }
-        if (next == LineReader::Next::long_line) {
+        if (next == text::LineReader::Next::long_line) {
             if (long_line_number_ == 0) long_line_number_ = file_.line_number();
             continue;
         }

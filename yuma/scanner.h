@@ -8,7 +8,7 @@
 // searched; later ones are read past, so memory stays flat on any file.
 #pragma once
 
-#include "yuma/line_reader.h"
+#include "text/line_reader.h"
 
 #include <cstddef>
 #include <optional>
@@ -19,7 +19,7 @@
 
 namespace yuma {
 
-inline constexpr std::size_t record_text_limit = 16 * line_limit;
+inline constexpr std::size_t record_text_limit = 16 * text::line_limit;
 
 enum class ScanResult {
     found,          // value_text() holds the text after the keyword's colon
@@ -29,7 +29,7 @@ enum class ScanResult {
 
 class RecordScanner {
 public:
-    explicit RecordScanner(LineReader& file) : file_(file) {}
+    explicit RecordScanner(text::LineReader& file) : file_(file) {}
 
     // Moves to the next record and onto its "ID:" line. False when the file
     // holds no further record.
@@ -72,7 +72,7 @@ private:
     // the line's index and the position in it.
     std::optional<std::pair<std::size_t, std::size_t>> locate(std::string_view keyword, std::size_t from) const;
 
-    LineReader& file_;
+    text::LineReader& file_;
     std::string text_;          // the record's lines, each behind a line feed
     std::string folded_;        // text_ with a..z folded to A..Z
     std::vector<Span> lines_;

@@ -1,6 +1,6 @@
 #include "dostrup/pages.h"
 #include "dostrup/tests/fatal_for_tests.h"
-#include "yuma/number_text.h"
+#include "text/number_text.h"
 
 #include "tests/support/scratch_directory.h"
 
@@ -30,7 +30,7 @@ AlmanacPage page_of(std::initializer_list<int> bytes) {
 const AlmanacPage example = page_of({0x41, 0x27, 0x10, 0x90, 0x0A, 0x3D, 0xFD, 0x4A, 0x00, 0xA1, 0x0D, 0x8E,
                                      0x3F, 0x12, 0x34, 0x80, 0x00, 0x01, 0xC0, 0x00, 0x00, 0x02, 0xFF, 0xEC});
 
-std::string e(double value) { return yuma::format_text("%.10E", value); }
+std::string e(double value) { return text::format_text("%.10E", value); }
 
 TEST(PageDecoding, ExamplePage) {
     yuma::AlmanacRecord r = dostrup::decode_page(example, 62);

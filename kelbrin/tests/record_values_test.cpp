@@ -20,7 +20,7 @@ RecordLines example_lines() {
 }
 
 TEST(RecordValues, WorkedExampleIsRead) {
-    RecordValues v;
+    convert::RecordValues v;
     EXPECT_EQ(read_record_values(example_lines(), v), std::nullopt);
     EXPECT_EQ(v.prn, 7);
     EXPECT_EQ(v.eccentricity, 0.5123456789E-002);
@@ -48,7 +48,7 @@ TEST(RecordValues, ValuesThatMakeNoValidSetAreRefusedByTheirKeyword) {
     for (const Case& c : cases) {
         RecordLines lines = example_lines();
         lines[c.keyword].value_text = c.text;
-        RecordValues v;
+        convert::RecordValues v;
         auto bad = read_record_values(lines, v);
         if (c.refused) EXPECT_EQ(bad, c.keyword) << record_keywords[c.keyword] << c.text;
         else EXPECT_EQ(bad, std::nullopt) << record_keywords[c.keyword] << c.text;
@@ -71,7 +71,7 @@ TEST(RecordValues, AnythingButBlanksAfterTheNumberIsRefused) {
     for (const Case& c : cases) {
         RecordLines lines = example_lines();
         lines[c.keyword].value_text = c.text;
-        RecordValues v;
+        convert::RecordValues v;
         auto bad = read_record_values(lines, v);
         if (c.refused) EXPECT_EQ(bad, c.keyword) << record_keywords[c.keyword] << '"' << c.text << '"';
         else EXPECT_EQ(bad, std::nullopt) << record_keywords[c.keyword] << '"' << c.text << '"';
@@ -82,7 +82,7 @@ TEST(RecordValues, AnythingButBlanksAfterTheNumberIsRefused) {
 TEST(RecordValues, NegativeZeroIsZero) {
     RecordLines lines = example_lines();
     for (std::size_t k : {1, 3, 5, 6, 7}) lines[k].value_text = " -0.0000000000E+000";
-    RecordValues v;
+    convert::RecordValues v;
     ASSERT_EQ(read_record_values(lines, v), std::nullopt);
     for (double value : {v.eccentricity, v.inclination, v.right_ascension_at_toa, v.argument_of_perigee, v.mean_anomaly})
         EXPECT_FALSE(std::signbit(value));
@@ -92,7 +92,7 @@ TEST(RecordValues, NulByteAndFirstBadValue) {
     RecordLines lines = example_lines();
     lines[6].holds_nul = true;
     lines[7].value_text = " x";
-    RecordValues v;
+    convert::RecordValues v;
     EXPECT_EQ(read_record_values(lines, v), 6u);
     lines[6].holds_nul = false;
     EXPECT_EQ(read_record_values(lines, v), 7u);

@@ -1,6 +1,6 @@
 #include "kelbrin/sgp4_check.h"
 
-#include "kelbrin/record_conversion.h"
+#include "convert/record_conversion.h"
 #include "kelbrin/tle_writer.h"
 #include "orbit/sgp4.h"
 #include "orbit/two_line_elements.h"
@@ -14,7 +14,7 @@ namespace {
 using namespace kelbrin;
 
 std::string lines_of(double eccentricity, double sqrt_a, double mean_anomaly) {
-    RecordValues v;
+    convert::RecordValues v;
     v.prn = 7;
     v.eccentricity = eccentricity;
     v.time_of_applicability = 405504;
@@ -24,7 +24,7 @@ std::string lines_of(double eccentricity, double sqrt_a, double mean_anomaly) {
     v.argument_of_perigee = 0.87654321;
     v.mean_anomaly = mean_anomaly;
     v.week = 261;
-    return element_set_lines(convert_values(v, 2024, OffsetSetting{}).set, XrefTable{});
+    return element_set_lines(convert::convert_values(v, 2024, OffsetSetting{}).set, XrefTable{});
 }
 
 // The model's verdict on the lines as written, at the epoch first and then

@@ -1,5 +1,5 @@
-#include "rinex/compressed_text.h"
 #include "rinex/navigation_file.h"
+#include "text/compressed_text.h"
 
 #include <gtest/gtest.h>
 
@@ -201,15 +201,15 @@ TEST(RinexNavigationFile, ReadErrorsNameTheFileAndTheReason) {
     ASSERT_TRUE(std::holds_alternative<std::string>(directory));
     EXPECT_NE(std::get<std::string>(directory).find("Is a directory"), std::string::npos);
 
-    EXPECT_EQ(rinex::lines_of("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(text::lines_of("a\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
 }
 
 // The decompressed text of a gzip file, line by line, or the read's reason.
 std::string gunzip_lines(const std::string& path, std::vector<std::string>& lines) {
-    yuma::LineReader reader;
+    text::LineReader reader;
     if (!reader.open(path)) return "cannot open";
-    if (rinex::looks_like_gzip(reader.head(2))) reader.decode_rest(rinex::gzip_decoder());
-    while (reader.next() == yuma::LineReader::Next::line) lines.emplace_back(reader.line());
+    if (text::looks_like_gzip(reader.head(2))) reader.decode_rest(text::gzip_decoder());
+    while (reader.next() == text::LineReader::Next::line) lines.emplace_back(reader.line());
     return reader.error_number() ? reader.error_text() : "";
 }
 

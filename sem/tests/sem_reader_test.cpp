@@ -16,7 +16,7 @@ protected:
     // for a whole record, "<PRN line>:cut <lines>[:end]" for one cut short,
     // "<PRN line>:long <line number>" for one with a line passed over.
     static std::vector<std::string> records_of(const std::string& name, sem::Header* header = nullptr) {
-        yuma::LineReader file;
+        text::LineReader file;
         EXPECT_TRUE(file.open(name));
         sem::Reader reader(file);
         EXPECT_TRUE(reader.read_header());
@@ -79,7 +79,7 @@ TEST_F(SemReaderTest, BlankLinesSeparateRecordsAndCutThemShort) {
 
 TEST_F(SemReaderTest, ALineTooLongTakesItsPlaceInTheRecord) {
     std::string second = record(2);
-    second.replace(second.find("63"), 2, std::string(yuma::line_limit + 1, '6'));
+    second.replace(second.find("63"), 2, std::string(text::line_limit + 1, '6'));
     put("long.al3", "2 LONG\n862 319488\n\n" + record(1) + "\n" + second);
     // Header 2 lines, blank, 8 lines, blank, PRN line: the SVN is line 14.
     EXPECT_EQ(records_of("long.al3"), (std::vector<std::string>{"1", "2:long 14"}));

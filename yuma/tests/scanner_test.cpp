@@ -1,5 +1,5 @@
+#include "text/line_reader.h"
 #include "yuma/scanner.h"
-#include "yuma/line_reader.h"
 
 #include "tests/support/scratch_directory.h"
 
@@ -46,7 +46,7 @@ protected:
         return "";
     }
 
-    yuma::LineReader file_;
+    text::LineReader file_;
     yuma::RecordScanner scanner_{file_};
 };
 

@@ -1,0 +1,84 @@
+#include "convert/record_conversion.h"
+
+#include "convert/plain_sidereal.h"
+
+#include <cmath>
+#include <limits>
+
+namespace convert {
+namespace {
+
+constexpr double sqrt_earth_gravity = 19964981.8432174;  // m^1.5/s, root of 3.986005e14
+constexpr double earth_rotation_degrees = 0.0041780742;  // degrees per second
+
+double positive_degrees(double radians) {
+    double degrees = radians_to_degrees(radians);
+    return degrees < 0 ? degrees + 360 : degrees;
+}
+
+bool fits_32_bits(double value) {
+    return std::isfinite(value) && value > -2147483649.0 && value < 2147483648.0;
+}
+
+// Two-digit years 57..99 stand for 1957..1999 and 0..56 for 2000..2056 in
+// the element set and in the sidereal angle; other years have no form there.
+bool year_representable(std::int64_t year) { return year >= 1957 && year <= 2056; }
+
+bool all_finite(const kelbrin::ElementSet& s) {
+    for (double v : {s.epoch_day, s.inclination, s.right_ascension, s.eccentricity_e7,
+                     s.argument_of_perigee, s.mean_anomaly, s.mean_motion})
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
+} // namespace
+
+Conversion convert_values(const RecordValues& values, int clock_year, const kelbrin::OffsetSetting& offset,
+                          const kelbrin::LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
+    Conversion c;
+    kelbrin::ElementSet& s = c.set;
+    s.prn = values.prn;
+    s.eccentricity_e7 = values.eccentricity * 10000000.0;
+    s.inclination = positive_degrees(values.inclination);
+    s.mean_motion = sqrt_earth_gravity / (values.sqrt_a * values.sqrt_a * values.sqrt_a) * 86400.0 / stored_two_pi;
+    s.right_ascension = positive_degrees(values.right_ascension_at_toa);
+    s.argument_of_perigee = positive_degrees(values.argument_of_perigee);
+    s.mean_anomaly = positive_degrees(values.mean_anomaly);
+    c.week_as_read = values.week;
+
+    if (values.sqrt_a == 0 || !std::isfinite(s.mean_motion)) {
+        c.problem = ConversionProblem::bad_sqrt_a;
+        return c;
+    }
+    if (!fits_32_bits(values.time_of_applicability)) {
+        c.problem = ConversionProblem::out_of_range;
+        return c;
+    }
+    s.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
+    s.week = reference_week ? kelbrin::resolve_week_near(values.week, *reference_week) : kelbrin::resolve_week(values.week, clock_year);
+    c.instant = kelbrin::gps_instant(s.week, s.toa_seconds);
+    c.listed_gps_utc_offset = kelbrin::gps_minus_utc_at(leap_seconds, c.instant);
+    c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
+    // Year, day and the sidereal angle below all come from the epoch's UTC instant.
+    kelbrin::TleEpoch epoch = kelbrin::utc_tle_epoch_of(c.instant, c.gps_utc_offset);
+    if (!year_representable(kelbrin::calendar_of(c.instant).year) || !year_representable(epoch.year)) {
+        c.problem = ConversionProblem::out_of_range;
+        return c;
+    }
+    s.epoch_year = epoch.epoch_year;
+    s.epoch_day = epoch.epoch_day;
+
+    double rotation = s.toa_seconds * earth_rotation_degrees;
+    rotation = rotation / 360;
+    rotation = rotation - std::floor(rotation);
+    rotation = rotation * 360;
+    s.right_ascension = s.right_ascension - rotation;
+    if (s.right_ascension < 0) s.right_ascension += 360;
+    s.right_ascension = plain_sidereal_angle(s.epoch_year, s.epoch_day) + s.right_ascension;
+    if (s.right_ascension > 360) s.right_ascension -= 360;
+
+    if (!all_finite(s)) c.problem = ConversionProblem::out_of_range;
+    return c;
+}
+
+} // namespace convert

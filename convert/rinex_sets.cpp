@@ -1,0 +1,152 @@
+#include "convert/rinex_sets.h"
+
+#include "convert/fit_and_check.h"
+#include "kelbrin/time_scales.h"
+#include "kelbrin/tle_writer.h"
+#include "orbit/catalogue_number.h"
+#include "orbit/osculating_elements.h"
+#include "text/number_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numbers>
+#include <string_view>
+
+namespace convert {
+namespace {
+
+constexpr std::string_view systems_in_order = "GRECJI";
+int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
+
+// The set's three lines through the writer, with its name line and its
+// identity in line 1 and line 2.
+std::string set_lines(const std::string& name, const kelbrin::ElementSet& set, const kelbrin::SatelliteIdentity& identity) {
+    std::string lines = kelbrin::element_set_lines(set, kelbrin::XrefTable{}, &identity);
+    return name + lines.substr(lines.find('\n'));
+}
+
+// TEME position (km) and velocity (km/s) of the broadcast orbit at a GPS
+// time, the velocity by central differences over one second.
+std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::BroadcastEphemeris& o,
+                                                                   double gps_seconds, double gps_utc_offset_s) {
+    auto at = [&](double t) { return orbit::track_point(orbit::position_ecef_m(o, t), t, gps_utc_offset_s, 0).teme_km; };
+    auto before = at(gps_seconds - 1), now = at(gps_seconds), after = at(gps_seconds + 1);
+    return {now, {(after[0] - before[0]) / 2, (after[1] - before[1]) / 2, (after[2] - before[2]) / 2}};
+}
+
+// Orbits with a longer period are in SDP4's one-day resonance class
+// (mean motion below 0.0052359877 rad/min, orbit/deep_space_resonance.cpp):
+// fitted to less than one revolution, their sets were kilometres off the
+// next day in bench/truth, even fitted to the precise orbit itself.
+constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
+
+void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
+                   const kelbrin::LeapSecondTable& leap_seconds, const kelbrin::SatelliteIdentity& satellite, double from, double to) {
+    // A catalogue number beyond Alpha-5 has no place in line 1: the set is
+    // fitted and checked in lines that carry the PRN, for the OMM file.
+    bool catalogue_fits = satellite.catalogue_number <= orbit::highest_alpha5_catalogue_number;
+    const kelbrin::SatelliteIdentity identity = catalogue_fits ? satellite : kelbrin::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
+    const orbit::BroadcastEphemeris& newest = *std::max_element(
+        ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
+            return orbit::reference_gps_seconds(a) < orbit::reference_gps_seconds(b);
+        });
+    double epoch_gps = orbit::reference_gps_seconds(newest);
+    kelbrin::Instant gps_instant = kelbrin::gps_epoch_instant + static_cast<kelbrin::Instant>(std::llround(epoch_gps));
+    int offset = kelbrin::gps_minus_utc_at(leap_seconds, gps_instant);
+    kelbrin::TleEpoch epoch = kelbrin::tle_epoch_of(gps_instant - offset);
+
+    // The start: the osculating orbit at the epoch.
+    convert::FitPlan plan;
+    plan.start = convert::Start::osculating;
+    plan.start_set.prn = static_cast<std::int16_t>(s.prn);
+    plan.start_set.epoch_year = epoch.epoch_year;
+    plan.start_set.epoch_day = epoch.epoch_day;
+    auto [position, velocity] = teme_state(newest, epoch_gps, offset);
+    plan.start_set = convert::with_elements(plan.start_set, orbit::osculating_elements({}, position, velocity));
+    plan.lines_of = [&](const kelbrin::ElementSet& set) { return set_lines(s.name, set, identity); };
+    plan.tracks_of = [&](const orbit::TwoLineElements& start) {
+        // The period of the osculating orbit at the epoch, for either kind of ephemeris.
+        double revolution_s = 86400.0 / start.mean_motion_rev_per_day;
+        bool one_day = revolution_s > one_day_orbit_s;
+        orbit::Extrapolation extrapolation = one_day ? orbit::Extrapolation{one_day_extrapolation_s, one_day_extrapolated_weight}
+                                                     : orbit::Extrapolation{extrapolation_s, extrapolated_weight};
+        convert::Tracks tracks;
+        tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - extrapolation.widening_s,
+                                            to + extrapolation.widening_s, offset, start, sample_step_s, extrapolation);
+        double arc_s = tracks.fit.points.empty() ? 0
+                                                 : (tracks.fit.points.back().minutes_since_epoch -
+                                                    tracks.fit.points.front().minutes_since_epoch) * 60;
+        if (one_day && arc_s < revolution_s) {
+            tracks.refusal = text::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
+                                               "than one revolution (%.1f h)", extrapolation.widening_s / 3600,
+                                               arc_s / 3600, revolution_s / 3600);
+            return tracks;
+        }
+        // Measured against the broadcast orbit where the ephemerides hold.
+        tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, start, sample_step_s);
+        return tracks;
+    };
+    plan.worst_rms_km = worst_fit_rms_km;
+    plan.check_days_around_epoch = true;
+    s.outcome = convert::fit_and_check(plan);
+    if (!s.fitted()) return;
+    s.lines = set_lines(s.name, s.outcome.set, identity);
+    s.identity = satellite;
+    if (!catalogue_fits)
+        s.outcome.why = text::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
+                                          satellite.catalogue_number, orbit::highest_alpha5_catalogue_number);
+}
+
+} // namespace
+
+bool SatelliteSet::beyond_alpha5() const {
+    return fitted() && identity.catalogue_number > orbit::highest_alpha5_catalogue_number;
+}
+
+std::string system_label(char system) {
+    switch (system) {
+    case 'G': return "GPS";
+    case 'E': return "GAL";
+    case 'C': return "BDS";
+    case 'J': return "QZS";
+    case 'R': return "GLO";
+    case 'I': return "IRN";
+    }
+    return std::string(1, system);
+}
+
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const kelbrin::LeapSecondTable& leap_seconds,
+                                             const IdentityLookup& identity, const std::string& unknown_reason) {
+    std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
+    for (const rinex::Ephemeris& e : file.ephemerides)
+        by_satellite[{system_order(e.system), e.prn}].push_back(e.broadcast);
+
+    std::vector<SatelliteSet> sets;
+    for (const auto& [key, ephemerides] : by_satellite) {
+        SatelliteSet s;
+        s.system = systems_in_order[key.first];
+        s.prn = rinex::element_set_prn(s.system, key.second);
+        s.name = system_label(s.system) + " PRN=";
+        text::append_zero_filled(s.name, s.prn, 2);
+
+        orbit::CoveredSpan span = orbit::covered_span(ephemerides);
+        double from = std::max(span.from_gps_seconds, span.to_gps_seconds - longest_fit_s);
+        s.span_hours = (span.to_gps_seconds - from) / 3600.0;
+        s.newest_reference_gps_seconds = 0;
+        for (const auto& e : ephemerides)
+            s.newest_reference_gps_seconds = std::max(s.newest_reference_gps_seconds, orbit::reference_gps_seconds(e));
+        if (span.to_gps_seconds - from < shortest_span_s) {
+            s.outcome = convert::Outcome::refused(
+                text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours));
+        } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
+            fit_satellite(s, ephemerides, leap_seconds, *who, from, span.to_gps_seconds);
+        } else {
+            s.outcome = convert::Outcome::refused(unknown_reason);
+        }
+        sets.push_back(std::move(s));
+    }
+    return sets;
+}
+
+} // namespace convert

@@ -1,0 +1,82 @@
+// Fitted element sets from the broadcast ephemerides of a navigation file:
+// per satellite, the mean elements that make SGP4/SDP4 follow its broadcast
+// orbit over the span its ephemerides cover (at most the last three days),
+// with the epoch at its newest reference time. A satellite of a one-day
+// orbit (IGSO, geostationary, QZSS) whose samples span less than one
+// revolution gets no set: such a fit can be kilometres off a day later.
+#pragma once
+
+#include "convert/outcome.h"
+#include "kelbrin/element_set.h"
+#include "kelbrin/leap_seconds.h"
+#include "kelbrin/satellite_identity.h"
+#include "orbit/accuracy.h"
+#include "rinex/navigation_file.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace convert {
+
+// The satellite that held a system's PRN (RINEX letter and number as the
+// file gives them) at a GPS time (seconds since 1980-01-06), when known.
+using IdentityLookup = std::function<std::optional<kelbrin::SatelliteIdentity>(char system, int prn, double gps_seconds)>;
+
+inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
+inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
+inline constexpr double sample_step_s = 600.0;          // one sample every 10 minutes
+// Where no ephemeris covers a sample (a gap, the hours before the first and
+// after the last) the nearest one is extrapolated up to this far beyond its
+// fit interval, its samples weighing this much in the fit: a broadcast orbit
+// drifts off far more slowly than an element set fitted without them. Chosen
+// by bench/truth (bench/truth.md): it halves the worst forecast of the next
+// 12 hours and brings the sets over a day of station data to the model's
+// limit.
+inline constexpr double extrapolation_s = 4 * 3600.0;
+inline constexpr double extrapolated_weight = 0.3;
+// A one-day orbit (BeiDou GEO and IGSO, QZSS) moves little in a few hours
+// and its broadcast orbit drifts off slowly: its ephemerides are extrapolated
+// twice as far, at full weight. bench/truth (bench/truth.md): the BeiDou
+// GEO/IGSO sets of a station's day come to 1.11 times the model's limit
+// (1.21 to 1.25 before) and twice as many of them pass the one-revolution
+// rule; their worst 12 hours after a half-day fit is 1.0 km.
+inline constexpr double one_day_extrapolation_s = 8 * 3600.0;
+inline constexpr double one_day_extrapolated_weight = 1.0;
+// A fit farther than this from the broadcast orbit (rms) gives no set: the
+// model follows a navigation satellite's orbit to 0.2 km (1.2 km for an
+// orbit of one revolution a day), so more means ephemerides that do not
+// make one orbit.
+inline constexpr double worst_fit_rms_km = 5.0;
+
+struct SatelliteSet {
+    char system = 'G';
+    int prn = 0;                // as an element set numbers it (QZSS from 193)
+    std::string name;           // "GPS PRN=05"
+    // Fitted, or refused and why: a broadcast satellite has no plain set.
+    // The fitted set's accuracy is against the broadcast orbit.
+    convert::Outcome outcome;
+    std::string lines;          // the three lines, when fitted
+    kelbrin::SatelliteIdentity identity; // its catalogue number and designator, when fitted
+    double span_hours = 0;      // of the fit
+    double newest_reference_gps_seconds = 0;
+
+    bool fitted() const { return outcome.kind == convert::Outcome::Kind::fitted; }
+    // Fitted, but its catalogue number has no form in line 1: its lines
+    // carry the PRN, its set goes to the OMM file only.
+    bool beyond_alpha5() const;
+    // Fitted, and its lines go into the element set file.
+    bool written() const { return fitted() && !beyond_alpha5(); }
+};
+
+// "GPS", "GLO", "GAL", "BDS", "QZS", "IRN".
+std::string system_label(char system);
+
+// One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
+// BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
+// does not know is refused with `unknown_reason`.
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const kelbrin::LeapSecondTable& leap_seconds,
+                                             const IdentityLookup& identity, const std::string& unknown_reason = "");
+
+} // namespace convert
