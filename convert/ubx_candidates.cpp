@@ -85,6 +85,20 @@ rinex::NavigationFile glonass_almanac_ephemerides(const ubx::NavigationCollector
     return file;
 }
 
+rinex::NavigationFile keplerian_almanac_ephemerides(const ubx::NavigationCollector& collector, int week,
+                                                    const std::vector<SatelliteSet>& ephemeris_sets) {
+    rinex::NavigationFile file;
+    for (const gnss::KeplerianEphemeris& a : collector.almanacs(week)) {
+        bool has_set = std::any_of(ephemeris_sets.begin(), ephemeris_sets.end(), [&](const SatelliteSet& s) {
+            return s.system == a.system && s.prn == rinex::element_set_prn(a.system, a.prn) && s.written();
+        });
+        if (has_set) continue;
+        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(a);
+        add(file, a.system, a.prn, ubx_system_name(a.system) + " almanac", orbit::reference_gps_seconds(b), b);
+    }
+    return file;
+}
+
 std::pair<int, int> gps_ephemeris_weeks(const rinex::NavigationFile& broadcast, int week) {
     int oldest = week, newest = week;
     bool any_gps = false;

@@ -3,6 +3,7 @@
 // same form, and the GPS week that dates them.
 #pragma once
 
+#include "convert/rinex_sets.h"
 #include "rinex/navigation_file.h"
 #include "ubx/navigation_collector.h"
 #include "text/line_reader.h"
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace convert {
 
@@ -37,6 +39,12 @@ rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& coll
 // the log's newest time, as broadcast ephemerides.
 rinex::NavigationFile glonass_almanac_ephemerides(const ubx::NavigationCollector& collector, int week,
                                                   int gps_minus_utc);
+
+// The Galileo, BeiDou and QZSS almanacs (dated near the GPS week) of
+// satellites without a set from their ephemerides, as the fit of broadcast
+// ephemerides takes them.
+rinex::NavigationFile keplerian_almanac_ephemerides(const ubx::NavigationCollector& collector, int week,
+                                                    const std::vector<SatelliteSet>& ephemeris_sets);
 
 // The oldest and newest week of the GPS ephemerides (the week given when
 // there are none).

@@ -3,7 +3,8 @@
 // order, each within the stream and no longer than a message may be; what
 // the collector builds from them holds orbits that can be (a semi-major
 // axis above the Earth's surface, an eccentricity in [0, 1), reference
-// times within the week) and almanac records of GPS SV IDs.
+// times within the week) and almanac records of GPS SV IDs; the other
+// systems' almanacs likewise, their weeks near the reference.
 #include "fuzz/fuzz_support.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "ubx/navigation_collector.h"
@@ -57,6 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (const yuma::AlmanacRecord& r : collector.gps_almanac(week))
             if (r.prn < 1 || r.prn > 32) fuzz::property_failed("an almanac record of no GPS SV ID");
+        for (const gnss::KeplerianEphemeris& a : collector.almanacs(week)) {
+            int reference = a.system == 'C' ? week - orbit::gps_week_of_beidou_week_zero : week;
+            if (!a.almanac || std::abs(a.week - reference) > 128) fuzz::property_failed("an almanac's week far off");
+            const auto o = std::get<orbit::KeplerianOrbit>(orbit::broadcast_ephemeris(a).orbit);
+            if (!(o.sqrt_a_m >= 2526 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("an almanac of no orbit");
+            if (!(o.eccentricity >= 0 && o.eccentricity < 1)) fuzz::property_failed("an almanac's eccentricity");
+            if (!(a.toe_s >= 0 && a.toe_s < 604800)) fuzz::property_failed("an almanac's toa outside the week");
+        }
     }
     if (collector.gps_almanac_pages() > ubx::NavigationCollector::gps_almanac_page_count)
         fuzz::property_failed("more almanac pages than there are");

@@ -67,6 +67,13 @@ struct KeplerianEphemeris {
     int codes = 0;
     int l2p_flag = 0;
 
+    // An almanac's orbit in this form (Galileo word types 7-10, BeiDou
+    // almanac pages): no harmonic terms, no mean motion correction, no
+    // inclination rate, toe its time of applicability. It holds for days, and
+    // a BeiDou geostationary satellite's almanac follows the plain Keplerian
+    // algorithm (BDS-SIS-ICD B1I 3.0, section 5.2.4.15).
+    bool almanac = false;
+
     // When the message was sent: seconds of the week above (may be negative
     // or beyond the week when sent in the week before or after toe's).
     std::optional<double> transmission_s;

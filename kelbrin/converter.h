@@ -27,8 +27,6 @@
 
 namespace kelbrin {
 
-struct convert::SatelliteSet;
-
 class Converter {
 public:
     // A form of input other than the YUMA almanac (source_form.cpp).

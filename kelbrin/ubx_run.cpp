@@ -1,6 +1,7 @@
 // The converter's run for a u-blox log: a set fitted to the broadcast orbit
 // for every satellite whose ephemeris the log completes, an almanac set
-// (fitted with --fit) for every GPS satellite heard only in the almanac.
+// for every satellite heard only in the almanac: GPS ones fitted with --fit,
+// GLONASS, Galileo, BeiDou and QZSS ones fitted to the almanac's orbit.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
@@ -64,6 +65,17 @@ bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out) {
         any_value_fault |= e.value_fault;
     }
     return any_value_fault;
+}
+
+// Where almanac_instead numbers a system's satellites.
+int almanac_instead_offset(char system) {
+    switch (system) {
+    case 'R': return 100;
+    case 'E': return 200;
+    case 'C': return 300;
+    case 'J': return 400;
+    }
+    return 0;
 }
 
 // The sets of one system, by where they came from.
@@ -142,31 +154,36 @@ void Converter::run_ubx() {
     std::vector<convert::SatelliteSet> glonass_almanac_sets = convert::rinex_element_sets(
         convert::glonass_almanac_ephemerides(collector, static_cast<int>(*week), gps_minus_utc), leap_seconds_,
         broadcast_identity(), unknown_satellite_reason());
+    std::vector<convert::SatelliteSet> keplerian_almanac_sets = convert::rinex_element_sets(
+        convert::keplerian_almanac_ephemerides(collector, static_cast<int>(*week), sets), leap_seconds_,
+        broadcast_identity(), unknown_satellite_reason());
     console::set_text_colour(console::magenta);
     std::vector<const convert::SatelliteSet*> left_out;
     // Satellites whose ephemerides gave no set but the almanac did: GPS
-    // PRNs, GLONASS slots plus 100.
+    // PRNs, GLONASS slots plus 100, Galileo PRNs plus 200, BeiDou plus 300,
+    // QZSS (from 193) plus 400.
     std::set<int> almanac_instead;
-    for (const convert::LogChoice& c : convert::choose_log_sets(sets, almanac, glonass_almanac_sets)) {
+    for (const convert::LogChoice& c :
+         convert::choose_log_sets(sets, almanac, glonass_almanac_sets, keplerian_almanac_sets)) {
         switch (c.source) {
         case convert::SetSource::ephemeris:
             if (c.ephemeris->written()) write_ephemeris_set(*c.ephemeris);
             else write_broadcast_set(*c.ephemeris);
             break;
         case convert::SetSource::almanac:
-            if (c.system == 'R') {
-                write_ephemeris_set(*c.glonass_almanac);
-                --counts['R'].ephemeris;
-                ++counts['R'].almanac;
+            if (c.almanac_set) {
+                write_ephemeris_set(*c.almanac_set);
+                --counts[c.system].ephemeris;
+                ++counts[c.system].almanac;
             } else if (!write_gps_almanac_set(*c.gps_almanac)) {
                 break;
             } else {
                 ++counts['G'].almanac;
             }
-            if (c.ephemeris) almanac_instead.insert(c.prn + (c.system == 'R' ? 100 : 0));
+            if (c.ephemerides_heard) almanac_instead.insert(c.prn + almanac_instead_offset(c.system));
             break;
         case convert::SetSource::none:
-            if (c.glonass_almanac) left_out.push_back(c.glonass_almanac);
+            if (c.almanac_set) left_out.push_back(c.almanac_set);
             break;
         }
         if (c.ephemeris_left_out()) left_out.push_back(c.ephemeris);
@@ -179,9 +196,9 @@ void Converter::run_ubx() {
                      });
         if (!heard) continue;
         const SystemCount& c = counts[system];
-        // GPS almanac sets are converted as YUMA records are; GLONASS ones
-        // are always fitted to the almanac's orbit.
-        const char* how = system == 'R' ? " (fitted)" : options_.fit ? " (fitted where the fit is better)" : " (plain)";
+        // GPS almanac sets are converted as YUMA records are; the other
+        // systems' are always fitted to the almanac's orbit.
+        const char* how = system != 'G' ? " (fitted)" : options_.fit ? " (fitted where the fit is better)" : " (plain)";
         console::console_printf("\r\n%s: %d set(s) fitted to broadcast ephemerides, %d from the almanac%s",
                                 convert::ubx_system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
     }
@@ -189,7 +206,7 @@ void Converter::run_ubx() {
     for (const convert::SatelliteSet* s : left_out) {
         const std::string& reason = s->outcome.why;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
-                                almanac_instead.count(s->prn + (s->system == 'R' ? 100 : 0))
+                                almanac_instead.count(s->prn + almanac_instead_offset(s->system))
                                     ? " (its almanac set is written)"
                                     : "");
     }

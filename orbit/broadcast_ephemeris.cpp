@@ -18,6 +18,7 @@ double week_start_gps_seconds(char system, int week) {
 }
 
 double fit_half_interval_s(const gnss::KeplerianEphemeris& e) {
+    if (e.almanac) return almanac_half_interval_s;
     switch (e.system) {
     case 'G':
     case 'J': return e.fit_interval_h > 0 && e.fit_interval_h <= 168 ? e.fit_interval_h * 1800 : 7200;
@@ -58,7 +59,7 @@ BroadcastEphemeris broadcast_ephemeris(const gnss::KeplerianEphemeris& e) {
     o.inclination_rate_rad_per_s = e.idot_rad_per_s;
     o.node_rate_rad_per_s = e.omega_dot_rad_per_s;
     o.corrections = {e.cuc_rad, e.cus_rad, e.crc_m, e.crs_m, e.cic_rad, e.cis_rad};
-    o.beidou_geostationary = e.system == 'C' && gnss::beidou_geostationary(e.prn);
+    o.beidou_geostationary = e.system == 'C' && gnss::beidou_geostationary(e.prn) && !e.almanac;
     return {o, fit_half_interval_s(e)};
 }
 

@@ -1,20 +1,11 @@
 #include "ubx/assistance.h"
 
+#include "ubx/little_endian.h"
+
 #include <cmath>
 
 namespace ubx {
 namespace {
-
-std::uint32_t u4(const std::vector<std::uint8_t>& p, std::size_t at) {
-    return p[at] | static_cast<std::uint32_t>(p[at + 1]) << 8 | static_cast<std::uint32_t>(p[at + 2]) << 16 |
-           static_cast<std::uint32_t>(p[at + 3]) << 24;
-}
-std::int32_t i4(const std::vector<std::uint8_t>& p, std::size_t at) { return static_cast<std::int32_t>(u4(p, at)); }
-std::uint16_t u2(const std::vector<std::uint8_t>& p, std::size_t at) {
-    return static_cast<std::uint16_t>(p[at] | p[at + 1] << 8);
-}
-std::int16_t i2(const std::vector<std::uint8_t>& p, std::size_t at) { return static_cast<std::int16_t>(u2(p, at)); }
-std::int8_t i1(const std::vector<std::uint8_t>& p, std::size_t at) { return static_cast<std::int8_t>(p[at]); }
 
 double scaled(double value, int power_of_two) { return std::ldexp(value, power_of_two); }
 

@@ -86,9 +86,7 @@ std::optional<gnss::KeplerianEphemeris> d1_ephemeris(int prn, const D1Subframe& 
     e.omega0_rad = scaled(split(s3, 211, 21, 240, 11), -31) * pi;
     e.omega_rad = scaled(split(s3, 251, 11, 270, 21), -31) * pi;
 
-    if (e.toe_s - s1.sow < -302400) ++week;
-    if (e.toe_s - s1.sow > 302400) --week;
-    e.week = week;
+    e.week = week_of_toe(week, e.toe_s, s1.sow);
     e.transmission_s = s1.sow;
     return e;
 }

@@ -34,6 +34,14 @@ std::optional<D1Subframe> d1_subframe(const std::array<std::uint32_t, 10>& words
 std::optional<gnss::KeplerianEphemeris> d1_ephemeris(int prn, const D1Subframe& subframe_1,
                                                      const D1Subframe& subframe_2, const D1Subframe& subframe_3);
 
+// The BDT week of toe: the week of the SOW, moved by one where toe lies
+// over half a week from it.
+inline int week_of_toe(int week_of_sow, double toe_s, double sow_s) {
+    if (toe_s - sow_s < -302400) return week_of_sow + 1;
+    if (toe_s - sow_s > 302400) return week_of_sow - 1;
+    return week_of_sow;
+}
+
 // BeiDou's geostationary satellites broadcast D2, not D1.
 inline bool sends_d1(int prn) { return !gnss::beidou_geostationary(prn); }
 

@@ -1,6 +1,7 @@
 #include "ubx/navigation_collector.h"
 
 #include "orbit/broadcast_ephemeris.h"
+#include "ubx/little_endian.h"
 
 #include <algorithm>
 #include <chrono>
@@ -10,14 +11,6 @@
 
 namespace ubx {
 namespace {
-
-std::uint32_t u4(const std::vector<std::uint8_t>& p, std::size_t at) {
-    return p[at] | static_cast<std::uint32_t>(p[at + 1]) << 8 | static_cast<std::uint32_t>(p[at + 2]) << 16 |
-           static_cast<std::uint32_t>(p[at + 3]) << 24;
-}
-std::uint16_t u2(const std::vector<std::uint8_t>& p, std::size_t at) {
-    return static_cast<std::uint16_t>(p[at] | p[at + 1] << 8);
-}
 
 // The week nearest the reference among those congruent modulo `rollover`.
 int widened(int week, int rollover, int reference) {
@@ -36,6 +29,9 @@ std::string message_name(std::uint8_t message_class, std::uint8_t id) {
     case class_aid << 8 | id_aid_eph: return "AID-EPH";
     case class_mga << 8 | id_mga_gps: return "MGA-GPS";
     case class_mga << 8 | id_mga_glo: return "MGA-GLO";
+    case class_mga << 8 | id_mga_gal: return "MGA-GAL";
+    case class_mga << 8 | id_mga_bds: return "MGA-BDS";
+    case class_mga << 8 | id_mga_qzss: return "MGA-QZSS";
     }
     char name[24];
     std::snprintf(name, sizeof name, "0x%02X 0x%02X", message_class, id);
@@ -55,6 +51,9 @@ char system_of_gnss_id(int gnss_id) {
     }
     return '?';
 }
+
+// A time of the week, seconds: a field that can hold more is damaged beyond it.
+bool within_week(double seconds) { return seconds >= 0 && seconds < 604800; }
 
 std::string satellite_name(char system, int prn) {
     char name[16];
@@ -269,7 +268,13 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
     case 2: s.orbit_2 = lnav_orbit_2(words); break;
     case 3: s.orbit_3 = lnav_orbit_3(words); break;
     default: {
-        if (system != 'G') return;  // QZSS pages carry QZSS's own almanac
+        if (system == 'J' && lnav_data_id(words) == qzss_data_id) {
+            LnavAlmanacPage page = lnav_almanac_page(words);
+            if (auto a = qzss_almanac(page)) almanacs_.insert_or_assign(std::pair{'J', a->prn}, StoredAlmanac{*a});
+            if (page.sv_id == 51) qzss_almanac_time_ = lnav_almanac_time(words);
+            return;
+        }
+        if (system != 'G') return;  // the GPS almanac as GPS satellites send it
         int page = static_cast<int>(std::fmod(std::floor(start_s / 30.0), 25.0)) + 1;
         int sv_id = lnav_page_sv_id(words);
         bool almanac_page = header->subframe == 5 ? page <= 24 : (page >= 2 && page <= 10 && page != 6);
@@ -304,6 +309,12 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
     }
     GalileoSatellite& s = galileo_[prn];
     if (auto time = inav_time(*word)) s.time = time;
+    if (word->type >= 7 && word->type <= 10) {
+        s.almanac_words[static_cast<std::size_t>(word->type - 7)] = word;
+        for (const gnss::KeplerianEphemeris& a : inav_almanacs(s.almanac_words))
+            almanacs_.insert_or_assign(std::pair{'E', a.prn}, StoredAlmanac{a, true});
+        return;
+    }
     if (word->type >= 1 && word->type <= 5) s.types[static_cast<std::size_t>(word->type - 1)] = word;
     for (const auto& t : s.types)
         if (!t) return;
@@ -319,19 +330,29 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
     keep(*e);
 }
 
-// D1 subframes 1 to 3 of one frame; D2 (geostationary satellites) is not
-// decoded.
+// D1 subframes 1 to 3 of one frame, and the almanac pages of subframes 4
+// and 5; of D2 (geostationary satellites) the ten pages of subframe 1 that
+// carry the ephemeris. Both are framed and coded alike.
 void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words) {
-    if (!sends_d1(prn)) return;
     std::array<std::uint32_t, 10> w{};
     std::copy(words.begin(), words.end(), w.begin());
+    std::string name = std::string("a BeiDou ") + (sends_d1(prn) ? "D1" : "D2") + " subframe of " + satellite_name('C', prn);
     if (!d1_bch_holds(w)) {
-        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " fails its BCH code: dropped");
+        problem(frame, name + " fails its BCH code: dropped");
         return;
     }
     auto subframe = d1_subframe(w);
     if (!subframe) {
-        problem(frame, "a BeiDou D1 subframe of " + satellite_name('C', prn) + " without its preamble: dropped");
+        problem(frame, name + " without its preamble: dropped");
+        return;
+    }
+    if (!sends_d1(prn)) {
+        take_beidou_d2(*subframe, prn);
+        return;
+    }
+    if (subframe->subframe == 4 || subframe->subframe == 5) {
+        if (auto time = d1_almanac_time(*subframe)) beidou_almanac_time_ = time;
+        if (auto a = d1_almanac(*subframe)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
         return;
     }
     if (subframe->subframe < 1 || subframe->subframe > 3) return;
@@ -341,6 +362,22 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
     if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
 }
 
+// The pages of D2 subframe 1 are kept by page number; page 10 completes a
+// pass when the nine before it are of the same one (d2_ephemeris checks).
+void NavigationCollector::take_beidou_d2(const D1Subframe& subframe, int prn) {
+    int page = d2_page_number(subframe);
+    if (subframe.subframe != 1 || page < 1 || page > 10) return;
+    auto& pages = beidou_d2_[prn];
+    pages[static_cast<std::size_t>(page - 1)] = subframe;
+    if (page != 10) return;
+    std::array<D1Subframe, 10> pass;
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (!pages[i]) return;
+        pass[i] = *pages[i];
+    }
+    if (auto e = d2_ephemeris(prn, pass)) keep(*e);
+}
+
 void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
     std::string name = satellite_name(e.system, e.prn);
     // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
@@ -348,6 +385,11 @@ void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
     if (!(e.sqrt_a_m >= 2526)) {
         problems_.push_back("the ephemeris of " + name + " gives no orbit (SQRT(A) " + std::to_string(e.sqrt_a_m) +
                             "): dropped");
+        return;
+    }
+    // Reference times beyond the week: damaged likewise.
+    if (!within_week(e.toe_s) || !within_week(e.toc_s)) {
+        problems_.push_back("the ephemeris of " + name + " gives a reference time beyond the week: dropped");
         return;
     }
     auto& stored = ephemerides_[{e.system, e.prn}];
@@ -383,7 +425,7 @@ void NavigationCollector::take_assistance(const Frame& frame) {
                 problem(frame, "an MGA-GPS-EPH of " + std::to_string(p.size()) + " bytes: passed over");
                 return;
             }
-            if (!(e->sqrt_a_m >= 2526)) {
+            if (!(e->sqrt_a_m >= 2526) || !within_week(e->toe_s) || !within_week(e->toc_s)) {
                 problem(frame, "the MGA-GPS-EPH of " + satellite_name('G', e->prn) + " gives no orbit: dropped");
                 return;
             }
@@ -397,6 +439,9 @@ void NavigationCollector::take_assistance(const Frame& frame) {
             almanac_[a->page.sv_id] = a->page;
             almanac_week_[a->page.sv_id] = {a->week_8bit, 256};
         }
+    } else if (frame.message_class == class_mga &&
+               (frame.message_id == id_mga_gal || frame.message_id == id_mga_bds || frame.message_id == id_mga_qzss)) {
+        take_mga_keplerian(frame);
     } else if (frame.message_class == class_mga && frame.message_id == id_mga_glo && !p.empty() &&
                p[0] == mga_type_almanac) {
         auto a = mga_glonass_almanac(p);
@@ -407,6 +452,32 @@ void NavigationCollector::take_assistance(const Frame& frame) {
         }
         mga_glonass_almanac_.insert_or_assign(a->slot, *a);
     }
+}
+
+// UBX-MGA-GAL, -BDS and -QZSS: their -EPH kept as MGA-GPS-EPH are (dated
+// by the reference week), their -ALM as the broadcast almanac pages with
+// their own week. Messages of the other types (health, UTC, ionosphere)
+// are passed over silently.
+void NavigationCollector::take_mga_keplerian(const Frame& frame) {
+    const auto& p = frame.payload;
+    if (p.empty() || (p[0] != mga_type_ephemeris && p[0] != mga_type_almanac)) return;
+    bool ephemeris = p[0] == mga_type_ephemeris;
+    std::optional<gnss::KeplerianEphemeris> e;
+    if (frame.message_id == id_mga_gal) e = ephemeris ? mga_galileo_ephemeris(p) : mga_galileo_almanac(p);
+    else if (frame.message_id == id_mga_bds) e = ephemeris ? mga_beidou_ephemeris(p) : mga_beidou_almanac(p);
+    else e = ephemeris ? mga_qzss_ephemeris(p) : mga_qzss_almanac(p);
+    std::string name = message_name(frame.message_class, frame.message_id) + (ephemeris ? "-EPH" : "-ALM");
+    int highest_prn = frame.message_id == id_mga_gal ? 36 : frame.message_id == id_mga_bds ? 63 : 10;
+    if (!e || e->prn < 1 || e->prn > highest_prn) {
+        problem(frame, "an " + name + " of " + std::to_string(p.size()) + " bytes: passed over");
+        return;
+    }
+    if (!(e->sqrt_a_m >= 2526) || !(e->eccentricity < 1) || !within_week(e->toe_s) || !within_week(e->toc_s)) {
+        problem(frame, "the " + name + " of " + satellite_name(e->system, e->prn) + " gives no orbit: dropped");
+        return;
+    }
+    if (ephemeris) mga_ephemerides_.push_back(*e);
+    else almanacs_.insert_or_assign(std::pair{e->system, e->prn}, StoredAlmanac{*e, true});
 }
 
 // UBX-NAV-TIMEGPS: iTOW (ms), fTOW, week, leapS, valid (bit 0 TOW, bit 1
@@ -469,7 +540,7 @@ std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const 
     std::map<char, std::set<int>> complete;
     for (const auto& [satellite, stored] : ephemerides_)
         if (!stored.empty()) complete[satellite.first].insert(satellite.second);
-    for (const auto& e : mga_ephemerides_) complete['G'].insert(e.prn);
+    for (const auto& e : mga_ephemerides_) complete[e.system].insert(e.prn);
     for (const auto& e : glonass_ephemerides_) complete['R'].insert(e.slot);
     return complete;
 }
@@ -529,9 +600,9 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
             all.push_back(e);
         }
     for (gnss::KeplerianEphemeris e : mga_ephemerides_) {
-        e.week = reference_full_week;
+        e.week = e.system == 'C' ? reference_full_week - orbit::gps_week_of_beidou_week_zero : reference_full_week;
         bool known = std::any_of(all.begin(), all.end(), [&](const auto& old) {
-            return old.system == 'G' && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
+            return old.system == e.system && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
                    old.iode == e.iode;
         });
         if (!known) all.push_back(e);
@@ -540,6 +611,31 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
         return std::make_tuple(std::string_view("GJEC").find(e.system), e.prn, orbit::reference_gps_seconds(e));
     };
     std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
+    return all;
+}
+
+std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int reference_full_week) const {
+    std::vector<gnss::KeplerianEphemeris> all;
+    int beidou_reference = reference_full_week - orbit::gps_week_of_beidou_week_zero;
+    for (char system : std::string_view("ECJ"))
+        for (const auto& [satellite, stored] : almanacs_) {
+            if (satellite.first != system) continue;
+            gnss::KeplerianEphemeris a = stored.almanac;
+            // Below the Earth's surface, or its toa beyond the week: no orbit (see keep).
+            if (!(a.sqrt_a_m >= 2526) || !within_week(a.toe_s)) continue;
+            if (system == 'E') {  // GST week 0 is GPS week 1024
+                a.week = widened(a.week, 4, reference_full_week - 1024) + 1024;
+            } else if (system == 'J') {
+                std::optional<int> week = stored.own_week ? std::optional(a.week) : std::nullopt;
+                if (!week && qzss_almanac_time_) week = qzss_almanac_time_->week_8bit;
+                a.week = week ? widened(*week, 256, reference_full_week) : reference_full_week;
+            } else {
+                std::optional<int> week = stored.own_week ? std::optional(a.week) : std::nullopt;
+                if (!week && beidou_almanac_time_) week = beidou_almanac_time_->week_8bit;
+                a.week = week ? widened(*week, 256, beidou_reference) : beidou_reference;
+            }
+            all.push_back(a);
+        }
     return all;
 }
 

@@ -1,9 +1,11 @@
 // What a u-blox stream tells of the satellites' orbits, gathered frame by
 // frame, so that a live receiver and a log file are read alike: the
 // broadcast subframes (UBX-RXM-SFRBX; UBX-RXM-SFRB of u-blox 5 and 6)
-// assembled into ephemerides and almanac pages, the GPS orbits of the
+// assembled into ephemerides and almanacs (GPS, Galileo, BeiDou, GLONASS;
+// BeiDou D1 and the D2 of its geostationary satellites), the GPS orbits of the
 // assistance messages (UBX-AID-ALM, UBX-AID-EPH, UBX-MGA-GPS-EPH and -ALM),
-// the GLONASS almanacs of UBX-MGA-GLO-ALM,
+// the Galileo, BeiDou and QZSS ones of UBX-MGA-GAL, -BDS and -QZSS (-EPH and
+// -ALM), the GLONASS almanacs of UBX-MGA-GLO-ALM,
 // and the GPS time of the
 // navigation solution (UBX-NAV-TIMEGPS, UBX-NAV-PVT). It prints nothing:
 // what it could not use is kept as lines for the caller to show.
@@ -12,11 +14,16 @@
 #include "gnss/glonass_records.h"
 #include "gnss/keplerian_ephemeris.h"
 #include "ubx/assistance.h"
+#include "ubx/beidou_almanac.h"
 #include "ubx/beidou_d1.h"
+#include "ubx/beidou_d2.h"
 #include "ubx/frame.h"
+#include "ubx/galileo_almanac.h"
 #include "ubx/galileo_inav.h"
 #include "ubx/glonass_strings.h"
 #include "ubx/gps_lnav.h"
+#include "ubx/mga_keplerian.h"
+#include "ubx/qzss_almanac.h"
 #include "yuma/almanac_record.h"
 
 #include <array>
@@ -74,7 +81,8 @@ public:
     // each broadcast week widened to the full week nearest
     // reference_full_week (within 512 weeks). A week rollover inside the
     // stream is therefore kept: each ephemeris has the week it was sent in.
-    // An MGA-GPS-EPH, which carries no week, has the reference week.
+    // An MGA-*-EPH, which carries no week, has the reference week (BeiDou's
+    // as a BDT week).
     std::vector<gnss::KeplerianEphemeris> ephemerides(int reference_full_week) const;
 
     // The GPS almanac: per SV ID, the newest page heard, with its week
@@ -83,6 +91,16 @@ public:
     std::vector<yuma::AlmanacRecord> gps_almanac(int reference_full_week) const;
     // The raw almanac pages, by SV ID.
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
+
+    // The Galileo almanacs (I/NAV word types 7-10), BeiDou ones (D1
+    // subframe 4 and 5 pages) and QZSS ones (LNAV pages of data ID 3), the
+    // newest of each satellite, ready for the broadcast conversion
+    // (orbit/broadcast_ephemeris.h): each an almanac ephemeris whose week is
+    // widened near reference_full_week: Galileo's 2-bit WNa as a GST week
+    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of subframe
+    // 5 page 8 as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
+    // reference's week. Ordered by system (Galileo, BeiDou, QZSS) and PRN.
+    std::vector<gnss::KeplerianEphemeris> almanacs(int reference_full_week) const;
 
     // GLONASS, decoded from strings whose Hamming code holds: every distinct
     // ephemeris (strings 1-4 of one frame), dated by string 5's four-year
@@ -131,11 +149,14 @@ private:
     // Keeps a complete ephemeris unless the same (week, toe, issue) is kept already.
     void keep(const gnss::KeplerianEphemeris& e);
     void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
+    void take_beidou_d2(const D1Subframe& subframe, int prn);
     void take_assistance(const Frame& frame);
+    void take_mga_keplerian(const Frame& frame);
 
     struct GalileoSatellite {
         std::array<std::optional<InavWord>, 5> types;  // the newest word of types 1 to 5
         std::optional<GstTime> time;                   // of the newest type 5 or 0 with the time
+        std::array<std::optional<InavWord>, 4> almanac_words;  // the newest of types 7 to 10
         std::string mixed;
     };
     struct GlonassSatellite {
@@ -152,9 +173,20 @@ private:
     std::optional<LnavAlmanacTime> almanac_time_;
     std::map<int, std::pair<int, int>> almanac_week_;  // by SV ID: week and its rollover, from AID-ALM or MGA
     std::set<int> aid_almanac_replies_;
-    std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // without their week
+    std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // GPS, Galileo, BeiDou, QZSS, without their week
     std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
+    std::map<int, std::array<std::optional<D1Subframe>, 10>> beidou_d2_;  // D2 subframe 1 pages 1-10 by PRN
+    // Galileo, BeiDou and QZSS almanacs, week as broadcast: Galileo's own
+    // WNa; BeiDou's and QZSS's own only from an MGA message (own_week), else
+    // that of their system's page of the almanac's week.
+    struct StoredAlmanac {
+        gnss::KeplerianEphemeris almanac;
+        bool own_week = false;
+    };
+    std::map<std::pair<char, int>, StoredAlmanac> almanacs_;
+    std::optional<D1AlmanacTime> beidou_almanac_time_;
+    std::optional<LnavAlmanacTime> qzss_almanac_time_;  // of the QZSS page of SV ID 51
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
     std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot

@@ -30,18 +30,24 @@ TEST(LogChoice, EphemeridesFirstTheAlmanacFillsInAndNothingIsLostSilently) {
     std::vector<yuma::AlmanacRecord> almanac{record_of(3), record_of(5), record_of(9)};
     std::vector<convert::SatelliteSet> glonass_almanac{set_of('R', 2, true), set_of('R', 4, false)};
 
-    auto choices = convert::choose_log_sets(ephemerides, almanac, glonass_almanac);
+    // Galileo and BeiDou almanac sets for the satellites without an ephemeris set.
+    std::vector<convert::SatelliteSet> keplerian_almanac{set_of('E', 12, true), set_of('C', 20, true)};
+
+    auto choices = convert::choose_log_sets(ephemerides, almanac, glonass_almanac, keplerian_almanac);
     struct Expected {
         char system;
         int prn;
         convert::SetSource source;
         bool ephemeris_left_out;
+        bool ephemerides_heard;
     };
     using convert::SetSource;
-    std::vector<Expected> expected{{'G', 3, SetSource::ephemeris, false}, {'G', 5, SetSource::almanac, true},
-                                   {'G', 9, SetSource::almanac, false},   {'R', 2, SetSource::almanac, true},
-                                   {'R', 4, SetSource::none, true},       {'E', 11, SetSource::ephemeris, false},
-                                   {'C', 20, SetSource::none, true}};
+    std::vector<Expected> expected{
+        {'G', 3, SetSource::ephemeris, false, true}, {'G', 5, SetSource::almanac, true, true},
+        {'G', 9, SetSource::almanac, false, false},  {'R', 2, SetSource::almanac, true, true},
+        {'R', 4, SetSource::none, true, true},       {'E', 11, SetSource::ephemeris, false, true},
+        {'E', 12, SetSource::almanac, false, false}, {'C', 20, SetSource::none, true, true},
+        {'C', 20, SetSource::almanac, false, true}};
     ASSERT_EQ(choices.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(i);
@@ -49,10 +55,12 @@ TEST(LogChoice, EphemeridesFirstTheAlmanacFillsInAndNothingIsLostSilently) {
         EXPECT_EQ(choices[i].prn, expected[i].prn);
         EXPECT_EQ(choices[i].source, expected[i].source);
         EXPECT_EQ(choices[i].ephemeris_left_out(), expected[i].ephemeris_left_out);
+        EXPECT_EQ(choices[i].ephemerides_heard, expected[i].ephemerides_heard);
     }
     EXPECT_EQ(choices[1].gps_almanac, &almanac[1]);
-    EXPECT_EQ(choices[3].glonass_almanac, &glonass_almanac[0]);
-    EXPECT_EQ(choices[4].glonass_almanac, &glonass_almanac[1]);  // named in the report as left out too
+    EXPECT_EQ(choices[3].almanac_set, &glonass_almanac[0]);
+    EXPECT_EQ(choices[4].almanac_set, &glonass_almanac[1]);  // named in the report as left out too
+    EXPECT_EQ(choices[8].almanac_set, &keplerian_almanac[1]);
 }
 
 } // namespace

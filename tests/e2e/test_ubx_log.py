@@ -15,6 +15,7 @@ import kelbrin_support as ks
 import ubx_support as ux
 
 M8T_LOG = "gpsd_ublox-ned-m8t-sbfrx3.log"  # 2020-08-07, GPS week 2117, SVID 3
+F9P_LOG = "gpsd_ublox-zed-f9p-sfrbx.log"  # 2020-06-10, GPS week 2109: E21 and C29 ephemerides
 CLOCK = "2026-12-13 10:00:00"
 PI = 3.1415926535898
 
@@ -101,6 +102,56 @@ def mga_glo_alm_from_strings(log):
             glonass_field(b, 21, 15, True), h - 32 if h >= 25 else h, glonass_field(b, 80, 65, True))
         messages += ux.frame(0x13, 0x06, payload)
     return kept + log[last:], messages
+
+
+def galileo_almanac_words(ioda, wna, t0a, satellites):
+    """Word types 7 to 10 (Galileo OS SIS ICD, section 4.3.5) carrying three
+    satellites' almanacs, each (SVID, OMEGA0, M0) of a circular orbit of
+    the nominal radius and inclination (SVID 0: no almanac)."""
+    def orbit_head(b, sv):
+        return b.append(sv[0], 6).append(0, 13).append(0, 11).append(0, 16).append(0, 11)
+
+    def clock(b):
+        return b.append(0, 16).append(0, 13).append(0, 2).append(0, 2)
+
+    omega_dot = -15  # 2^-33 semicircles/s
+    one, two, three = satellites
+    w7 = orbit_head(ux.Bits().append(7, 6).append(ioda, 4).append(wna, 2).append(t0a, 10), one)
+    w7.append(one[1], 16).append(omega_dot, 11).append(one[2], 16).append(0, 6)
+    w8 = orbit_head(clock(ux.Bits().append(8, 6).append(ioda, 4)), two).append(two[1], 16).append(omega_dot, 11)
+    w8.append(0, 1)
+    w9 = ux.Bits().append(9, 6).append(ioda, 4).append(wna, 2).append(t0a, 10).append(two[2], 16)
+    w9 = orbit_head(clock(w9), three)
+    w10 = clock(ux.Bits().append(10, 6).append(ioda, 4).append(three[1], 16).append(omega_dot, 11).append(three[2], 16))
+    w10.append(0, 42)
+    return [w7, w8, w9, w10]
+
+
+def beidou_almanac_pages(prn_page, week_8bit, toa):
+    """Subframe 4 page prn_page (BDS-SIS-ICD B1I, section 5.2.3) with a
+    circular MEO almanac, and subframe 5 page 8 with its week and toa."""
+    page = ux.d1_page(4, prn_page, 345600)
+    sqrt_a = round(5282.6 * 2048)
+    page.put(50, 2, sqrt_a >> 22).put(60, 22, sqrt_a & 0x3FFFFF)
+    page.put(169, 3, 2912 >> 13).put(180, 13, 2912 & 0x1FFF)  # delta i: 55 degrees less 0.30 semicircles, 2^-19
+    page.put(193, 8, toa)
+    omega_dot = -580 & 0x1FFFF  # 2^-38 semicircles/s: -6.6e-9 rad/s, as J2 turns the node
+    page.put(201, 1, omega_dot >> 16).put(210, 16, omega_dot & 0xFFFF)
+    page.put(290, 2, 3)
+    page_8 = ux.d1_page(5, 8, 345606).put(189, 8, week_8bit).put(197, 5, toa >> 3).put(210, 3, toa & 7)
+    return [page, page_8]
+
+
+def qzss_almanac_pages(sv_id, week_8bit, toa):
+    """A QZSS LNAV subframe 4 page of data ID 3 (IS-QZSS-PNT, section 4.1.2)
+    with a quasi-zenith almanac like J01's (e 0.0758 = 0.06 + 33094 x 2^-21,
+    i 41.6 degrees = 0.25 semicircles - 9839 x 2^-19), and the page of SV
+    ID 51 with its toa and week."""
+    page = [0x8B << 16, 64000 << 7 | 4 << 2, 3 << 22 | sv_id << 16 | 33094, toa << 16 | (-9839 & 0xFFFF),
+            (-177 & 0xFFFF) << 8, round(6493.467 * 2048), -5878350 & 0xFFFFFF, -4154990 & 0xFFFFFF,
+            7549747, 0]
+    time = [0x8B << 16, 64001 << 7 | 5 << 2, 3 << 22 | 51 << 16 | toa << 8 | week_8bit] + [0] * 7
+    return [page, time]
 
 
 class UbxLogTest(harness.ScratchTest):
@@ -337,6 +388,50 @@ class UbxLogTest(harness.ScratchTest):
                 self.assertIn("broadcast ephemerides of GPS weeks 2047 to 2048, each dated by its own week", out)
                 sets = sets_by_name(self.output())
                 self.assertEqual({name: lines[0][18:32] for name, lines in sets.items()}, expected)
+
+    def test_galileo_and_beidou_almanacs_give_sets(self):
+        # The F9P log completes one ephemeris of Galileo (E21) and one of
+        # BeiDou (C29). Almanac pages added to it give E01, E02, C23 and J01,
+        # heard in nothing else, sets fitted to their almanacs' orbits.
+        log = read_data(F9P_LOG)
+        tow_ms = next(struct.unpack("<I", p[0:4])[0] for _, c, i, p in ux.frames(log) if (c, i) == (0x01, 0x07))
+        gst_week, bdt_week = 2109 - 1024, 2109 - 1356
+        added = b"".join(ux.sfrbx_galileo(21, w) for w in galileo_almanac_words(
+            3, gst_week % 4, round(tow_ms / 1000 / 600), [(1, 0, 0), (2, 0, 8192), (0, 0, 0)]))
+        added += b"".join(ux.sfrbx_beidou_d1(29, p) for p in beidou_almanac_pages(
+            23, bdt_week % 256, round((tow_ms / 1000 - 14) / 4096)))
+        added += b"".join(ux.sfrbx_gps(1, p, gnss_id=5) for p in qzss_almanac_pages(
+            1, 2109 % 256, round(tow_ms / 1000 / 4096)))
+
+        plain = self.run_log(log)
+        self.assertEqual(plain.returncode, 0, plain.stdout.decode())
+        plain_out = plain.stdout.decode()
+        self.assertIn("Galileo: 1 set(s) fitted to broadcast ephemerides, 0 from the almanac\n", plain_out)
+        self.assertIn("BeiDou: 1 set(s) fitted to broadcast ephemerides, 0 from the almanac\n", plain_out)
+        plain_sets = sets_by_name(self.output())
+
+        result = self.run_log(added + log)
+        out = result.stdout.decode()
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("Galileo: 1 set(s) fitted to broadcast ephemerides, 2 from the almanac (fitted)", out)
+        self.assertIn("BeiDou: 1 set(s) fitted to broadcast ephemerides, 1 from the almanac (fitted)", out)
+        self.assertIn("QZSS: 0 set(s) fitted to broadcast ephemerides, 1 from the almanac (fitted)", out)
+        self.assertNotIn("QZSS", plain_out)
+        sets = sets_by_name(self.output())
+        self.assertEqual(sorted(set(sets) - set(plain_sets)), ["BDS PRN=23", "GAL PRN=01", "GAL PRN=02", "QZS PRN=193"])
+        for name, lines in plain_sets.items():
+            self.assertEqual(sets[name], lines, name)
+        # Each almanac set: the almanac's orbit (its inclination and
+        # revolutions a day) at its toa.
+        for name, inclination, revolutions in (("GAL PRN=01", 56.0, 1.70), ("GAL PRN=02", 56.0, 1.70),
+                                               ("BDS PRN=23", 55.0, 1.86), ("QZS PRN=193", 41.6, 1.00)):
+            line2 = sets[name][1]
+            self.assertAlmostEqual(float(line2[8:16]), inclination, delta=0.1, msg=name)
+            self.assertAlmostEqual(float(line2[52:63]), revolutions, delta=0.02, msg=name)
+        # E02 lies 45 degrees (M0 0.25 semicircles) ahead of E01 in the same plane.
+        anomaly = [float(sets[n][1][17:25]) + float(sets[n][1][34:42]) + float(sets[n][1][43:51])
+                   for n in ("GAL PRN=01", "GAL PRN=02")]
+        self.assertAlmostEqual((anomaly[1] - anomaly[0]) % 360, 45.0, delta=1.0)
 
 
 if __name__ == "__main__":

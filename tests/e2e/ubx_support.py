@@ -67,8 +67,9 @@ def transmitted_words(data_words):
     return out
 
 
-def sfrbx_gps(prn, data_words):
-    payload = struct.pack("<8B", 0, prn, 0, 0, 10, 0, 2, 0)
+def sfrbx_gps(prn, data_words, gnss_id=0):
+    """An LNAV subframe in RXM-SFRBX: GPS (gnssId 0) or QZSS (gnssId 5)."""
+    payload = struct.pack("<8B", gnss_id, prn, 0, 0, 10, 0, 2, 0)
     for word, d29, d30 in transmitted_words(data_words):
         payload += struct.pack("<I", d29 << 31 | d30 << 30 | word)
     return frame(0x02, 0x13, payload)
@@ -116,3 +117,80 @@ def subframe_id(data_words):
 
 def nav_timegps(week, tow_s):
     return frame(0x01, 0x20, struct.pack("<IihbBI", int(tow_s * 1000), 0, week, 18, 0x07, 10))
+
+
+class Bits:
+    """A bit string built field after field, most significant bit first."""
+
+    def __init__(self, length=0):
+        self.bits = [0] * length
+
+    def append(self, value, length):
+        self.bits += [(value >> (length - 1 - i)) & 1 for i in range(length)]
+        return self
+
+    def put(self, first, length, value):
+        for i in range(length):
+            self.bits[first + i] = (value >> (length - 1 - i)) & 1
+        return self
+
+    def value(self, first, length):
+        v = 0
+        for b in self.bits[first:first + length]:
+            v = v << 1 | b
+        return v
+
+
+def crc24q(bits):
+    """CRC-24Q (polynomial 0x1864CFB) over a list of bits."""
+    crc = 0
+    for b in bits:
+        crc ^= b << 23
+        crc = ((crc << 1) ^ (0x1864CFB if crc & 0x800000 else 0)) & 0xFFFFFF
+    return crc
+
+
+def sfrbx_galileo(sv_id, word128):
+    """A Galileo I/NAV nominal page pair carrying a 128-bit word (Galileo OS
+    SIS ICD, section 4.3.2.1), its CRC-24Q made, as RXM-SFRBX hands it."""
+    pair = Bits().append(0, 2)
+    pair.bits += word128.bits[:112]
+    pair.append(0, 14).append(2, 2)
+    pair.bits += word128.bits[112:128]
+    pair.append(0, 64)
+    pair.append(crc24q(pair.bits[0:114] + pair.bits[128:210]), 24).append(0, 22)
+    payload = struct.pack("<8B", 2, sv_id, 1, 0, 8, 0, 2, 0)
+    for i in range(0, 256, 32):
+        payload += struct.pack("<I", pair.value(i, 32))
+    return frame(0x02, 0x13, payload)
+
+
+def bch_15_11(info11):
+    """The four check bits of BeiDou's BCH(15,11,1) code (BDS-SIS-ICD,
+    section 5.1.3: g(x) = x^4 + x + 1)."""
+    r = info11 << 4
+    for i in range(14, 3, -1):
+        if (r >> i) & 1:
+            r ^= 0x13 << (i - 4)
+    return r
+
+
+def sfrbx_beidou_d1(sv_id, subframe300):
+    """A BeiDou D1 subframe (300 bits, check bits left 0) with each word's
+    BCH check bits made, as RXM-SFRBX hands it."""
+    payload = struct.pack("<8B", 3, sv_id, 0, 0, 10, 0, 2, 0)
+    for i in range(10):
+        w = subframe300.value(30 * i, 30)
+        if i == 0:
+            w = (w & ~0xF) | bch_15_11((w >> 4) & 0x7FF)
+        else:
+            w = (w & ~0xFF) | bch_15_11((w >> 19) & 0x7FF) << 4 | bch_15_11((w >> 8) & 0x7FF)
+        payload += struct.pack("<I", w)
+    return frame(0x02, 0x13, payload)
+
+
+def d1_page(subframe, page, sow):
+    """A D1 subframe 4 or 5 page: preamble, FraID, SOW and Pnum set."""
+    s = Bits(300)
+    s.put(0, 11, 0x712).put(15, 3, subframe).put(18, 8, sow >> 12).put(30, 12, sow & 0xFFF).put(43, 7, page)
+    return s
