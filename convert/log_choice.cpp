@@ -16,53 +16,47 @@ std::vector<LogChoice> choose_log_sets(const std::vector<SatelliteSet>& ephemeri
                                        const std::vector<yuma::AlmanacRecord>& gps_almanac,
                                        const std::vector<SatelliteSet>& glonass_almanac_sets,
                                        const std::vector<SatelliteSet>& keplerian_almanac_sets) {
-    std::vector<LogChoice> choices;
-    auto ephemeris_set = [&](char system, int prn) {
-        const SatelliteSet* found = nullptr;
-        for (const SatelliteSet& s : ephemeris_sets)
-            if (s.system == system && s.prn == prn) found = &s;
-        return found;
-    };
-    for (int prn = 1; prn <= 32; ++prn) {
+    // A satellite's entry with its ephemeris set, when its ephemerides gave one.
+    auto entry = [&](char system, int prn) {
         LogChoice c;
-        c.system = 'G';
+        c.system = system;
         c.prn = prn;
-        c.ephemeris = ephemeris_set('G', prn);
+        for (const SatelliteSet& s : ephemeris_sets)
+            if (s.system == system && s.prn == prn) c.ephemeris = &s;
         c.ephemerides_heard = c.ephemeris != nullptr;
+        return c;
+    };
+    bool (*written)(const SatelliteSet*) = [](const SatelliteSet* s) { return s && s->written(); };
+    std::vector<LogChoice> choices;
+    for (int prn = 1; prn <= 32; ++prn) {
+        LogChoice c = entry('G', prn);
         for (const yuma::AlmanacRecord& r : gps_almanac)
             if (r.prn == prn) c.gps_almanac = &r;
-        c.source = set_source(c.ephemeris && c.ephemeris->written(), c.gps_almanac != nullptr);
+        c.source = set_source(written(c.ephemeris), c.gps_almanac != nullptr);
         if (c.ephemeris || c.gps_almanac) choices.push_back(c);
     }
     for (int slot = 1; slot <= 24; ++slot) {
-        LogChoice c;
-        c.system = 'R';
-        c.prn = slot;
-        c.ephemeris = ephemeris_set('R', slot);
-        c.ephemerides_heard = c.ephemeris != nullptr;
+        LogChoice c = entry('R', slot);
         for (const SatelliteSet& s : glonass_almanac_sets)
             if (s.prn == slot) c.almanac_set = &s;
-        c.source = set_source(c.ephemeris && c.ephemeris->written(), c.almanac_set && c.almanac_set->written());
+        c.source = set_source(written(c.ephemeris), written(c.almanac_set));
         if (c.ephemeris || c.almanac_set) choices.push_back(c);
     }
+    // The other systems have no almanac record: each one's ephemeris sets,
+    // then its almanac sets (of satellites without an ephemeris set).
     for (char system : std::string_view("ECJI")) {
         for (const SatelliteSet& s : ephemeris_sets) {
             if (s.system != system) continue;
-            LogChoice c;
-            c.system = s.system;
-            c.prn = s.prn;
+            LogChoice c = entry(system, s.prn);
             c.ephemeris = &s;
-            c.ephemerides_heard = true;
             c.source = s.fitted() ? SetSource::ephemeris : SetSource::none;
             choices.push_back(c);
         }
         for (const SatelliteSet& s : keplerian_almanac_sets) {
             if (s.system != system) continue;
-            LogChoice c;
-            c.system = s.system;
-            c.prn = s.prn;
+            LogChoice c = entry(system, s.prn);
+            c.ephemeris = nullptr;  // named with its ephemeris entry above
             c.almanac_set = &s;
-            c.ephemerides_heard = ephemeris_set(s.system, s.prn) != nullptr;
             c.source = s.written() ? SetSource::almanac : SetSource::none;
             choices.push_back(c);
         }
