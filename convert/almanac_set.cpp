@@ -23,7 +23,7 @@ std::optional<std::string> fault_of(const std::string& lines, const std::string&
 } // namespace
 
 AlmanacLines almanac_lines(const RecordValues& values, const Conversion& conversion,
-                           const kelbrin::XrefTable& xref, const kelbrin::SatelliteIdentity* identity, bool fit,
+                           const satellites::XrefTable& xref, const satellites::SatelliteIdentity* identity, bool fit,
                            const std::string& record_name) {
     AlmanacLines out;
     out.set = conversion.set;

@@ -6,8 +6,8 @@
 
 #include "convert/outcome.h"
 #include "convert/record_conversion.h"
-#include "kelbrin/satellite_identity.h"
-#include "kelbrin/xref_file.h"
+#include "satellites/satellite_identity.h"
+#include "satellites/xref_file.h"
 
 #include <optional>
 #include <string>
@@ -24,7 +24,7 @@ struct AlmanacLines {
 // The lines carry the identity when given, else the PRN's KELBRIN.XRF entry,
 // else the PRN; messages name the record as `record_name`.
 AlmanacLines almanac_lines(const RecordValues& values, const Conversion& conversion,
-                           const kelbrin::XrefTable& xref, const kelbrin::SatelliteIdentity* identity, bool fit,
+                           const satellites::XrefTable& xref, const satellites::SatelliteIdentity* identity, bool fit,
                            const std::string& record_name);
 
 } // namespace convert

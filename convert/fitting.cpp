@@ -37,7 +37,7 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
     return a;
 }
 
-convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref) {
+convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const satellites::XrefTable& xref) {
     if (!values.rate_of_right_ascension) return convert::Outcome::plain(conversion.set, "no Rate of Right Ascen value");
     convert::FitPlan plan;
     plan.start = convert::Start::plain_set;

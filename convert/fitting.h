@@ -7,7 +7,7 @@
 #include "convert/outcome.h"
 #include "kelbrin/element_set.h"
 #include "convert/record_conversion.h"
-#include "kelbrin/xref_file.h"
+#include "satellites/xref_file.h"
 #include "orbit/accuracy.h"
 
 #include <optional>
@@ -27,6 +27,6 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
 // Fits one record's set (convert/fit_and_check.h), starting from its plain
 // set; fitted, plain with the reason, or refused when SGP4/SDP4 refuses the
 // plain set.
-convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const kelbrin::XrefTable& xref);
+convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const satellites::XrefTable& xref);
 
 } // namespace convert

@@ -1,6 +1,7 @@
 #include "convert/record_conversion.h"
 
 #include "convert/plain_sidereal.h"
+#include "gnss/constants.h"
 
 #include <cmath>
 #include <limits>
@@ -8,7 +9,11 @@
 namespace convert {
 namespace {
 
-constexpr double sqrt_earth_gravity = 19964981.8432174;  // m^1.5/s, root of 3.986005e14
+// m^1.5/s: the square root of GPS mu, stored as these digits (the plain
+// sets' mean motion depends on them).
+constexpr double sqrt_earth_gravity = 19964981.8432174;
+static_assert(sqrt_earth_gravity * sqrt_earth_gravity - gnss::gps_gravity_m3_per_s2 < 1.0 &&
+              sqrt_earth_gravity * sqrt_earth_gravity - gnss::gps_gravity_m3_per_s2 > -1.0);
 constexpr double earth_rotation_degrees = 0.0041780742;  // degrees per second
 
 double positive_degrees(double radians) {
@@ -33,8 +38,8 @@ bool all_finite(const kelbrin::ElementSet& s) {
 
 } // namespace
 
-Conversion convert_values(const RecordValues& values, int clock_year, const kelbrin::OffsetSetting& offset,
-                          const kelbrin::LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
+Conversion convert_values(const RecordValues& values, int clock_year, const time_scale::OffsetSetting& offset,
+                          const time_scale::LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
     Conversion c;
     kelbrin::ElementSet& s = c.set;
     s.prn = values.prn;
@@ -55,13 +60,13 @@ Conversion convert_values(const RecordValues& values, int clock_year, const kelb
         return c;
     }
     s.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
-    s.week = reference_week ? kelbrin::resolve_week_near(values.week, *reference_week) : kelbrin::resolve_week(values.week, clock_year);
-    c.instant = kelbrin::gps_instant(s.week, s.toa_seconds);
-    c.listed_gps_utc_offset = kelbrin::gps_minus_utc_at(leap_seconds, c.instant);
+    s.week = reference_week ? time_scale::resolve_week_near(values.week, *reference_week) : time_scale::resolve_week(values.week, clock_year);
+    c.instant = time_scale::gps_instant(s.week, s.toa_seconds);
+    c.listed_gps_utc_offset = time_scale::gps_minus_utc_at(leap_seconds, c.instant);
     c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
     // Year, day and the sidereal angle below all come from the epoch's UTC instant.
-    kelbrin::TleEpoch epoch = kelbrin::utc_tle_epoch_of(c.instant, c.gps_utc_offset);
-    if (!year_representable(kelbrin::calendar_of(c.instant).year) || !year_representable(epoch.year)) {
+    time_scale::TleEpoch epoch = time_scale::utc_tle_epoch_of(c.instant, c.gps_utc_offset);
+    if (!year_representable(time_scale::calendar_of(c.instant).year) || !year_representable(epoch.year)) {
         c.problem = ConversionProblem::out_of_range;
         return c;
     }

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
-#include "kelbrin/leap_seconds.h"
-#include "kelbrin/offset_file.h"
-#include "kelbrin/time_scales.h"
+#include "time/leap_seconds.h"
+#include "time/offset_file.h"
+#include "time/time_scales.h"
 
 #include <cstdint>
 #include <optional>
@@ -36,7 +36,7 @@ enum class ConversionProblem {
 struct Conversion {
     kelbrin::ElementSet set;
     std::int32_t week_as_read = 0;
-    kelbrin::Instant instant = 0;        // epoch on the GPS time scale
+    time_scale::Instant instant = 0;        // epoch on the GPS time scale
     double gps_utc_offset = 0;  // seconds, as used
     int listed_gps_utc_offset = 0;  // seconds, from the leap-second table
     ConversionProblem problem = ConversionProblem::none;
@@ -45,8 +45,8 @@ struct Conversion {
 // The GPS-UTC offset is GPS-UTC.OFF's when it gave one, else the leap-second
 // table's at the record's instant. The record's week is resolved by the clock
 // year, or near reference_week when one is given.
-Conversion convert_values(const RecordValues& values, int clock_year, const kelbrin::OffsetSetting& offset,
-                          const kelbrin::LeapSecondTable& leap_seconds = kelbrin::built_in_leap_seconds(),
+Conversion convert_values(const RecordValues& values, int clock_year, const time_scale::OffsetSetting& offset,
+                          const time_scale::LeapSecondTable& leap_seconds = time_scale::built_in_leap_seconds(),
                           std::optional<std::int64_t> reference_week = std::nullopt);
 
 } // namespace convert

@@ -1,7 +1,7 @@
 #include "convert/rinex_sets.h"
 
 #include "convert/fit_and_check.h"
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 #include "kelbrin/tle_writer.h"
 #include "orbit/catalogue_number.h"
 #include "orbit/osculating_elements.h"
@@ -21,8 +21,8 @@ int system_order(char system) { return static_cast<int>(systems_in_order.find(sy
 
 // The set's three lines through the writer, with its name line and its
 // identity in line 1 and line 2.
-std::string set_lines(const std::string& name, const kelbrin::ElementSet& set, const kelbrin::SatelliteIdentity& identity) {
-    std::string lines = kelbrin::element_set_lines(set, kelbrin::XrefTable{}, &identity);
+std::string set_lines(const std::string& name, const kelbrin::ElementSet& set, const satellites::SatelliteIdentity& identity) {
+    std::string lines = kelbrin::element_set_lines(set, satellites::XrefTable{}, &identity);
     return name + lines.substr(lines.find('\n'));
 }
 
@@ -42,19 +42,19 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
-                   const kelbrin::LeapSecondTable& leap_seconds, const kelbrin::SatelliteIdentity& satellite, double from, double to) {
+                   const time_scale::LeapSecondTable& leap_seconds, const satellites::SatelliteIdentity& satellite, double from, double to) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
     bool catalogue_fits = satellite.catalogue_number <= orbit::highest_alpha5_catalogue_number;
-    const kelbrin::SatelliteIdentity identity = catalogue_fits ? satellite : kelbrin::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
+    const satellites::SatelliteIdentity identity = catalogue_fits ? satellite : satellites::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
     const orbit::BroadcastEphemeris& newest = *std::max_element(
         ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
             return orbit::reference_gps_seconds(a) < orbit::reference_gps_seconds(b);
         });
     double epoch_gps = orbit::reference_gps_seconds(newest);
-    kelbrin::Instant gps_instant = kelbrin::gps_epoch_instant + static_cast<kelbrin::Instant>(std::llround(epoch_gps));
-    int offset = kelbrin::gps_minus_utc_at(leap_seconds, gps_instant);
-    kelbrin::TleEpoch epoch = kelbrin::tle_epoch_of(gps_instant - offset);
+    time_scale::Instant gps_instant = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(std::llround(epoch_gps));
+    int offset = time_scale::gps_minus_utc_at(leap_seconds, gps_instant);
+    time_scale::TleEpoch epoch = time_scale::tle_epoch_of(gps_instant - offset);
 
     // The start: the osculating orbit at the epoch.
     convert::FitPlan plan;
@@ -116,7 +116,7 @@ std::string system_label(char system) {
     return std::string(1, system);
 }
 
-std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const kelbrin::LeapSecondTable& leap_seconds,
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const IdentityLookup& identity, const std::string& unknown_reason) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
     for (const rinex::Ephemeris& e : file.ephemerides)

@@ -8,8 +8,8 @@
 
 #include "convert/outcome.h"
 #include "kelbrin/element_set.h"
-#include "kelbrin/leap_seconds.h"
-#include "kelbrin/satellite_identity.h"
+#include "time/leap_seconds.h"
+#include "satellites/satellite_identity.h"
 #include "orbit/accuracy.h"
 #include "rinex/navigation_file.h"
 
@@ -22,7 +22,7 @@ namespace convert {
 
 // The satellite that held a system's PRN (RINEX letter and number as the
 // file gives them) at a GPS time (seconds since 1980-01-06), when known.
-using IdentityLookup = std::function<std::optional<kelbrin::SatelliteIdentity>(char system, int prn, double gps_seconds)>;
+using IdentityLookup = std::function<std::optional<satellites::SatelliteIdentity>(char system, int prn, double gps_seconds)>;
 
 inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
 inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
@@ -58,7 +58,7 @@ struct SatelliteSet {
     // The fitted set's accuracy is against the broadcast orbit.
     convert::Outcome outcome;
     std::string lines;          // the three lines, when fitted
-    kelbrin::SatelliteIdentity identity; // its catalogue number and designator, when fitted
+    satellites::SatelliteIdentity identity; // its catalogue number and designator, when fitted
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;
 
@@ -76,7 +76,7 @@ std::string system_label(char system);
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
 // does not know is refused with `unknown_reason`.
-std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const kelbrin::LeapSecondTable& leap_seconds,
+std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const IdentityLookup& identity, const std::string& unknown_reason = "");
 
 } // namespace convert

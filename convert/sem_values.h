@@ -3,6 +3,7 @@
 #pragma once
 
 #include "convert/record_conversion.h"
+#include "gnss/constants.h"
 #include "sem/sem_text.h"
 
 #include <cstddef>
@@ -10,9 +11,9 @@
 
 namespace convert {
 
-// Pi as the GPS interface (IS-GPS-200) turns semicircles into radians: the
-// value the almanac producers use.
-inline constexpr double gps_pi = 3.1415926535898;
+// Pi as the GPS interface turns semicircles into radians: the value the
+// almanac producers use.
+using gnss::gps_pi;
 
 // The reference inclination of the GPS orbits, semicircles (54 degrees), from
 // which a SEM record gives its offset.

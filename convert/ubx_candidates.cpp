@@ -1,7 +1,7 @@
 #include "convert/ubx_candidates.h"
 
 #include "convert/glonass_almanac_track.h"
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "ubx/frame.h"
 
@@ -56,7 +56,7 @@ LogWeek log_week(const ubx::NavigationCollector& collector, std::optional<std::i
     if (given) return {given, "the command line"};
     if (collector.full_gps_week()) return {*collector.full_gps_week(), "the receiver's navigation solution"};
     if (collector.broadcast_gps_week())
-        return {kelbrin::resolve_week(*collector.broadcast_gps_week(), clock_year), "the broadcast week and the clock's era"};
+        return {time_scale::resolve_week(*collector.broadcast_gps_week(), clock_year), "the broadcast week and the clock's era"};
     return {};
 }
 
@@ -76,7 +76,7 @@ rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& coll
 rinex::NavigationFile glonass_almanac_ephemerides(const ubx::NavigationCollector& collector, int week,
                                                   int gps_minus_utc) {
     auto newest = collector.newest_gps_time();
-    double to = static_cast<double>(week) * kelbrin::seconds_per_week + (newest ? newest->seconds_of_week : 0);
+    double to = static_cast<double>(week) * time_scale::seconds_per_week + (newest ? newest->seconds_of_week : 0);
     to = std::floor(to / 60) * 60;
     rinex::NavigationFile file;
     for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs(week))
@@ -105,7 +105,7 @@ std::pair<int, int> gps_ephemeris_weeks(const rinex::NavigationFile& broadcast, 
     for (const rinex::Ephemeris& e : broadcast.ephemerides) {
         if (e.system != 'G') continue;
         int ephemeris_week =
-            static_cast<int>(std::floor(orbit::reference_gps_seconds(e.broadcast) / kelbrin::seconds_per_week));
+            static_cast<int>(std::floor(orbit::reference_gps_seconds(e.broadcast) / time_scale::seconds_per_week));
         oldest = any_gps ? std::min(oldest, ephemeris_week) : ephemeris_week;
         newest = any_gps ? std::max(newest, ephemeris_week) : ephemeris_week;
         any_gps = true;

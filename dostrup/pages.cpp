@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "dostrup/fatal.h"
+#include "gnss/constants.h"
 #include "text/number_text.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ text::DosTextWriter output_file;
 
 namespace {
 
-constexpr double pi = 3.1415926535898;
+constexpr double pi = gnss::gps_pi;
 constexpr double two_to_minus_21 = 4.76837158203125e-07;
 constexpr double two_to_minus_19 = 1.9073486328125e-06;
 constexpr double two_to_minus_38 = 3.637978807091713e-12;

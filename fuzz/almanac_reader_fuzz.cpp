@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (kelbrin::read_record_values(lines, values)) continue;
         for (const kelbrin::ValueLine& line : lines)
             if (!number_and_blanks(line.value_text)) fuzz::property_failed("a value with more than blanks after it");
-        kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, kelbrin::OffsetSetting{});
+        kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, time_scale::OffsetSetting{});
         if (conversion.problem != kelbrin::ConversionProblem::none) continue;
         if (!finite_set(conversion.set)) fuzz::property_failed("an accepted record with a value that is not finite");
         if (!(conversion.set.epoch_day >= 1.0 && conversion.set.epoch_day < 367.0))

@@ -2,8 +2,8 @@
 // number in -99..99 that the first line starts with; otherwise the setting
 // stays as it was.
 #include "fuzz/fuzz_support.h"
-#include "kelbrin/offset_file.h"
 #include "text/number_text.h"
+#include "time/offset_file.h"
 
 #include <cstdint>
 #include <string>
@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view text(reinterpret_cast<const char*>(data), size);
     fuzz::write_file("GPS-UTC.OFF", text);
-    kelbrin::OffsetSetting setting;
+    time_scale::OffsetSetting setting;
     setting.seconds = 1234;  // stands for "unchanged"
-    kelbrin::read_offset_file(setting);
+    time_scale::read_offset_file(setting);
     if (setting.from_model) {
         if (setting.seconds != 1234) fuzz::property_failed("seconds changed while the model stays");
         return 0;

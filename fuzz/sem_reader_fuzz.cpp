@@ -55,7 +55,7 @@ void check_record(const sem::Reader& reader) {
     if (bad) return;
     kelbrin::RecordValues values;
     if (kelbrin::sem_record_values(reader.header(), record, values)) return;
-    kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, kelbrin::OffsetSetting{});
+    kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, time_scale::OffsetSetting{});
     if (conversion.problem != kelbrin::ConversionProblem::none) return;
     if (!finite_set(conversion.set)) fuzz::property_failed("accepted values that make a set that is not finite");
     if (!(conversion.set.epoch_day >= 1.0 && conversion.set.epoch_day < 367.0))

@@ -2,7 +2,7 @@
 // entry's text is the 14 columns 3..16 of a line of the file, and the
 // lookup answers for exactly the entries with a catalogue number.
 #include "fuzz/fuzz_support.h"
-#include "kelbrin/xref_file.h"
+#include "satellites/xref_file.h"
 
 #include <cstdint>
 #include <string>
@@ -20,21 +20,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     for (char c : bytes.substr(0, bytes.find('\x1a')))
         if (c != '\r') text += c;
-    kelbrin::XrefTable table;
+    satellites::XrefTable table;
     table[5].catalogue_number = 99;  // an earlier content is cleared
-    kelbrin::read_xref_file(table);
+    satellites::read_xref_file(table);
     if (table[0].catalogue_number != 0 || !table[0].designator_text.empty())
         fuzz::property_failed("entry 0 filled");
     for (int prn = 1; prn < static_cast<int>(table.size()); ++prn) {
-        const kelbrin::SatelliteXref& entry = table[static_cast<std::size_t>(prn)];
-        const kelbrin::SatelliteXref* found = kelbrin::find_xref(table, prn);
+        const satellites::SatelliteXref& entry = table[static_cast<std::size_t>(prn)];
+        const satellites::SatelliteXref* found = satellites::find_xref(table, prn);
         if ((found != nullptr) != (entry.catalogue_number != 0)) fuzz::property_failed("lookup disagrees with table");
         if (entry.designator_text.empty()) continue;
         if (entry.designator_text.size() != 14) fuzz::property_failed("entry text is not 14 columns");
         if (text.find(entry.designator_text) == std::string::npos)
             fuzz::property_failed("entry text is not from the file");
     }
-    if (kelbrin::find_xref(table, 0) || kelbrin::find_xref(table, 40) || kelbrin::find_xref(table, -1))
+    if (satellites::find_xref(table, 0) || satellites::find_xref(table, 40) || satellites::find_xref(table, -1))
         fuzz::property_failed("lookup outside 1..39");
     return 0;
 }

@@ -8,7 +8,7 @@
 
 #include "console/console.h"
 #include "convert/offers.h"
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 #include "rinex/navigation_file.h"
 #include "text/dos_text.h"
 #include "yuma/scanner.h"
@@ -93,7 +93,7 @@ void Converter::run_combined() {
                                 static_cast<long long>(*options_.full_week));
     }
     auto full_week = [this](std::int64_t week) {
-        return options_.full_week ? resolve_week_near(week, *options_.full_week) : resolve_week(week, clock_year_);
+        return options_.full_week ? time_scale::resolve_week_near(week, *options_.full_week) : time_scale::resolve_week(week, clock_year_);
     };
 
     std::vector<convert::SatelliteOffers> satellites = convert::gather_offers(ephemeris_sets, almanac_records, full_week);

@@ -4,13 +4,13 @@
 #include "convert/almanac_source.h"
 #include "kelbrin/fit_report.h"
 #include "convert/fitting.h"
-#include "kelbrin/leap_seconds.h"
-#include "kelbrin/offset_file.h"
+#include "time/leap_seconds.h"
+#include "time/offset_file.h"
 #include "kelbrin/options.h"
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
-#include "kelbrin/satellite_identity.h"
-#include "kelbrin/xref_file.h"
+#include "satellites/satellite_identity.h"
+#include "satellites/xref_file.h"
 #include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
 #include "yuma/almanac_record.h"
@@ -160,9 +160,9 @@ private:
     void read_satellite_table(const char* consequence);
     // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
     // a PRN the table does not know then gives one yellow line.
-    std::optional<SatelliteIdentity> identity_from_table(int prn, Instant gps_instant);
+    std::optional<satellites::SatelliteIdentity> identity_from_table(int prn, time_scale::Instant gps_instant);
     // Keeps the set for the OMM file when --omm is given.
-    void keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table);
+    void keep_for_omm(const ElementSet& set, const std::optional<satellites::SatelliteIdentity>& from_table);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;
@@ -175,14 +175,14 @@ private:
     // The table's identity of the satellite with the SVN, for a record whose
     // PRN has no KELBRIN.XRF entry; an SVN the table does not know gives one
     // yellow line.
-    std::optional<SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
+    std::optional<satellites::SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
 
     Options options_;
     int file_week_ = -1;
     int clock_year_ = 0;
-    XrefTable xref_table_;
-    OffsetSetting offset_;
-    LeapSecondTable leap_seconds_;
+    satellites::XrefTable xref_table_;
+    time_scale::OffsetSetting offset_;
+    time_scale::LeapSecondTable leap_seconds_;
     std::string element_lines_;
     int sets_written_ = 0;
     text::LineReader almanac_;

@@ -15,7 +15,7 @@ void print_epoch_report(const convert::Conversion& c, int clock_year, std::optio
         console::console_printf("    Week in file = %ld, for PC yr < %d >", static_cast<long>(c.week_as_read), clock_year);
     console::console_printf(" translates to week %ld\n", static_cast<long>(c.set.week));
 
-    std::string epoch = epoch_text(c.instant);
+    std::string epoch = time_scale::epoch_text(c.instant);
     epoch.resize(epoch.find('\n'));
     console::output_write("\n");
     console::console_printf("   GPS Ref EPOCH = %s   (%+.2f secs to UTC)\r\n", epoch.c_str(), c.gps_utc_offset);

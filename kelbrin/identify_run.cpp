@@ -29,13 +29,13 @@ std::string utc_now_text() {
 
 // GPS satellites by KELBRIN.XRF first, every satellite by the table.
 convert::IdentityLookup Converter::broadcast_identity() const {
-    return [this](char system, int prn, double gps_seconds) -> std::optional<SatelliteIdentity> {
+    return [this](char system, int prn, double gps_seconds) -> std::optional<satellites::SatelliteIdentity> {
         if (system == 'G')
-            if (const SatelliteXref* entry = find_xref(xref_table_, prn)) return xref_identity(*entry);
+            if (const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, prn)) return satellites::xref_identity(*entry);
         if (!satellite_table_) return std::nullopt;
         auto holder = satellite_table_->holder_of(system, prn, gps_seconds);
         if (!holder || holder->catalogue_number <= 0) return std::nullopt;
-        return SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
+        return satellites::SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
     };
 }
 
@@ -50,7 +50,7 @@ void Converter::load_satellite_table() {
 }
 
 void Converter::read_satellite_table(const char* consequence) {
-    std::string path = options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path();
+    std::string path = options_.satellites_path ? *options_.satellites_path : satellites::installed_satellite_table_path();
     auto result = satellites::read_satellite_table_file(path);
     if (auto* table = std::get_if<satellites::SatelliteTable>(&result)) {
         satellite_table_ = std::move(*table);
@@ -66,10 +66,10 @@ void Converter::read_satellite_table(const char* consequence) {
     console::set_text_colour(console::light_cyan);
 }
 
-std::optional<SatelliteIdentity> Converter::identity_from_table(int prn, Instant gps_instant) {
-    if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
-    if (auto identity = table_identity(*satellite_table_, prn, gps_instant)) return identity;
-    Calendar day = calendar_of(gps_instant);
+std::optional<satellites::SatelliteIdentity> Converter::identity_from_table(int prn, time_scale::Instant gps_instant) {
+    if (!satellite_table_ || satellites::find_xref(xref_table_, prn)) return std::nullopt;
+    if (auto identity = satellites::table_identity(*satellite_table_, prn, gps_instant)) return identity;
+    time_scale::Calendar day = time_scale::calendar_of(gps_instant);
     console::set_text_colour(console::yellow);
     console::console_printf("\r\nPRN %02d is not in the satellite table (%s) on %04lld-%02d-%02d: it keeps its PRN", prn,
                             satellite_table_->release().c_str(), static_cast<long long>(day.year), day.month, day.day);
@@ -77,12 +77,12 @@ std::optional<SatelliteIdentity> Converter::identity_from_table(int prn, Instant
     return std::nullopt;
 }
 
-std::optional<SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
-    if (!satellite_table_ || find_xref(xref_table_, prn)) return std::nullopt;
+std::optional<satellites::SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
+    if (!satellite_table_ || satellites::find_xref(xref_table_, prn)) return std::nullopt;
     // The table names a GPS satellite "G" and its SVN in three digits.
     auto satellite = satellite_table_->by_svn(text::format_text("G%03lld", static_cast<long long>(svn)));
     if (satellite && satellite->catalogue_number > 0)
-        return SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
+        return satellites::SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
     console::set_text_colour(console::yellow);
     console::console_printf("\r\nSVN %02lld of PRN %02d is not in the satellite table (%s): it keeps its PRN",
                             static_cast<long long>(svn), prn, satellite_table_->release().c_str());
@@ -90,10 +90,10 @@ std::optional<SatelliteIdentity> Converter::identity_from_svn(int prn, std::int6
     return std::nullopt;
 }
 
-void Converter::keep_for_omm(const ElementSet& set, const std::optional<SatelliteIdentity>& from_table) {
+void Converter::keep_for_omm(const ElementSet& set, const std::optional<satellites::SatelliteIdentity>& from_table) {
     if (!options_.omm_name) return;
-    SatelliteIdentity identity{set.prn, {}, 'U'};
-    if (const SatelliteXref* entry = find_xref(xref_table_, set.prn)) identity = xref_identity(*entry);
+    satellites::SatelliteIdentity identity{set.prn, {}, 'U'};
+    if (const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, set.prn)) identity = satellites::xref_identity(*entry);
     else if (from_table) identity = *from_table;
     omm_sets_.push_back(omm_elements_of(set, identity));
 }

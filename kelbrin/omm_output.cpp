@@ -4,7 +4,7 @@
 
 namespace kelbrin {
 
-omm::MeanElements omm_elements_of(const ElementSet& s, const SatelliteIdentity& identity) {
+omm::MeanElements omm_elements_of(const ElementSet& s, const satellites::SatelliteIdentity& identity) {
     omm::MeanElements m;
     m.object_name = "GPS PRN=";
     text::append_zero_filled(m.object_name, s.prn, 2);  // as the name line of GPS.TLE

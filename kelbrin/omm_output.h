@@ -3,11 +3,11 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
-#include "kelbrin/satellite_identity.h"
 #include "omm/mean_elements.h"
+#include "satellites/satellite_identity.h"
 
 namespace kelbrin {
 
-omm::MeanElements omm_elements_of(const ElementSet& set, const SatelliteIdentity& identity);
+omm::MeanElements omm_elements_of(const ElementSet& set, const satellites::SatelliteIdentity& identity);
 
 } // namespace kelbrin

@@ -125,7 +125,7 @@ rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader
     // GLONASS records are dated in UTC.
     rinex::GpsMinusUtc gps_minus_utc = [this](double utc_seconds) {
         return static_cast<double>(
-            gps_minus_utc_at_utc(leap_seconds_, gps_epoch_instant + static_cast<Instant>(std::floor(utc_seconds))));
+            time_scale::gps_minus_utc_at_utc(leap_seconds_, time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(std::floor(utc_seconds))));
     };
     auto read = rinex::read_navigation(reader, path, gps_minus_utc);
     if (auto* why = std::get_if<std::string>(&read)) {

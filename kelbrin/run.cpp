@@ -86,15 +86,15 @@ void Converter::start_up(int argc, char** argv) {
         check_clock_year();
     }
     int xref_error = 0, offset_error = 0;
-    show_malformed_xref_lines(read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
+    satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     if (dates_own_records) read_satellite_table("only KELBRIN.XRF names satellites");
     else load_satellite_table();
     if (!dates_own_records) {
-        read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
+        time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
         if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
     }
-    leap_seconds_ = load_leap_seconds();
+    leap_seconds_ = time_scale::load_leap_seconds();
     // A RINEX file or a u-blox log alone shows what was read in place of
     // the almanac banner.
     if (!one_form || !almanac_form_ || almanac_form_->stage == SourceForm::Stage::after_week) print_banner();
@@ -118,8 +118,8 @@ void Converter::refuse_output_onto_input() {
     for (const std::string& with : options_.with_paths) run_files.add_input(text::find_file_any_case(with));
     run_files.add_input(text::find_file_any_case("KELBRIN.XRF"));
     run_files.add_input(text::find_file_any_case("GPS-UTC.OFF"));
-    run_files.add_input(options_.satellites_path ? *options_.satellites_path : installed_satellite_table_path());
-    run_files.add_input(leap_seconds_list_path);
+    run_files.add_input(options_.satellites_path ? *options_.satellites_path : satellites::installed_satellite_table_path());
+    run_files.add_input(time_scale::leap_seconds_list_path);
     run_files.add_output(options_.output_name);
     if (options_.omm_name) run_files.add_output(*options_.omm_name);
     if (auto clash = files::find_clash(run_files)) console::refuse_command_line("kelbrin", *clash);

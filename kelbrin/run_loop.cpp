@@ -79,12 +79,12 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
     if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
     if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
-    std::optional<SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
+    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
                                                     : identity_from_table(conversion.set.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
     // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
     bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
-    const SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
+    const satellites::SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
     convert::AlmanacLines lines =
         convert::almanac_lines(values, conversion, xref_table_, identity_in_lines, options_.fit, record_name);
     if (lines.fit) fit_run_.add(values.prn, *lines.fit);
@@ -98,7 +98,7 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     if (options_.omm_name) {
         // The OMM epoch is the set's instant itself, to the microsecond; the
         // TLE's epoch day keeps its own correction to UTC.
-        TleEpoch exact = tle_epoch_of(conversion.instant - static_cast<Instant>(std::llround(conversion.gps_utc_offset)));
+        time_scale::TleEpoch exact = time_scale::tle_epoch_of(conversion.instant - static_cast<time_scale::Instant>(std::llround(conversion.gps_utc_offset)));
         omm_sets_.back().epoch_year = static_cast<int>(exact.year);
         omm_sets_.back().epoch_day = exact.epoch_day;
     }

@@ -129,9 +129,9 @@ void append_tle_checksum(std::string& line) {
     line += '\n';
 }
 
-void append_element_set_lines(std::string& out, const ElementSet& s, const XrefTable& xref_table,
-                              const SatelliteIdentity* identity) {
-    const SatelliteXref* entry = find_xref(xref_table, s.prn);
+void append_element_set_lines(std::string& out, const ElementSet& s, const satellites::XrefTable& xref_table,
+                              const satellites::SatelliteIdentity* identity) {
+    const satellites::SatelliteXref* entry = satellites::find_xref(xref_table, s.prn);
     constexpr std::string_view line1_tail = "  .00000000  00000-0  00000-0 0  000";
 
     out += "GPS PRN=";
@@ -148,7 +148,7 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
         append_catalogue_number(out, identity->catalogue_number);
         out += identity->classification;
         out += ' ';
-        out += tle_designator(identity->cospar_id);
+        out += satellites::tle_designator(identity->cospar_id);
         out += ' ';
     } else {
         out += "1 ";
@@ -179,7 +179,7 @@ void append_element_set_lines(std::string& out, const ElementSet& s, const XrefT
     out += '\n';
 }
 
-std::string element_set_lines(const ElementSet& s, const XrefTable& xref_table, const SatelliteIdentity* identity) {
+std::string element_set_lines(const ElementSet& s, const satellites::XrefTable& xref_table, const satellites::SatelliteIdentity* identity) {
     std::string lines;
     append_element_set_lines(lines, s, xref_table, identity);
     return lines;

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "kelbrin/element_set.h"
-#include "kelbrin/satellite_identity.h"
-#include "kelbrin/xref_file.h"
+#include "satellites/satellite_identity.h"
+#include "satellites/xref_file.h"
 
 #include <optional>
 #include <string>
@@ -20,10 +20,10 @@ void append_tle_checksum(std::string& line);
 // its field lengthens its line; the line is kept whole. The PRN's
 // KELBRIN.XRF entry gives the catalogue number and designator; without one,
 // the identity when given (--identify), else the PRN.
-std::string element_set_lines(const ElementSet& set, const XrefTable& xref_table,
-                              const SatelliteIdentity* identity = nullptr);
-void append_element_set_lines(std::string& out, const ElementSet& set, const XrefTable& xref_table,
-                              const SatelliteIdentity* identity = nullptr);
+std::string element_set_lines(const ElementSet& set, const satellites::XrefTable& xref_table,
+                              const satellites::SatelliteIdentity* identity = nullptr);
+void append_element_set_lines(std::string& out, const ElementSet& set, const satellites::XrefTable& xref_table,
+                              const satellites::SatelliteIdentity* identity = nullptr);
 
 // True when line (without its line feed) is an element line 1 or 2 as this
 // writer lays it out: 69 columns, digits where the format has digits, and

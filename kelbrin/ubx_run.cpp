@@ -128,8 +128,8 @@ void Converter::run_ubx() {
     console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
 
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
-    Instant week_start = gps_epoch_instant + static_cast<Instant>(*week) * seconds_per_week;
-    int gps_minus_utc = gps_minus_utc_at(leap_seconds_, week_start);
+    time_scale::Instant week_start = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(*week) * time_scale::seconds_per_week;
+    int gps_minus_utc = time_scale::gps_minus_utc_at(leap_seconds_, week_start);
     rinex::NavigationFile broadcast = convert::broadcast_ephemerides(collector, static_cast<int>(*week), gps_minus_utc);
     auto [oldest_gps_week, newest_gps_week] = convert::gps_ephemeris_weeks(broadcast, static_cast<int>(*week));
     if (oldest_gps_week != newest_gps_week)

@@ -11,7 +11,7 @@
 // (UTC seconds since 1980-01-06 00:00:00 UTC; the almanac dates it in
 // UTC(SU) = UTC + 3 h), and the position at a UTC instant is
 //     auto p = glonass_almanac_position_ecef_m(almanac, utc_seconds);
-// A GPS time t becomes UTC as t - (GPS-UTC) (kelbrin/leap_seconds.h).
+// A GPS time t becomes UTC as t - (GPS-UTC) (time/leap_seconds.h).
 #pragma once
 
 #include "gnss/glonass_records.h"

@@ -7,6 +7,7 @@
 // differ by centimetres).
 #pragma once
 
+#include "gnss/constants.h"
 #include "gnss/glonass_records.h"
 
 #include <array>
@@ -15,10 +16,10 @@ namespace orbit {
 
 // PZ-90 constants as the GLONASS ICD (edition 5.1, section 3.1.3, table 3.2)
 // gives them for the ephemeris algorithm.
-inline constexpr double glonass_gravity_km3_per_s2 = 398600.4418;
+inline constexpr double glonass_gravity_km3_per_s2 = gnss::glonass_gravity_km3_per_s2;
 inline constexpr double glonass_equatorial_radius_km = 6378.136;
 inline constexpr double glonass_c20 = -1082.62575e-6;  // the second zonal harmonic; J2 = -C20
-inline constexpr double glonass_earth_rotation_rad_per_s = 7.292115e-5;
+inline constexpr double glonass_earth_rotation_rad_per_s = gnss::glonass_earth_rotation_rad_per_s;
 
 // The integrator's longest step (the ICD's algorithm asks for steps of at
 // most a minute or so; 60 s keeps a 15-minute arc within centimetres).

@@ -11,6 +11,8 @@
 // 14 s behind it.
 #pragma once
 
+#include "gnss/constants.h"
+
 #include <array>
 
 namespace orbit {
@@ -22,13 +24,14 @@ struct GnssConstants {
 };
 
 // IS-GPS-200, Table 20-IV (WGS-84 values of the GPS user algorithm).
-inline constexpr GnssConstants gps_constants{3.986005e14, 7.2921151467e-5};
+inline constexpr GnssConstants gps_constants{gnss::gps_gravity_m3_per_s2, gnss::gps_earth_rotation_rad_per_s};
 // IS-QZSS-PNT, section 5.1 (the GPS values, for orbits broadcast as GPS does).
 inline constexpr GnssConstants qzss_constants = gps_constants;
 // Galileo OS SIS ICD, section 5.1.1 (GTRF values).
-inline constexpr GnssConstants galileo_constants{3.986004418e14, 7.2921151467e-5};
+inline constexpr GnssConstants galileo_constants{gnss::galileo_gravity_m3_per_s2,
+                                                 gnss::galileo_earth_rotation_rad_per_s};
 // BDS-SIS-ICD, section 5.2.4.11 (CGCS2000 values).
-inline constexpr GnssConstants beidou_constants{3.986004418e14, 7.292115e-5};
+inline constexpr GnssConstants beidou_constants{gnss::beidou_gravity_m3_per_s2, gnss::beidou_earth_rotation_rad_per_s};
 // IRNSS SIS ICD for SPS, version 1.1 (2017), appendix B: the WGS-84 values
 // of its user algorithm for the ephemeris, which are GPS's. NavIC's GEO and
 // IGSO satellites broadcast the same Keplerian model.

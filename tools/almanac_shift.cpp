@@ -1,5 +1,7 @@
 #include "tools/almanac_shift.h"
 
+#include "gnss/constants.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,10 +9,10 @@
 namespace oncore {
 namespace {
 
-constexpr std::int64_t gps_epoch_unix = 315964800;  // 1980-01-06 00:00:00 UTC
+constexpr std::int64_t gps_epoch_unix = gnss::gps_epoch_unix_s;
 constexpr double seconds_per_week = 604800;
 constexpr double toa_unit_seconds = 4096;            // the almanac page's toa scale
-constexpr double earth_gravity = 3.986005e14;        // m^3/s^2, the GPS user algorithm's WGS-84 value
+constexpr double earth_gravity = gnss::gps_gravity_m3_per_s2;
 
 // The angle in -pi..pi.
 double wrapped(double radians) { return std::remainder(radians, 2 * std::numbers::pi); }

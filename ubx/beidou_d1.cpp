@@ -1,12 +1,14 @@
 #include "ubx/beidou_d1.h"
 
+#include "gnss/constants.h"
+
 #include <cmath>
 
 namespace ubx {
 namespace {
 
 // Pi for BeiDou's semicircles (BDS-SIS-ICD, section 5.2.4.11).
-constexpr double pi = 3.1415926535898;
+constexpr double pi = gnss::beidou_pi;
 constexpr std::uint32_t d1_preamble = 0x712;
 
 double scaled(std::int64_t value, int power_of_two) { return std::ldexp(static_cast<double>(value), power_of_two); }

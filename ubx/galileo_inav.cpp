@@ -1,11 +1,13 @@
 #include "ubx/galileo_inav.h"
 
+#include "gnss/constants.h"
+
 #include <cmath>
 
 namespace ubx {
 namespace {
 
-constexpr double pi = 3.1415926535898;  // Galileo OS SIS ICD, section 5.1.1
+constexpr double pi = gnss::galileo_pi;
 
 double scaled(std::int64_t value, int power_of_two) { return std::ldexp(static_cast<double>(value), power_of_two); }
 

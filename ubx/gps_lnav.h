@@ -4,6 +4,7 @@
 // subframes 4 and 5.
 #pragma once
 
+#include "gnss/constants.h"
 #include "gnss/keplerian_ephemeris.h"
 #include "yuma/almanac_record.h"
 
@@ -114,6 +115,6 @@ yuma::AlmanacRecord almanac_record(const LnavAlmanacPage& page, int week);
 
 // The interface's pi for semicircles (IS-GPS-200, section 20.3.3.3.1.3 and
 // 30.3.3.1.3).
-inline constexpr double gps_pi = 3.1415926535898;
+using gnss::gps_pi;
 
 } // namespace ubx

@@ -1,5 +1,6 @@
 #include "wimbrell/gpalm_decoder.h"
 
+#include "gnss/constants.h"
 #include "wimbrell/hex_digit.h"
 
 #include <bit>
@@ -10,7 +11,7 @@ namespace wimbrell {
 namespace {
 
 // Pi as this program has always stored it.
-constexpr double pi = 3.1415926535898;
+constexpr double pi = gnss::gps_pi;
 
 constexpr int field_count = 15;
 

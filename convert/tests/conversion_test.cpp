@@ -10,6 +10,8 @@ namespace {
 
 using namespace convert;
 using namespace kelbrin;
+using namespace satellites;
+using namespace time_scale;
 
 RecordValues worked_example() {
     RecordValues v;

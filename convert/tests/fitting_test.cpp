@@ -31,11 +31,11 @@ TEST(FitOption, ARecordWhoseFitDoesNotConvergeKeepsItsPlainSet) {
     values.mean_anomaly = 0.8;
     values.week = 98;
     values.rate_of_right_ascension = 0;
-    convert::Conversion conversion = convert::convert_values(values, 2021, kelbrin::OffsetSetting{});
+    convert::Conversion conversion = convert::convert_values(values, 2021, time_scale::OffsetSetting{});
     ASSERT_EQ(conversion.problem, convert::ConversionProblem::none);
     ASSERT_EQ(conversion.set.week, 2146);
 
-    convert::Outcome outcome = convert::choose_element_set(values, conversion, kelbrin::XrefTable{});
+    convert::Outcome outcome = convert::choose_element_set(values, conversion, satellites::XrefTable{});
     EXPECT_EQ(outcome.kind, convert::Outcome::Kind::plain);
     EXPECT_EQ(outcome.set.mean_anomaly, conversion.set.mean_anomaly);
     EXPECT_EQ(outcome.set.inclination, conversion.set.inclination);

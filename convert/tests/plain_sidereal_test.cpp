@@ -1,13 +1,13 @@
 #include "convert/plain_sidereal.h"
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace convert;
-using kelbrin::tle_epoch_of;
-using kelbrin::utc_epoch_day;
+using time_scale::tle_epoch_of;
+using time_scale::utc_epoch_day;
 
 TEST(PlainSidereal, AnglesAndJulianDates) {
     EXPECT_EQ(radians_to_degrees(3.141592654), 180.0);

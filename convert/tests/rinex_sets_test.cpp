@@ -32,9 +32,9 @@ rinex::NavigationFile read(const std::string& name) {
 struct NameEveryone {
     std::set<std::string> asked;
     convert::IdentityLookup lookup() {
-        return [this](char system, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
+        return [this](char system, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
             asked.insert(std::string(1, system) + std::to_string(prn));
-            return kelbrin::SatelliteIdentity{80000 + rinex::element_set_prn(system, prn), "2011-036A", 'U'};
+            return satellites::SatelliteIdentity{80000 + rinex::element_set_prn(system, prn), "2011-036A", 'U'};
         };
     }
 };
@@ -42,7 +42,7 @@ struct NameEveryone {
 TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
     rinex::NavigationFile file = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
     NameEveryone names;
-    auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
+    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), names.lookup());
     std::map<char, int> written;
     std::string order;
     // The hour's one-day orbits (BeiDou GEO and IGSO, QZSS) span some
@@ -80,10 +80,10 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
 // UTC, GPS-UTC 16 s): one per slot, named by the slot, each with its epoch
 // at the newest record and close to the integrated broadcast orbit.
 TEST(RinexSets, GlonassSetsFollowTheIntegratedBroadcastOrbit) {
-    const kelbrin::LeapSecondTable& leaps = kelbrin::built_in_leap_seconds();
+    const time_scale::LeapSecondTable& leaps = time_scale::built_in_leap_seconds();
     auto result = rinex::read_navigation_file(data_dir + "/rtklib_brdc3050.12g", [&leaps](double utc) {
-        return static_cast<double>(kelbrin::gps_minus_utc_at_utc(leaps, kelbrin::gps_epoch_instant +
-                                                                            static_cast<kelbrin::Instant>(utc)));
+        return static_cast<double>(time_scale::gps_minus_utc_at_utc(leaps, time_scale::gps_epoch_instant +
+                                                                            static_cast<time_scale::Instant>(utc)));
     });
     ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(result));
     const auto& file = std::get<rinex::NavigationFile>(result);
@@ -133,12 +133,12 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         }
     }
     double asked_time = 0;
-    convert::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<kelbrin::SatelliteIdentity> {
+    convert::IdentityLookup only_prn_7 = [&](char, int prn, double gps_seconds) -> std::optional<satellites::SatelliteIdentity> {
         if (prn != 7) return std::nullopt;
         asked_time = gps_seconds;
-        return kelbrin::SatelliteIdentity{132260, "2008-012A", 'U'};
+        return satellites::SatelliteIdentity{132260, "2008-012A", 'U'};
     };
-    auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), only_prn_7, "nobody knows it");
+    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), only_prn_7, "nobody knows it");
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_FALSE(sets[0].fitted());
     EXPECT_EQ(sets[0].outcome.why, "its ephemerides cover 1.0 h, less than 2 h");
@@ -164,10 +164,10 @@ TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
         if (e.prn == 9 && orbit::reference_gps_seconds(e.broadcast) >= noon)
             kepler(file.ephemerides.back()).mean_anomaly_rad += 0.01;
     }
-    convert::IdentityLookup big = [](char, int prn, double) -> std::optional<kelbrin::SatelliteIdentity> {
-        return kelbrin::SatelliteIdentity{400000 + prn, "2008-012A", 'U'};
+    convert::IdentityLookup big = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
+        return satellites::SatelliteIdentity{400000 + prn, "2008-012A", 'U'};
     };
-    auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), big);
+    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), big);
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_TRUE(sets[0].beyond_alpha5());
     EXPECT_FALSE(sets[0].written());
@@ -201,7 +201,7 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
                 file.ephemerides.back().broadcast.fit_half_interval_s = half_hours * 3600;
             }
         ASSERT_FALSE(file.ephemerides.empty());
-        auto sets = convert::rinex_element_sets(file, kelbrin::built_in_leap_seconds(), names.lookup());
+        auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), names.lookup());
         ASSERT_EQ(sets.size(), 1u);
         if (half_hours == 3) {
             EXPECT_FALSE(sets[0].fitted());
@@ -251,7 +251,7 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     ASSERT_EQ(day.ephemerides.size(), 13u);
     ASSERT_EQ(day.ephemerides.front().system, 'I');
     NameEveryone names;
-    auto sets = convert::rinex_element_sets(day, kelbrin::built_in_leap_seconds(), names.lookup());
+    auto sets = convert::rinex_element_sets(day, time_scale::built_in_leap_seconds(), names.lookup());
     ASSERT_EQ(sets.size(), 1u);
     const convert::SatelliteSet& s = sets[0];
     EXPECT_EQ(s.name, "IRN PRN=02");
@@ -275,7 +275,7 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
 
     // The example's own two records, 4 hours: less than a revolution, no set.
     auto short_sets = convert::rinex_element_sets(read("orekit_Example_NavIC_Rinex400.n"),
-                                                  kelbrin::built_in_leap_seconds(), names.lookup());
+                                                  time_scale::built_in_leap_seconds(), names.lookup());
     ASSERT_EQ(short_sets.size(), 1u);
     EXPECT_FALSE(short_sets[0].fitted());
 }

@@ -8,6 +8,7 @@ namespace {
 
 using namespace convert;
 using namespace kelbrin;
+using namespace time_scale;
 
 // PRN 01 of week 862 as the SEM file carries it
 // (tests/data/sem/orekit_current_w862.al3).

@@ -12,6 +12,8 @@
 namespace {
 
 using namespace kelbrin;
+using namespace satellites;
+using namespace time_scale;
 
 std::string lines_of(double eccentricity, double sqrt_a, double mean_anomaly) {
     convert::RecordValues v;

@@ -54,9 +54,36 @@ class ScratchTest(unittest.TestCase):
         return self.dir
 
 
+def clear_faketime_leftovers():
+    """faketime keeps a semaphore and a shared-memory segment named by its
+    process id in /dev/shm, and a faketime killed by a test's signal leaves
+    them behind; a later faketime that gets the same id then fails ("sem_open:
+    File exists"). Those whose process is gone are removed."""
+    try:
+        names = os.listdir("/dev/shm")
+    except OSError:
+        return
+    for name in names:
+        if not (name.startswith("faketime_shm_") or name.startswith("sem.faketime_sem_")):
+            continue
+        pid = name.rsplit("_", 1)[-1]
+        if not pid.isdigit():
+            continue
+        try:
+            os.kill(int(pid), 0)
+        except ProcessLookupError:
+            try:
+                os.unlink(os.path.join("/dev/shm", name))
+            except OSError:
+                pass
+        except OSError:
+            pass
+
+
 def faketime_prefix(when):
     """Command prefix that starts the clock at `when` ('2024-04-11 12:00:00')
     and lets it run; the monotonic clock stays real."""
+    clear_faketime_leftovers()
     return ["faketime", "-f", "@" + when]
 
 
@@ -87,6 +114,7 @@ class Tmux:
         self.status_file = os.path.join(cwd, ".exit_status_" + self.name)
         inner = " ".join(shell_quote(a) for a in command)
         if clock:
+            clear_faketime_leftovers()
             inner = "FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f " + shell_quote("@" + clock) + " " + inner
         script = inner + "; echo $? > " + shell_quote(self.status_file) + "; sleep 3600"
         tmux_env = dict(os.environ if env is None else env)

@@ -1,5 +1,4 @@
-#include "kelbrin/offset_file.h"
-#include "kelbrin/xref_file.h"
+#include "satellites/xref_file.h"
 
 #include "tests/support/scratch_directory.h"
 
@@ -13,19 +12,11 @@
 
 namespace {
 
-using namespace kelbrin;
+using namespace satellites;
 
-class SideFilesTest : public test_support::ScratchDirectoryTest {
-protected:
-    static OffsetSetting offset_from(const std::string& bytes) {
-        put("GPS-UTC.OFF", bytes);
-        OffsetSetting setting;
-        read_offset_file(setting);
-        return setting;
-    }
-};
+class XrefFileTest : public test_support::ScratchDirectoryTest {};
 
-TEST_F(SideFilesTest, CrossReferenceLines) {
+TEST_F(XrefFileTest, CrossReferenceLines) {
     put("kelbrin.xrf",
         "05 12345U 99001A   satellite five\r\n"  // found without regard to case; comment ignored
         " 6 22222U 93042A\n"                       // exactly 16 characters
@@ -62,7 +53,7 @@ TEST_F(SideFilesTest, CrossReferenceLines) {
     EXPECT_EQ(find_xref(table, 5), nullptr);
 }
 
-TEST_F(SideFilesTest, CrossReferenceTakesAlpha5CatalogueNumbers) {
+TEST_F(XrefFileTest, CrossReferenceTakesAlpha5CatalogueNumbers) {
     put("KELBRIN.XRF",
         "15 A0000U 24001A\n"
         "16 Z9999U 24001A\n"
@@ -73,35 +64,6 @@ TEST_F(SideFilesTest, CrossReferenceTakesAlpha5CatalogueNumbers) {
     EXPECT_EQ(table[15].catalogue_number, 100000);
     EXPECT_EQ(table[16].catalogue_number, 339999);
     EXPECT_EQ(find_xref(table, 17), nullptr);
-}
-
-TEST_F(SideFilesTest, OffsetFile) {
-    struct Case { const char* bytes; bool from_model; int seconds; };
-    const Case cases[] = {
-        {"13\r\n", false, 13},
-        {"-99\n", false, -99},
-        {"99", false, 99},
-        {"100\n", true, 0},
-        {"-100\n", true, 0},
-        {"65549\n", true, 0},
-        {"\n18\n", false, 0},   // only the first line counts; empty gives 0
-        {"abc\n", false, 0},
-        {"", true, 0},          // no line at all: the model stays
-        {"\x1A" "18\n", true, 0},
-    };
-    for (const Case& c : cases) {
-        OffsetSetting s = offset_from(c.bytes);
-        EXPECT_EQ(s.from_model, c.from_model) << c.bytes;
-        EXPECT_EQ(s.seconds, c.seconds) << c.bytes;
-    }
-    // A first line too long to be read leaves the model, even with a good
-    // value behind it.
-    EXPECT_TRUE(offset_from(std::string(5000, ' ') + "18\n13\n").from_model);
-    EXPECT_EQ(offset_from(std::string(4000, ' ') + "18\n").seconds, 18);
-    std::filesystem::remove("GPS-UTC.OFF");
-    OffsetSetting none;
-    read_offset_file(none);
-    EXPECT_TRUE(none.from_model);
 }
 
 } // namespace

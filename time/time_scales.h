@@ -6,14 +6,16 @@
 // no time zone. They are 64-bit, so the calendar runs on past 2038.
 #pragma once
 
+#include "gnss/constants.h"
+
 #include <cstdint>
 #include <string>
 
-namespace kelbrin {
+namespace time_scale {
 
 using Instant = std::int64_t;
 
-inline constexpr Instant gps_epoch_instant = 315964800;  // 1980-01-06 00:00:00, a Sunday
+inline constexpr Instant gps_epoch_instant = gnss::gps_epoch_unix_s;  // 1980-01-06 00:00:00, a Sunday
 inline constexpr std::int64_t seconds_per_week = 604800;
 
 struct Calendar {
@@ -54,4 +56,4 @@ std::int64_t resolve_week(std::int64_t week, int clock_year);
 // 512 weeks of the reference (from 512 before it to 511 after it).
 std::int64_t resolve_week_near(std::int64_t week, std::int64_t reference_full_week);
 
-} // namespace kelbrin
+} // namespace time_scale

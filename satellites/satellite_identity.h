@@ -4,15 +4,15 @@
 // otherwise the PRN stands in as catalogue number.
 #pragma once
 
-#include "kelbrin/time_scales.h"
-#include "kelbrin/xref_file.h"
 #include "satellites/satellite_table.h"
+#include "satellites/xref_file.h"
+#include "time/time_scales.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace kelbrin {
+namespace satellites {
 
 struct SatelliteIdentity {
     long catalogue_number = 0;
@@ -22,8 +22,8 @@ struct SatelliteIdentity {
 
 // The satellite that held the almanac PRN at the instant (GPS scale), when
 // the table knows it and gives its catalogue number.
-std::optional<SatelliteIdentity> table_identity(const satellites::SatelliteTable& table, int almanac_prn,
-                                                Instant gps_instant);
+std::optional<SatelliteIdentity> table_identity(const SatelliteTable& table, int almanac_prn,
+                                                time_scale::Instant gps_instant);
 
 // The identity that a KELBRIN.XRF entry writes into line 1.
 SatelliteIdentity xref_identity(const SatelliteXref& entry);
@@ -40,4 +40,4 @@ std::string cospar_id_of_designator(std::string_view designator);
 // <prefix>/bin; empty when the program's own path cannot be found.
 std::string installed_satellite_table_path();
 
-} // namespace kelbrin
+} // namespace satellites

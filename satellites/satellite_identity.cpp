@@ -1,20 +1,20 @@
-#include "kelbrin/satellite_identity.h"
+#include "satellites/satellite_identity.h"
 
 #include <filesystem>
 
-namespace kelbrin {
+namespace satellites {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-std::optional<SatelliteIdentity> table_identity(const satellites::SatelliteTable& table, int almanac_prn,
-                                                Instant gps_instant) {
-    auto system_prn = satellites::system_prn_of_almanac(almanac_prn);
+std::optional<SatelliteIdentity> table_identity(const SatelliteTable& table, int almanac_prn,
+                                                time_scale::Instant gps_instant) {
+    auto system_prn = system_prn_of_almanac(almanac_prn);
     if (!system_prn) return std::nullopt;
     auto holder = table.holder_of(system_prn->system, system_prn->prn,
-                                  static_cast<double>(gps_instant - gps_epoch_instant));
+                                  static_cast<double>(gps_instant - time_scale::gps_epoch_instant));
     if (!holder || holder->catalogue_number <= 0) return std::nullopt;
     return SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
 }
@@ -49,4 +49,4 @@ std::string installed_satellite_table_path() {
     return (self.parent_path().parent_path() / "share" / "gps-almanac-tle" / "igs_satellite_metadata.snx").string();
 }
 
-} // namespace kelbrin
+} // namespace satellites

@@ -1,9 +1,9 @@
-#include "kelbrin/leap_seconds.h"
+#include "time/leap_seconds.h"
 
 #include <charconv>
 #include <fstream>
 
-namespace kelbrin {
+namespace time_scale {
 namespace {
 
 // NTP seconds count from 1900-01-01; instants from 1970-01-01.
@@ -114,4 +114,4 @@ int gps_minus_utc_at_utc(const LeapSecondTable& table, Instant utc_instant) {
     return offset < 0 ? 0 : offset;
 }
 
-} // namespace kelbrin
+} // namespace time_scale

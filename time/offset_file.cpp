@@ -1,10 +1,10 @@
-#include "kelbrin/offset_file.h"
+#include "time/offset_file.h"
 
-#include "kelbrin/side_file.h"
 #include "text/line_reader.h"
 #include "text/number_text.h"
+#include "text/side_file.h"
 
-namespace kelbrin {
+namespace time_scale {
 
 void read_offset_file(OffsetSetting& setting, const std::string& name, int* read_error) {
     text::LineReader file;
@@ -20,4 +20,4 @@ void read_offset_file(OffsetSetting& setting, const std::string& name, int* read
     setting.from_model = false;
 }
 
-} // namespace kelbrin
+} // namespace time_scale

@@ -2,14 +2,14 @@
 // (1980-01-06), from the system's leap-second list or a built-in table.
 #pragma once
 
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace kelbrin {
+namespace time_scale {
 
 // From `effective` (00:00:00 UTC of the insertion date, in instants since
 // 1970) on, GPS time runs ahead of UTC by `gps_minus_utc` seconds.
@@ -47,4 +47,4 @@ int gps_minus_utc_at(const LeapSecondTable& table, Instant gps_instant);
 // seconds in force from 00:00:00 UTC of their dates.
 int gps_minus_utc_at_utc(const LeapSecondTable& table, Instant utc_instant);
 
-} // namespace kelbrin
+} // namespace time_scale

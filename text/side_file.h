@@ -7,12 +7,12 @@
 
 #include <string>
 
-namespace kelbrin {
+namespace text {
 
 // Opens the side file into file. A missing or unreadable file is passed
 // over silently; anything but a regular file is passed over with one
 // yellow console line naming it (the colour left light cyan, as start-up
 // has it there). True when the file is open for reading.
-bool open_side_file(text::LineReader& file, const std::string& name);
+bool open_side_file(LineReader& file, const std::string& name);
 
-} // namespace kelbrin
+} // namespace text

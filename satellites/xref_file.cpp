@@ -1,14 +1,14 @@
-#include "kelbrin/xref_file.h"
+#include "satellites/xref_file.h"
 
 #include "console/console.h"
-#include "kelbrin/side_file.h"
 #include "orbit/catalogue_number.h"
 #include "text/line_reader.h"
 #include "text/number_text.h"
+#include "text/side_file.h"
 
 #include <string_view>
 
-namespace kelbrin {
+namespace satellites {
 namespace {
 
 constexpr std::size_t used_columns = 16;
@@ -43,7 +43,7 @@ std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int*
     table.fill(SatelliteXref{});
     std::vector<long> malformed;
     text::LineReader file;
-    if (!open_side_file(file, name)) return malformed;
+    if (!text::open_side_file(file, name)) return malformed;
     for (;;) {
         text::LineReader::Next next = file.next();
         if (next == text::LineReader::Next::end) break;
@@ -69,4 +69,4 @@ const SatelliteXref* find_xref(const XrefTable& table, int prn) {
     return entry.catalogue_number != 0 ? &entry : nullptr;
 }
 
-} // namespace kelbrin
+} // namespace satellites

@@ -1,16 +1,16 @@
-#include "kelbrin/side_file.h"
+#include "text/side_file.h"
 
 #include "console/console.h"
 
-namespace kelbrin {
+namespace text {
 
-bool open_side_file(text::LineReader& file, const std::string& name) {
+bool open_side_file(LineReader& file, const std::string& name) {
     switch (file.open_regular(name)) {
-    case text::LineReader::RegularOpen::opened:
+    case LineReader::RegularOpen::opened:
         return true;
-    case text::LineReader::RegularOpen::cannot_open:
+    case LineReader::RegularOpen::cannot_open:
         return false;
-    case text::LineReader::RegularOpen::not_regular:
+    case LineReader::RegularOpen::not_regular:
         break;
     }
     console::set_text_colour(console::yellow);
@@ -19,4 +19,4 @@ bool open_side_file(text::LineReader& file, const std::string& name) {
     return false;
 }
 
-} // namespace kelbrin
+} // namespace text

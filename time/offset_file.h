@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kelbrin {
+namespace time_scale {
 
 struct OffsetSetting {
     bool from_model = true;     // true: the offset comes from the leap-second table
@@ -17,4 +17,4 @@ struct OffsetSetting {
 // A read that fails puts its errno into *read_error (when given).
 void read_offset_file(OffsetSetting& setting, const std::string& name = "GPS-UTC.OFF", int* read_error = nullptr);
 
-} // namespace kelbrin
+} // namespace time_scale

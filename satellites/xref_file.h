@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kelbrin {
+namespace satellites {
 
 struct SatelliteXref {
     std::int32_t catalogue_number = 0;  // 0: no entry
@@ -49,4 +49,4 @@ void show_malformed_xref_lines(const std::vector<long>& line_numbers);
 // The entry of a PRN, when it has one (1..39 with a catalogue number not 0).
 const SatelliteXref* find_xref(const XrefTable& table, int prn);
 
-} // namespace kelbrin
+} // namespace satellites

@@ -1,8 +1,8 @@
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 
 #include "text/number_text.h"
 
-namespace kelbrin {
+namespace time_scale {
 namespace {
 
 constexpr std::int64_t seconds_per_day = 86400;
@@ -113,4 +113,4 @@ std::int64_t resolve_week_near(std::int64_t week, std::int64_t reference_full_we
     return reference_full_week + ahead;
 }
 
-} // namespace kelbrin
+} // namespace time_scale

@@ -1,4 +1,4 @@
-#include "kelbrin/leap_seconds.h"
+#include "time/leap_seconds.h"
 
 #include "tests/support/scratch_directory.h"
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace kelbrin;
+using namespace time_scale;
 
 constexpr Instant june_30_1981 = 362707200;
 constexpr Instant july_1_1981 = 362793600;

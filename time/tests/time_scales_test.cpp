@@ -1,4 +1,4 @@
-#include "kelbrin/time_scales.h"
+#include "time/time_scales.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 namespace {
 
-using namespace kelbrin;
+using namespace time_scale;
 
 TEST(TimeScales, GpsEpochAndAWeekIn2024) {
     EXPECT_EQ(gps_instant(0, 0), 315964800);
