@@ -5,7 +5,8 @@
 //
 //   build/bin/sgp4_speed [--benchmark_min_time=2]
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +15,9 @@
 namespace {
 
 // GPS BIIR-2 (PRN 13), published 2020-12-21 (tests/data/tle/gps-ops_2020-12-21.txt).
-orbit::TwoLineElements gps_set() {
-    return std::get<orbit::TwoLineElements>(
-        orbit::read_two_line_elements("1 24876U 97035A   20356.40736148  .00000083  00000-0  00000-0 0  9991",
+tle::ElementSet gps_set() {
+    return std::get<tle::ElementSet>(
+        tle::read_element_lines("1 24876U 97035A   20356.40736148  .00000083  00000-0  00000-0 0  9991",
                                       "2 24876  55.4631 176.8573 0046903  58.5568 301.9234  2.00562238171761"));
 }
 
@@ -35,7 +36,7 @@ void propagate_gps_set(benchmark::State& state) {
 BENCHMARK(propagate_gps_set);
 
 void initialise_gps_set(benchmark::State& state) {
-    orbit::TwoLineElements elements = gps_set();
+    tle::ElementSet elements = gps_set();
     for (auto _ : state) {
         elements.mean_anomaly_deg += 1e-9;  // a new trial set each time
         const orbit::Sgp4 model(elements);

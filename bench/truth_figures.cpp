@@ -38,10 +38,11 @@
 #include "orbit/frames.h"
 #include "orbit/osculating_elements.h"
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 #include <chrono>
 #include <cmath>
@@ -128,7 +129,7 @@ std::optional<std::array<double, 3>> set_ecef_km(const orbit::Sgp4& propagator, 
 
 // rms distance (km) of the set from the samples; nullopt when there are
 // none or the propagator refuses a time.
-std::optional<double> rms_km(const orbit::TwoLineElements& elements, const Samples& samples, double gps_utc) {
+std::optional<double> rms_km(const tle::ElementSet& elements, const Samples& samples, double gps_utc) {
     orbit::Sgp4 propagator(elements);
     double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(elements);
     double squares = 0;
@@ -143,7 +144,7 @@ std::optional<double> rms_km(const orbit::TwoLineElements& elements, const Sampl
 }
 
 // Epoch year and day of a UTC instant (seconds since 1980-01-06).
-void set_epoch(orbit::TwoLineElements& elements, double utc_seconds) {
+void set_epoch(tle::ElementSet& elements, double utc_seconds) {
     using namespace std::chrono;
     double days = std::floor(utc_seconds / 86400);
     sys_days day = sys_days(1980y / January / 6) + std::chrono::days(static_cast<long>(days));
@@ -156,11 +157,11 @@ void set_epoch(orbit::TwoLineElements& elements, double utc_seconds) {
 // The model's limit: mean elements fitted straight to the samples, the
 // epoch at the last one, started from the osculating orbit there (velocity
 // from the last two samples).
-std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, double gps_utc) {
+std::optional<tle::ElementSet> limit_set(const Samples& samples, double gps_utc) {
     if (samples.size() < 2) return std::nullopt;
     auto end = std::prev(samples.end());
     auto before = std::prev(end);
-    orbit::TwoLineElements base;
+    tle::ElementSet base;
     base.catalogue_number = 99999;
     set_epoch(base, end->first - gps_utc);
     double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(base);
@@ -176,7 +177,7 @@ std::optional<orbit::TwoLineElements> limit_set(const Samples& samples, double g
     double r = std::hypot(p2.teme_km[0], p2.teme_km[1], p2.teme_km[2]);
     for (int c = 0; c < 3; ++c)
         velocity[c] = (p2.teme_km[c] - p1.teme_km[c]) / dt - 398600.8 * p2.teme_km[c] / (r * r * r) * dt / 2;
-    orbit::TwoLineElements start = orbit::osculating_elements(base, p2.teme_km, velocity);
+    tle::ElementSet start = orbit::osculating_elements(base, p2.teme_km, velocity);
     orbit::AlmanacTrack track;
     for (const auto& sample : samples) track.points.push_back(teme(sample));
     orbit::FitResult fit = orbit::fit_mean_elements(start, track);
@@ -236,7 +237,7 @@ int main(int argc, char** argv) {
         for (auto& [satellite, samples] : here) truth.emplace(satellite, std::move(samples));
     }
 
-    std::map<Satellite, orbit::TwoLineElements> sets;
+    std::map<Satellite, tle::ElementSet> sets;
     std::ifstream in(args[0]);
     if (!in) {
         std::fprintf(stderr, "truth_figures: cannot open %s\n", args[0].c_str());
@@ -244,9 +245,9 @@ int main(int argc, char** argv) {
     }
     for (std::string name, line1, line2; std::getline(in, name) && std::getline(in, line1) && std::getline(in, line2);) {
         auto satellite = satellite_of_name(name);
-        auto read = orbit::read_two_line_elements(line1, line2);
-        if (satellite && std::holds_alternative<orbit::TwoLineElements>(read))
-            sets[*satellite] = std::get<orbit::TwoLineElements>(read);
+        auto read = tle::read_element_lines(line1, line2);
+        if (satellite && std::holds_alternative<tle::ElementSet>(read))
+            sets[*satellite] = std::get<tle::ElementSet>(read);
         else
             std::fprintf(stderr, "truth_figures: set \"%s\" passed over\n", name.c_str());
     }
@@ -258,7 +259,7 @@ int main(int argc, char** argv) {
         for (const auto& [t, p] : samples) radius_sum += std::hypot(p[0], p[1], p[2]);
         const char* kind = radius_sum / samples.size() > 35000 ? "GEO/IGSO" : "MEO";
         const auto& own = ephemerides[satellite];
-        std::optional<orbit::TwoLineElements> first_limit;
+        std::optional<tle::ElementSet> first_limit;
         for (std::size_t k = 0; k < windows.size(); ++k) {
             Samples in = window_samples(samples, windows[k], own);
             if (in.empty()) continue;

@@ -6,8 +6,7 @@
 
 #include "convert/outcome.h"
 #include "convert/record_conversion.h"
-#include "satellites/satellite_identity.h"
-#include "satellites/xref_file.h"
+#include "tle/element_set.h"
 
 #include <optional>
 #include <string>
@@ -16,15 +15,15 @@ namespace convert {
 
 struct AlmanacLines {
     std::string lines;                   // the satellite's three lines
-    kelbrin::ElementSet set;             // their values
+    tle::ElementSet set;                 // their values
     std::optional<Outcome> fit;          // with --fit, once the plain set passed: what the fit gave
     std::optional<std::string> refusal;  // why the record gets no set, as the report shows it
 };
 
-// The lines carry the identity when given, else the PRN's KELBRIN.XRF entry,
-// else the PRN; messages name the record as `record_name`.
-AlmanacLines almanac_lines(const RecordValues& values, const Conversion& conversion,
-                           const satellites::XrefTable& xref, const satellites::SatelliteIdentity* identity, bool fit,
-                           const std::string& record_name);
+// `plain` is the conversion's set as identified for its lines (its
+// KELBRIN.XRF entry, its identity or its PRN); messages name the record as
+// `record_name`.
+AlmanacLines almanac_lines(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain,
+                           bool fit, const std::string& record_name);
 
 } // namespace convert

@@ -1,17 +1,15 @@
 #include "convert/fit_and_check.h"
 
-#include "kelbrin/sgp4_check.h"
+#include "convert/fitting.h"
 #include "orbit/fit.h"
 #include "text/number_text.h"
+#include "tle/sgp4_check.h"
+#include "tle/write.h"
 
-#include <string_view>
 #include <variant>
 
 namespace convert {
 namespace {
-
-// An angle that the writer's four decimals do not round up to 360.
-double written_angle(double degrees) { return degrees >= 359.99995 ? 0.0 : degrees; }
 
 std::string refuses(const char* what, orbit::Sgp4Error error) {
     return text::format_text("SGP4/SDP4 refuses %s (%s)", what, orbit::sgp4_error_text(error));
@@ -19,24 +17,11 @@ std::string refuses(const char* what, orbit::Sgp4Error error) {
 
 } // namespace
 
-std::optional<orbit::TwoLineElements> read_back(const std::string& lines, std::string* error) {
-    std::string_view text = lines;
-    std::size_t first = text.find('\n');
-    std::size_t second = text.find('\n', first + 1);
-    auto read = orbit::read_two_line_elements(text.substr(first + 1, second - first), text.substr(second + 1));
-    if (auto* elements = std::get_if<orbit::TwoLineElements>(&read)) return *elements;
-    if (error) *error = std::get<orbit::TleReadError>(read).message();
+std::optional<tle::ElementSet> read_back(const tle::ElementSet& set, std::string* error) {
+    auto read = tle::as_written(set);
+    if (auto* elements = std::get_if<tle::ElementSet>(&read)) return *elements;
+    if (error) *error = std::get<tle::ReadError>(read).message();
     return std::nullopt;
-}
-
-kelbrin::ElementSet with_elements(kelbrin::ElementSet set, const orbit::TwoLineElements& elements) {
-    set.inclination = elements.inclination_deg;
-    set.right_ascension = written_angle(elements.right_ascension_deg);
-    set.eccentricity_e7 = elements.eccentricity * 10000000.0;
-    set.argument_of_perigee = written_angle(elements.argument_of_perigee_deg);
-    set.mean_anomaly = written_angle(elements.mean_anomaly_deg);
-    set.mean_motion = elements.mean_motion_rev_per_day;
-    return set;
 }
 
 Outcome fit_and_check(const FitPlan& plan) {
@@ -47,7 +32,7 @@ Outcome fit_and_check(const FitPlan& plan) {
     };
 
     std::string read_error;
-    auto start = read_back(plan.lines_of(plan.start_set), &read_error);
+    auto start = read_back(plan.start_set, &read_error);
     if (!start)
         return stop(plain_start ? "its lines do not read back (" + read_error + ")"
                                 : "its osculating elements do not make an element set");
@@ -70,8 +55,7 @@ Outcome fit_and_check(const FitPlan& plan) {
         return stop(text::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations));
 
     Outcome fitted = Outcome::fitted(with_elements(plan.start_set, fit.elements), {});
-    std::string lines = plan.lines_of(fitted.set);
-    auto written = read_back(lines, &read_error);
+    auto written = read_back(fitted.set, &read_error);
     if (!written && plain_start) return stop("its lines do not read back (" + read_error + ")");
     if (written) fitted.accuracy = orbit::measure_accuracy(*written, tracks.check);
     if (!written || fitted.accuracy.error != orbit::Sgp4Error::none) {
@@ -80,7 +64,7 @@ Outcome fit_and_check(const FitPlan& plan) {
         return out;
     }
     if (plan.check_days_around_epoch)
-        if (auto refusal = kelbrin::sgp4_refusal(lines)) {
+        if (auto refusal = tle::sgp4_refusal(tle::three_lines(fitted.set))) {
             Outcome out = stop("SGP4/SDP4 refuses the fitted set (" + *refusal + ")");
             out.accuracy = fitted.accuracy;
             return out;

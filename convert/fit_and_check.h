@@ -5,9 +5,8 @@
 #pragma once
 
 #include "convert/outcome.h"
-#include "kelbrin/element_set.h"
 #include "orbit/almanac_track.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
 
 #include <functional>
 #include <limits>
@@ -36,27 +35,21 @@ struct Tracks {
 
 struct FitPlan {
     Start start = Start::plain_set;
-    kelbrin::ElementSet start_set;
-    // The satellite's three lines as the writer writes a set (name line,
-    // line 1, line 2, each ending in "\n").
-    std::function<std::string(const kelbrin::ElementSet&)> lines_of;
+    // The start set with the name line and identity its lines carry.
+    tle::ElementSet start_set;
     // The tracks for the start set as read back.
-    std::function<Tracks(const orbit::TwoLineElements& start)> tracks_of;
+    std::function<Tracks(const tle::ElementSet& start)> tracks_of;
     // A fitted set farther than this (rms) from the source's orbit is refused.
     double worst_rms_km = std::numeric_limits<double>::infinity();
     // The fitted set's lines must pass SGP4/SDP4 over the days around the
-    // epoch (kelbrin/sgp4_check.h) here; for a plain-set start the run
+    // epoch (tle/sgp4_check.h) here; for a plain-set start the run
     // checks whichever set it writes.
     bool check_days_around_epoch = false;
 };
 
 Outcome fit_and_check(const FitPlan& plan);
 
-// Line 1 and line 2 of a satellite's three lines, read back.
-std::optional<orbit::TwoLineElements> read_back(const std::string& lines, std::string* error = nullptr);
-
-// The set with the fitted elements, each angle as the writer's four decimals
-// print it in [0, 360).
-kelbrin::ElementSet with_elements(kelbrin::ElementSet set, const orbit::TwoLineElements& elements);
+// The set as its written lines carry it, read back.
+std::optional<tle::ElementSet> read_back(const tle::ElementSet& set, std::string* error = nullptr);
 
 } // namespace convert

@@ -5,10 +5,9 @@
 #pragma once
 
 #include "convert/outcome.h"
-#include "kelbrin/element_set.h"
 #include "convert/record_conversion.h"
-#include "satellites/xref_file.h"
 #include "orbit/accuracy.h"
+#include "tle/element_set.h"
 
 #include <optional>
 #include <string>
@@ -25,8 +24,12 @@ std::optional<double> rate_value(const std::optional<std::string>& text);
 orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conversion& conversion);
 
 // Fits one record's set (convert/fit_and_check.h), starting from its plain
-// set; fitted, plain with the reason, or refused when SGP4/SDP4 refuses the
-// plain set.
-convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const satellites::XrefTable& xref);
+// set as identified for its lines; fitted, plain with the reason, or refused
+// when SGP4/SDP4 refuses the plain set.
+convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain);
+
+// The set with the fitted elements, each angle as the writer's four decimals
+// print it in [0, 360).
+tle::ElementSet with_elements(tle::ElementSet set, const tle::ElementSet& elements);
 
 } // namespace convert

@@ -3,8 +3,8 @@
 // reported from it: the fit summary, the lines of satellites left out.
 #pragma once
 
-#include "kelbrin/element_set.h"
 #include "orbit/accuracy.h"
+#include "tle/element_set.h"
 
 #include <string>
 
@@ -18,7 +18,7 @@ struct Outcome {
     };
     Kind kind = Kind::refused;
     std::string why;
-    kelbrin::ElementSet set;   // fitted or plain: the set to write
+    tle::ElementSet set;   // fitted or plain: the set to write
     // Of the fitted set against the source's own orbit, measured whenever
     // the fit gave a set (also when it then fails a check).
     orbit::Accuracy accuracy;
@@ -27,10 +27,10 @@ struct Outcome {
 
     bool has_set() const { return kind != Kind::refused; }
 
-    static Outcome fitted(const kelbrin::ElementSet& set, const orbit::Accuracy& accuracy) {
+    static Outcome fitted(const tle::ElementSet& set, const orbit::Accuracy& accuracy) {
         return {Kind::fitted, {}, set, accuracy, orbit::Sgp4Error::none};
     }
-    static Outcome plain(const kelbrin::ElementSet& set, std::string why) { return {Kind::plain, std::move(why), set, {}, orbit::Sgp4Error::none}; }
+    static Outcome plain(const tle::ElementSet& set, std::string why) { return {Kind::plain, std::move(why), set, {}, orbit::Sgp4Error::none}; }
     static Outcome refused(std::string why) { return {Kind::refused, std::move(why), {}, {}, orbit::Sgp4Error::none}; }
 };
 

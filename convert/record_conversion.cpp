@@ -1,7 +1,7 @@
 #include "convert/record_conversion.h"
 
 #include "convert/plain_sidereal.h"
-#include "gnss/constants.h"
+#include "text/number_text.h"
 
 #include <cmath>
 #include <limits>
@@ -29,29 +29,44 @@ bool fits_32_bits(double value) {
 // the element set and in the sidereal angle; other years have no form there.
 bool year_representable(std::int64_t year) { return year >= 1957 && year <= 2056; }
 
-bool all_finite(const kelbrin::ElementSet& s) {
-    for (double v : {s.epoch_day, s.inclination, s.right_ascension, s.eccentricity_e7,
-                     s.argument_of_perigee, s.mean_anomaly, s.mean_motion})
+bool all_finite(const tle::ElementSet& s) {
+    for (double v : {s.epoch_day, s.inclination_deg, s.right_ascension_deg, s.eccentricity,
+                     s.argument_of_perigee_deg, s.mean_anomaly_deg, s.mean_motion_rev_per_day})
         if (!std::isfinite(v)) return false;
     return true;
 }
 
+// The name line of a set of a GPS almanac's PRN: "GPS PRN=05".
+std::string gps_set_name(int prn) {
+    std::string name = "GPS PRN=";
+    text::append_zero_filled(name, prn, 2);
+    return name;
+}
+
 } // namespace
+
+void identify_by_prn(tle::ElementSet& set, int prn) {
+    set.catalogue_number = prn;
+    set.classification = 'U';
+    set.international_designator = "00  0  0";
+}
 
 Conversion convert_values(const RecordValues& values, int clock_year, const time_scale::OffsetSetting& offset,
                           const time_scale::LeapSecondTable& leap_seconds, std::optional<std::int64_t> reference_week) {
     Conversion c;
-    kelbrin::ElementSet& s = c.set;
-    s.prn = values.prn;
-    s.eccentricity_e7 = values.eccentricity * 10000000.0;
-    s.inclination = positive_degrees(values.inclination);
-    s.mean_motion = sqrt_earth_gravity / (values.sqrt_a * values.sqrt_a * values.sqrt_a) * 86400.0 / stored_two_pi;
-    s.right_ascension = positive_degrees(values.right_ascension_at_toa);
-    s.argument_of_perigee = positive_degrees(values.argument_of_perigee);
-    s.mean_anomaly = positive_degrees(values.mean_anomaly);
+    tle::ElementSet& s = c.set;
+    s.name = gps_set_name(values.prn);
+    identify_by_prn(s, values.prn);
+    s.eccentricity = eccentricity_as_carried(values.eccentricity);
+    s.inclination_deg = positive_degrees(values.inclination);
+    s.mean_motion_rev_per_day =
+        sqrt_earth_gravity / (values.sqrt_a * values.sqrt_a * values.sqrt_a) * 86400.0 / stored_two_pi;
+    s.right_ascension_deg = positive_degrees(values.right_ascension_at_toa);
+    s.argument_of_perigee_deg = positive_degrees(values.argument_of_perigee);
+    s.mean_anomaly_deg = positive_degrees(values.mean_anomaly);
     c.week_as_read = values.week;
 
-    if (values.sqrt_a == 0 || !std::isfinite(s.mean_motion)) {
+    if (values.sqrt_a == 0 || !std::isfinite(s.mean_motion_rev_per_day)) {
         c.problem = ConversionProblem::bad_sqrt_a;
         return c;
     }
@@ -59,9 +74,9 @@ Conversion convert_values(const RecordValues& values, int clock_year, const time
         c.problem = ConversionProblem::out_of_range;
         return c;
     }
-    s.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
-    s.week = reference_week ? time_scale::resolve_week_near(values.week, *reference_week) : time_scale::resolve_week(values.week, clock_year);
-    c.instant = time_scale::gps_instant(s.week, s.toa_seconds);
+    c.toa_seconds = static_cast<std::int32_t>(values.time_of_applicability);
+    c.full_week = reference_week ? time_scale::resolve_week_near(values.week, *reference_week) : time_scale::resolve_week(values.week, clock_year);
+    c.instant = time_scale::gps_instant(c.full_week, c.toa_seconds);
     c.listed_gps_utc_offset = time_scale::gps_minus_utc_at(leap_seconds, c.instant);
     c.gps_utc_offset = static_cast<double>(offset.from_model ? c.listed_gps_utc_offset : offset.seconds);
     // Year, day and the sidereal angle below all come from the epoch's UTC instant.
@@ -70,17 +85,17 @@ Conversion convert_values(const RecordValues& values, int clock_year, const time
         c.problem = ConversionProblem::out_of_range;
         return c;
     }
-    s.epoch_year = epoch.epoch_year;
+    s.epoch_year = static_cast<int>(epoch.year);
     s.epoch_day = epoch.epoch_day;
 
-    double rotation = s.toa_seconds * earth_rotation_degrees;
+    double rotation = c.toa_seconds * earth_rotation_degrees;
     rotation = rotation / 360;
     rotation = rotation - std::floor(rotation);
     rotation = rotation * 360;
-    s.right_ascension = s.right_ascension - rotation;
-    if (s.right_ascension < 0) s.right_ascension += 360;
-    s.right_ascension = plain_sidereal_angle(s.epoch_year, s.epoch_day) + s.right_ascension;
-    if (s.right_ascension > 360) s.right_ascension -= 360;
+    s.right_ascension_deg = s.right_ascension_deg - rotation;
+    if (s.right_ascension_deg < 0) s.right_ascension_deg += 360;
+    s.right_ascension_deg = plain_sidereal_angle(epoch.epoch_year, s.epoch_day) + s.right_ascension_deg;
+    if (s.right_ascension_deg > 360) s.right_ascension_deg -= 360;
 
     if (!all_finite(s)) c.problem = ConversionProblem::out_of_range;
     return c;

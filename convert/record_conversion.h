@@ -3,10 +3,10 @@
 // turned from an Earth-referred longitude into an inertial right ascension.
 #pragma once
 
-#include "kelbrin/element_set.h"
 #include "time/leap_seconds.h"
 #include "time/offset_file.h"
 #include "time/time_scales.h"
+#include "tle/element_set.h"
 
 #include <cstdint>
 #include <optional>
@@ -34,13 +34,23 @@ enum class ConversionProblem {
 };
 
 struct Conversion {
-    kelbrin::ElementSet set;
+    tle::ElementSet set;        // named "GPS PRN=nn" and identified by its PRN
+    std::int64_t full_week = 0;
+    std::int32_t toa_seconds = 0;  // whole seconds after the start of the GPS week
     std::int32_t week_as_read = 0;
     time_scale::Instant instant = 0;        // epoch on the GPS time scale
     double gps_utc_offset = 0;  // seconds, as used
     int listed_gps_utc_offset = 0;  // seconds, from the leap-second table
     ConversionProblem problem = ConversionProblem::none;
 };
+
+// Line 1's identification of a set by its PRN alone: the PRN as catalogue
+// number, unclassified, and "00  0  0" for a designator.
+void identify_by_prn(tle::ElementSet& set, int prn);
+
+// The eccentricity as the converter carries it, through the scale of line
+// 2's seven digits and back: the OMM files show it so to the last bit.
+inline double eccentricity_as_carried(double eccentricity) { return eccentricity * 10000000.0 / 10000000.0; }
 
 // The GPS-UTC offset is GPS-UTC.OFF's when it gave one, else the leap-second
 // table's at the record's instant. The record's week is resolved by the clock

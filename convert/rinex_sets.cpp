@@ -1,11 +1,12 @@
 #include "convert/rinex_sets.h"
 
 #include "convert/fit_and_check.h"
+#include "convert/fitting.h"
 #include "time/time_scales.h"
-#include "kelbrin/tle_writer.h"
-#include "orbit/catalogue_number.h"
 #include "orbit/osculating_elements.h"
 #include "text/number_text.h"
+#include "tle/catalogue_number.h"
+#include "tle/write.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,13 +19,6 @@ namespace {
 
 constexpr std::string_view systems_in_order = "GRECJI";
 int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
-
-// The set's three lines through the writer, with its name line and its
-// identity in line 1 and line 2.
-std::string set_lines(const std::string& name, const kelbrin::ElementSet& set, const satellites::SatelliteIdentity& identity) {
-    std::string lines = kelbrin::element_set_lines(set, satellites::XrefTable{}, &identity);
-    return name + lines.substr(lines.find('\n'));
-}
 
 // TEME position (km) and velocity (km/s) of the broadcast orbit at a GPS
 // time, the velocity by central differences over one second.
@@ -45,7 +39,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
                    const time_scale::LeapSecondTable& leap_seconds, const satellites::SatelliteIdentity& satellite, double from, double to) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
-    bool catalogue_fits = satellite.catalogue_number <= orbit::highest_alpha5_catalogue_number;
+    bool catalogue_fits = satellite.catalogue_number <= tle::highest_alpha5_catalogue_number;
     const satellites::SatelliteIdentity identity = catalogue_fits ? satellite : satellites::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
     const orbit::BroadcastEphemeris& newest = *std::max_element(
         ephemerides.begin(), ephemerides.end(), [](const auto& a, const auto& b) {
@@ -59,13 +53,13 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     // The start: the osculating orbit at the epoch.
     convert::FitPlan plan;
     plan.start = convert::Start::osculating;
-    plan.start_set.prn = static_cast<std::int16_t>(s.prn);
-    plan.start_set.epoch_year = epoch.epoch_year;
+    plan.start_set.name = s.name;
+    satellites::identify(plan.start_set, identity);
+    plan.start_set.epoch_year = static_cast<int>(epoch.year);
     plan.start_set.epoch_day = epoch.epoch_day;
     auto [position, velocity] = teme_state(newest, epoch_gps, offset);
-    plan.start_set = convert::with_elements(plan.start_set, orbit::osculating_elements({}, position, velocity));
-    plan.lines_of = [&](const kelbrin::ElementSet& set) { return set_lines(s.name, set, identity); };
-    plan.tracks_of = [&](const orbit::TwoLineElements& start) {
+    plan.start_set = with_elements(plan.start_set, orbit::osculating_elements({}, position, velocity));
+    plan.tracks_of = [&](const tle::ElementSet& start) {
         // The period of the osculating orbit at the epoch, for either kind of ephemeris.
         double revolution_s = 86400.0 / start.mean_motion_rev_per_day;
         bool one_day = revolution_s > one_day_orbit_s;
@@ -91,17 +85,18 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     plan.check_days_around_epoch = true;
     s.outcome = convert::fit_and_check(plan);
     if (!s.fitted()) return;
-    s.lines = set_lines(s.name, s.outcome.set, identity);
+    s.lines = tle::three_lines(s.outcome.set);
+    satellites::identify(s.outcome.set, satellite);
     s.identity = satellite;
     if (!catalogue_fits)
         s.outcome.why = text::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
-                                          satellite.catalogue_number, orbit::highest_alpha5_catalogue_number);
+                                          satellite.catalogue_number, tle::highest_alpha5_catalogue_number);
 }
 
 } // namespace
 
 bool SatelliteSet::beyond_alpha5() const {
-    return fitted() && identity.catalogue_number > orbit::highest_alpha5_catalogue_number;
+    return fitted() && identity.catalogue_number > tle::highest_alpha5_catalogue_number;
 }
 
 std::string system_label(char system) {

@@ -7,11 +7,11 @@
 #pragma once
 
 #include "convert/outcome.h"
-#include "kelbrin/element_set.h"
 #include "time/leap_seconds.h"
 #include "satellites/satellite_identity.h"
 #include "orbit/accuracy.h"
 #include "rinex/navigation_file.h"
+#include "tle/element_set.h"
 
 #include <functional>
 #include <optional>
@@ -56,6 +56,8 @@ struct SatelliteSet {
     std::string name;           // "GPS PRN=05"
     // Fitted, or refused and why: a broadcast satellite has no plain set.
     // The fitted set's accuracy is against the broadcast orbit.
+    // When fitted, its set carries the satellite's identity (the OMM file's);
+    // its lines may carry the PRN instead (beyond_alpha5).
     convert::Outcome outcome;
     std::string lines;          // the three lines, when fitted
     satellites::SatelliteIdentity identity; // its catalogue number and designator, when fitted

@@ -43,10 +43,10 @@ bool number_and_blanks(std::string_view text) {
     return true;
 }
 
-bool finite_set(const kelbrin::ElementSet& s) {
-    return std::isfinite(s.epoch_day) && std::isfinite(s.inclination) && std::isfinite(s.right_ascension) &&
-           std::isfinite(s.eccentricity_e7) && std::isfinite(s.argument_of_perigee) &&
-           std::isfinite(s.mean_anomaly) && std::isfinite(s.mean_motion);
+bool finite_set(const tle::ElementSet& s) {
+    return std::isfinite(s.epoch_day) && std::isfinite(s.inclination_deg) && std::isfinite(s.right_ascension_deg) &&
+           std::isfinite(s.eccentricity) && std::isfinite(s.argument_of_perigee_deg) &&
+           std::isfinite(s.mean_anomaly_deg) && std::isfinite(s.mean_motion_rev_per_day);
 }
 
 } // namespace
@@ -78,12 +78,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             lines[k].holds_nul = scanner.current_line().find('\0') != std::string_view::npos;
         }
         if (!complete) continue;
-        kelbrin::RecordValues values;
+        convert::RecordValues values;
         if (kelbrin::read_record_values(lines, values)) continue;
         for (const kelbrin::ValueLine& line : lines)
             if (!number_and_blanks(line.value_text)) fuzz::property_failed("a value with more than blanks after it");
-        kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, time_scale::OffsetSetting{});
-        if (conversion.problem != kelbrin::ConversionProblem::none) continue;
+        convert::Conversion conversion = convert::convert_values(values, 2024, time_scale::OffsetSetting{});
+        if (conversion.problem != convert::ConversionProblem::none) continue;
         if (!finite_set(conversion.set)) fuzz::property_failed("an accepted record with a value that is not finite");
         if (!(conversion.set.epoch_day >= 1.0 && conversion.set.epoch_day < 367.0))
             fuzz::property_failed("an epoch day outside its year");

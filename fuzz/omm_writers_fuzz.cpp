@@ -6,7 +6,8 @@
 // the same double, whole numbers exactly, the epoch to the microsecond.
 #include "fuzz/fuzz_support.h"
 #include "omm/fields.h"
-#include "omm/mean_elements.h"
+#include "omm/writers.h"
+#include "tle/element_set.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -28,7 +29,7 @@ using Message = std::map<std::string, std::string>;  // field name to its text a
 const std::vector<std::string>& field_names() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> n;
-        for (const omm::Field& f : omm::catalogue_fields(omm::MeanElements{})) n.emplace_back(f.name);
+        for (const omm::Field& f : omm::catalogue_fields(tle::ElementSet{})) n.emplace_back(f.name);
         return n;
     }();
     return names;
@@ -351,7 +352,7 @@ long long read_whole(const char* form, std::string_view name, std::string_view t
 
 // Each field of the message as read back against the set written; `quoted`
 // for JSON, whose strings carry the leading '"' of JsonReader.
-void compare(const char* form, const omm::MeanElements& set, const Message& m, bool quoted) {
+void compare(const char* form, const tle::ElementSet& set, const Message& m, bool quoted) {
     auto text = [&](const std::string& name, bool is_text) -> std::string {
         auto it = m.find(name);
         if (it == m.end()) failed(form, "no " + name);
@@ -362,27 +363,28 @@ void compare(const char* form, const omm::MeanElements& set, const Message& m, b
         }
         return value;
     };
-    if (text("OBJECT_NAME", true) != set.object_name) failed(form, "OBJECT_NAME differs");
-    if (text("OBJECT_ID", true) != set.object_id) failed(form, "OBJECT_ID differs");
+    if (text("OBJECT_NAME", true) != set.name) failed(form, "OBJECT_NAME differs");
+    if (text("OBJECT_ID", true) != tle::cospar_id_of_designator(set.international_designator)) failed(form, "OBJECT_ID differs");
     if (text("CLASSIFICATION_TYPE", true) != std::string(1, set.classification))
         failed(form, "CLASSIFICATION_TYPE differs");
     if (epoch_microseconds(form, text("EPOCH", true)) != expected_microseconds(set.epoch_year, set.epoch_day))
         failed(form, "EPOCH differs");
     const std::pair<const char*, double> reals[] = {
         {"MEAN_MOTION", set.mean_motion_rev_per_day}, {"ECCENTRICITY", set.eccentricity},
-        {"INCLINATION", set.inclination_deg},         {"RA_OF_ASC_NODE", set.ra_of_asc_node_deg},
-        {"ARG_OF_PERICENTER", set.arg_of_pericenter_deg}, {"MEAN_ANOMALY", set.mean_anomaly_deg},
-        {"BSTAR", set.bstar}, {"MEAN_MOTION_DOT", set.mean_motion_dot}, {"MEAN_MOTION_DDOT", set.mean_motion_ddot}};
+        {"INCLINATION", set.inclination_deg},         {"RA_OF_ASC_NODE", set.right_ascension_deg},
+        {"ARG_OF_PERICENTER", set.argument_of_perigee_deg}, {"MEAN_ANOMALY", set.mean_anomaly_deg},
+        {"BSTAR", set.bstar_per_earth_radius}, {"MEAN_MOTION_DOT", set.mean_motion_dot_rev_per_day2},
+        {"MEAN_MOTION_DDOT", set.mean_motion_ddot_rev_per_day3}};
     for (const auto& [name, value] : reals)
         if (read_double(form, name, text(name, false)) != value) failed(form, std::string(name) + " differs");
     const std::pair<const char*, long long> wholes[] = {
-        {"EPHEMERIS_TYPE", set.ephemeris_type}, {"NORAD_CAT_ID", set.norad_cat_id},
-        {"ELEMENT_SET_NO", set.element_set_no}, {"REV_AT_EPOCH", set.rev_at_epoch}};
+        {"EPHEMERIS_TYPE", set.ephemeris_type}, {"NORAD_CAT_ID", set.catalogue_number},
+        {"ELEMENT_SET_NO", set.element_set_number}, {"REV_AT_EPOCH", set.revolution_number}};
     for (const auto& [name, value] : wholes)
         if (read_whole(form, name, text(name, false)) != value) failed(form, std::string(name) + " differs");
 }
 
-void compare_all(const char* form, const std::vector<omm::MeanElements>& sets, const std::vector<Message>& read,
+void compare_all(const char* form, const std::vector<tle::ElementSet>& sets, const std::vector<Message>& read,
                  bool quoted = false) {
     if (read.size() != sets.size()) failed(form, "another number of messages");
     for (std::size_t k = 0; k < sets.size(); ++k) compare(form, sets[k], read[k], quoted);
@@ -407,26 +409,27 @@ double finite(FuzzedDataProvider& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider in(data, size);
-    std::vector<omm::MeanElements> sets(in.ConsumeIntegralInRange<std::size_t>(0, 2));
-    for (omm::MeanElements& s : sets) {
-        s.object_name = printable(in, 24);
-        s.object_id = printable(in, 12);
-        s.norad_cat_id = in.ConsumeIntegral<long>();
+    std::vector<tle::ElementSet> sets(in.ConsumeIntegralInRange<std::size_t>(0, 2));
+    for (tle::ElementSet& s : sets) {
+        s.name = printable(in, 24);
+        // The OBJECT_ID comes from the designator: any text after five digits.
+        s.international_designator = printable(in, 12);
+        s.catalogue_number = in.ConsumeIntegral<long>();
         s.classification = static_cast<char>(in.ConsumeIntegralInRange<int>(0x20, 0x7e));
         s.epoch_year = in.ConsumeIntegralInRange<int>(1957, 2056);
         s.epoch_day = in.ConsumeFloatingPointInRange<double>(1.0, 367.0);
         s.mean_motion_rev_per_day = finite(in);
         s.eccentricity = finite(in);
         s.inclination_deg = finite(in);
-        s.ra_of_asc_node_deg = finite(in);
-        s.arg_of_pericenter_deg = finite(in);
+        s.right_ascension_deg = finite(in);
+        s.argument_of_perigee_deg = finite(in);
         s.mean_anomaly_deg = finite(in);
         s.ephemeris_type = in.ConsumeIntegral<int>();
-        s.element_set_no = in.ConsumeIntegral<long>();
-        s.rev_at_epoch = in.ConsumeIntegral<long>();
-        s.bstar = finite(in);
-        s.mean_motion_dot = finite(in);
-        s.mean_motion_ddot = finite(in);
+        s.element_set_number = in.ConsumeIntegral<long>();
+        s.revolution_number = in.ConsumeIntegral<long>();
+        s.bstar_per_earth_radius = finite(in);
+        s.mean_motion_dot_rev_per_day2 = finite(in);
+        s.mean_motion_ddot_rev_per_day3 = finite(in);
     }
     const omm::Origin origin{"kelbrin (fuzz)", "2026-12-13T10:00:00"};
 

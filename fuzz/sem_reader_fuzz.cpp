@@ -36,10 +36,10 @@ bool number_with_blanks(const std::string& text) {
     return true;
 }
 
-bool finite_set(const kelbrin::ElementSet& s) {
-    return std::isfinite(s.epoch_day) && std::isfinite(s.inclination) && std::isfinite(s.right_ascension) &&
-           std::isfinite(s.eccentricity_e7) && std::isfinite(s.argument_of_perigee) &&
-           std::isfinite(s.mean_anomaly) && std::isfinite(s.mean_motion);
+bool finite_set(const tle::ElementSet& s) {
+    return std::isfinite(s.epoch_day) && std::isfinite(s.inclination_deg) && std::isfinite(s.right_ascension_deg) &&
+           std::isfinite(s.eccentricity) && std::isfinite(s.argument_of_perigee_deg) &&
+           std::isfinite(s.mean_anomaly_deg) && std::isfinite(s.mean_motion_rev_per_day);
 }
 
 void check_record(const sem::Reader& reader) {
@@ -53,10 +53,10 @@ void check_record(const sem::Reader& reader) {
     for (std::size_t f = 0; f < parsed; ++f)
         if (!number_with_blanks(texts[f])) fuzz::property_failed("a field taken that is no number with blanks around it");
     if (bad) return;
-    kelbrin::RecordValues values;
-    if (kelbrin::sem_record_values(reader.header(), record, values)) return;
-    kelbrin::Conversion conversion = kelbrin::convert_values(values, 2024, time_scale::OffsetSetting{});
-    if (conversion.problem != kelbrin::ConversionProblem::none) return;
+    convert::RecordValues values;
+    if (convert::sem_record_values(reader.header(), record, values)) return;
+    convert::Conversion conversion = convert::convert_values(values, 2024, time_scale::OffsetSetting{});
+    if (conversion.problem != convert::ConversionProblem::none) return;
     if (!finite_set(conversion.set)) fuzz::property_failed("accepted values that make a set that is not finite");
     if (!(conversion.set.epoch_day >= 1.0 && conversion.set.epoch_day < 367.0))
         fuzz::property_failed("an epoch day outside its year");

@@ -11,11 +11,11 @@
 #include "convert/rinex_sets.h"
 #include "satellites/satellite_identity.h"
 #include "satellites/xref_file.h"
-#include "omm/mean_elements.h"
 #include "satellites/satellite_table.h"
 #include "yuma/almanac_record.h"
 #include "text/dos_text.h"
 #include "text/line_reader.h"
+#include "tle/element_set.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -161,8 +161,6 @@ private:
     // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
     // a PRN the table does not know then gives one yellow line.
     std::optional<satellites::SatelliteIdentity> identity_from_table(int prn, time_scale::Instant gps_instant);
-    // Keeps the set for the OMM file when --omm is given.
-    void keep_for_omm(const ElementSet& set, const std::optional<satellites::SatelliteIdentity>& from_table);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;
@@ -198,7 +196,7 @@ private:
     FitRun fit_run_;
     std::optional<satellites::SatelliteTable> satellite_table_;
     int sets_identified_ = 0;
-    std::vector<omm::MeanElements> omm_sets_;
+    std::vector<tle::ElementSet> omm_sets_;
     files::ReplaceFile omm_file_;
 };
 

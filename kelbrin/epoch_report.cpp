@@ -13,7 +13,7 @@ void print_epoch_report(const convert::Conversion& c, int clock_year, std::optio
                                 static_cast<long>(*full_week));
     else
         console::console_printf("    Week in file = %ld, for PC yr < %d >", static_cast<long>(c.week_as_read), clock_year);
-    console::console_printf(" translates to week %ld\n", static_cast<long>(c.set.week));
+    console::console_printf(" translates to week %ld\n", static_cast<long>(c.full_week));
 
     std::string epoch = time_scale::epoch_text(c.instant);
     epoch.resize(epoch.find('\n'));
@@ -21,7 +21,7 @@ void print_epoch_report(const convert::Conversion& c, int clock_year, std::optio
     console::console_printf("   GPS Ref EPOCH = %s   (%+.2f secs to UTC)\r\n", epoch.c_str(), c.gps_utc_offset);
 
     console::output_write("\n");
-    console::console_printf("         TLE REF = %02d%012.8f\r\n", static_cast<int>(c.set.epoch_year), c.set.epoch_day);
+    console::console_printf("         TLE REF = %02d%012.8f\r\n", c.set.epoch_year % 100, c.set.epoch_day);
 }
 
 void print_offset_disagreement(const convert::Conversion& c) {

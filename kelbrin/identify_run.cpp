@@ -5,7 +5,7 @@
 #include "console/command_line.h"
 #include "console/console.h"
 #include "files/replace_file.h"
-#include "kelbrin/omm_output.h"
+#include "omm/writers.h"
 #include "text/number_text.h"
 
 #include <cerrno>
@@ -88,14 +88,6 @@ std::optional<satellites::SatelliteIdentity> Converter::identity_from_svn(int pr
                             static_cast<long long>(svn), prn, satellite_table_->release().c_str());
     console::set_text_colour(console::magenta);
     return std::nullopt;
-}
-
-void Converter::keep_for_omm(const ElementSet& set, const std::optional<satellites::SatelliteIdentity>& from_table) {
-    if (!options_.omm_name) return;
-    satellites::SatelliteIdentity identity{set.prn, {}, 'U'};
-    if (const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, set.prn)) identity = satellites::xref_identity(*entry);
-    else if (from_table) identity = *from_table;
-    omm_sets_.push_back(omm_elements_of(set, identity));
 }
 
 void Converter::open_omm_file() {

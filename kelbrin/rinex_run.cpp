@@ -3,14 +3,13 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "kelbrin/omm_output.h"
 #include "convert/rinex_sets.h"
-#include "orbit/catalogue_number.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "text/dos_text.h"
 #include "yuma/scanner.h"
 #include "text/number_text.h"
+#include "tle/catalogue_number.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -105,12 +104,11 @@ bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
         // status 1; the OMM file still carries the set.
         refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",
-                                 s.identity.catalogue_number, s.name.c_str(), orbit::highest_alpha5_catalogue_number));
+                                 s.identity.catalogue_number, s.name.c_str(), tle::highest_alpha5_catalogue_number));
         console::set_text_colour(console::white);
     }
     if (options_.omm_name) {
-        omm_sets_.push_back(omm_elements_of(s.outcome.set, s.identity));
-        omm_sets_.back().object_name = s.name;
+        omm_sets_.push_back(s.outcome.set);
     }
     return s.written();
 }

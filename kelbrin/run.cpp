@@ -8,7 +8,6 @@
 #include "files/distinct_files.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/options.h"
-#include "kelbrin/tle_writer.h"
 #include "kelbrin/week_entry.h"
 #include "sem/sem_text.h"
 #include "text/number_text.h"

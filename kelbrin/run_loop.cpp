@@ -7,8 +7,8 @@
 #include "convert/almanac_set.h"
 #include "kelbrin/epoch_report.h"
 #include "convert/record_conversion.h"
-#include "orbit/catalogue_number.h"
 #include "text/number_text.h"
+#include "tle/catalogue_number.h"
 #include "yuma/scanner.h"
 
 #include <cmath>
@@ -79,33 +79,40 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
     if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
     if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
-    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(conversion.set.prn, *svn)
-                                                    : identity_from_table(conversion.set.prn, conversion.instant);
+    // Who the satellite is: its KELBRIN.XRF entry, else the satellite
+    // table's identity (which the tables give only to PRNs without an
+    // entry), else its PRN.
+    const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, values.prn);
+    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(values.prn, *svn)
+                                                    : identity_from_table(values.prn, conversion.instant);
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
-    // checked in lines that carry the PRN or the KELBRIN.XRF number instead.
-    bool catalogue_fits = !identity || identity->catalogue_number <= orbit::highest_alpha5_catalogue_number;
-    const satellites::SatelliteIdentity* identity_in_lines = identity && catalogue_fits ? &*identity : nullptr;
-    convert::AlmanacLines lines =
-        convert::almanac_lines(values, conversion, xref_table_, identity_in_lines, options_.fit, record_name);
+    // checked in lines that carry the PRN instead.
+    bool catalogue_fits = !identity || identity->catalogue_number <= tle::highest_alpha5_catalogue_number;
+    tle::ElementSet plain = conversion.set;
+    if (entry) satellites::identify_by_xref(plain, *entry);
+    else if (identity && catalogue_fits) satellites::identify(plain, *identity);
+    convert::AlmanacLines lines = convert::almanac_lines(values, conversion, plain, options_.fit, record_name);
     if (lines.fit) fit_run_.add(values.prn, *lines.fit);
     if (lines.refusal) {
         refuse(*lines.refusal);
         return ValuesOutcome::refused;
     }
     element_lines_ = std::move(lines.lines);
-    const ElementSet& chosen = lines.set;
-    keep_for_omm(chosen, identity);
     if (options_.omm_name) {
-        // The OMM epoch is the set's instant itself, to the microsecond; the
-        // TLE's epoch day keeps its own correction to UTC.
+        // The OMM message carries the identity even beyond Alpha-5, and its
+        // epoch is the set's instant itself, to the microsecond; the TLE's
+        // epoch day keeps its own correction to UTC.
+        tle::ElementSet message = lines.set;
+        if (!entry && identity) satellites::identify(message, *identity);
         time_scale::TleEpoch exact = time_scale::tle_epoch_of(conversion.instant - static_cast<time_scale::Instant>(std::llround(conversion.gps_utc_offset)));
-        omm_sets_.back().epoch_year = static_cast<int>(exact.year);
-        omm_sets_.back().epoch_day = exact.epoch_day;
+        message.epoch_year = static_cast<int>(exact.year);
+        message.epoch_day = exact.epoch_day;
+        omm_sets_.push_back(std::move(message));
     }
     if (!catalogue_fits) {
         refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
                                  "no element set written ...",
-                                 identity->catalogue_number, record_name.c_str(), orbit::highest_alpha5_catalogue_number));
+                                 identity->catalogue_number, record_name.c_str(), tle::highest_alpha5_catalogue_number));
         return ValuesOutcome::refused;
     }
     if (identity) ++sets_identified_;

@@ -9,7 +9,6 @@
 #include "convert/ubx_candidates.h"
 #include "convert/almanac_values.h"
 #include "kelbrin/banner.h"
-#include "kelbrin/omm_output.h"
 #include "kelbrin/record_values.h"
 #include "convert/set_source.h"
 #include "orbit/broadcast_ephemeris.h"

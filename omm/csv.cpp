@@ -22,16 +22,16 @@ void append_cell(std::string& out, std::string_view text) {
 
 } // namespace
 
-std::string csv_text(const std::vector<MeanElements>& sets) {
+std::string csv_text(const std::vector<tle::ElementSet>& sets) {
     std::string out;
     bool first = true;
-    for (const Field& f : catalogue_fields(MeanElements{})) {
+    for (const Field& f : catalogue_fields(tle::ElementSet{})) {
         if (!first) out += ',';
         out += f.name;
         first = false;
     }
     out += "\r\n";
-    for (const MeanElements& set : sets) {
+    for (const tle::ElementSet& set : sets) {
         first = true;
         for (const Field& f : catalogue_fields(set)) {
             if (!first) out += ',';

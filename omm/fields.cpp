@@ -35,25 +35,25 @@ std::string epoch_text(int year, double epoch_day) {
     return text;
 }
 
-std::vector<Field> catalogue_fields(const MeanElements& s) {
+std::vector<Field> catalogue_fields(const tle::ElementSet& s) {
     return {
-        {"OBJECT_NAME", s.object_name, true},
-        {"OBJECT_ID", s.object_id, true},
+        {"OBJECT_NAME", s.name, true},
+        {"OBJECT_ID", tle::cospar_id_of_designator(s.international_designator), true},
         {"EPOCH", epoch_text(s.epoch_year, s.epoch_day), true},
         {"MEAN_MOTION", number_text(s.mean_motion_rev_per_day)},
         {"ECCENTRICITY", number_text(s.eccentricity)},
         {"INCLINATION", number_text(s.inclination_deg)},
-        {"RA_OF_ASC_NODE", number_text(s.ra_of_asc_node_deg)},
-        {"ARG_OF_PERICENTER", number_text(s.arg_of_pericenter_deg)},
+        {"RA_OF_ASC_NODE", number_text(s.right_ascension_deg)},
+        {"ARG_OF_PERICENTER", number_text(s.argument_of_perigee_deg)},
         {"MEAN_ANOMALY", number_text(s.mean_anomaly_deg)},
         {"EPHEMERIS_TYPE", std::to_string(s.ephemeris_type)},
         {"CLASSIFICATION_TYPE", std::string(1, s.classification), true},
-        {"NORAD_CAT_ID", std::to_string(s.norad_cat_id)},
-        {"ELEMENT_SET_NO", std::to_string(s.element_set_no)},
-        {"REV_AT_EPOCH", std::to_string(s.rev_at_epoch)},
-        {"BSTAR", number_text(s.bstar)},
-        {"MEAN_MOTION_DOT", number_text(s.mean_motion_dot)},
-        {"MEAN_MOTION_DDOT", number_text(s.mean_motion_ddot)},
+        {"NORAD_CAT_ID", std::to_string(s.catalogue_number)},
+        {"ELEMENT_SET_NO", std::to_string(s.element_set_number)},
+        {"REV_AT_EPOCH", std::to_string(s.revolution_number)},
+        {"BSTAR", number_text(s.bstar_per_earth_radius)},
+        {"MEAN_MOTION_DOT", number_text(s.mean_motion_dot_rev_per_day2)},
+        {"MEAN_MOTION_DDOT", number_text(s.mean_motion_ddot_rev_per_day3)},
     };
 }
 

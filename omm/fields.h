@@ -3,7 +3,7 @@
 // UTC to the microsecond.
 #pragma once
 
-#include "omm/mean_elements.h"
+#include "omm/writers.h"
 
 #include <string>
 #include <string_view>
@@ -30,7 +30,7 @@ struct Field {
 // RA_OF_ASC_NODE, ARG_OF_PERICENTER, MEAN_ANOMALY, EPHEMERIS_TYPE,
 // CLASSIFICATION_TYPE, NORAD_CAT_ID, ELEMENT_SET_NO, REV_AT_EPOCH, BSTAR,
 // MEAN_MOTION_DOT, MEAN_MOTION_DDOT.
-std::vector<Field> catalogue_fields(const MeanElements& set);
+std::vector<Field> catalogue_fields(const tle::ElementSet& set);
 
 // The value of a named field of catalogue_fields.
 const std::string& field_text(const std::vector<Field>& fields, std::string_view name);

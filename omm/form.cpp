@@ -1,5 +1,5 @@
 // The form of a file by its name, and the file of that form.
-#include "omm/mean_elements.h"
+#include "omm/writers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,7 +22,7 @@ Form form_of_file_name(std::string_view name) {
     return Form::kvn;
 }
 
-std::string file_text(Form form, const std::vector<MeanElements>& sets, const Origin& origin) {
+std::string file_text(Form form, const std::vector<tle::ElementSet>& sets, const Origin& origin) {
     switch (form) {
     case Form::xml: return xml_text(sets, origin);
     case Form::csv: return csv_text(sets);

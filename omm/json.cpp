@@ -26,7 +26,7 @@ void append_string(std::string& out, std::string_view text) {
 
 } // namespace
 
-std::string json_text(const std::vector<MeanElements>& sets) {
+std::string json_text(const std::vector<tle::ElementSet>& sets) {
     std::string out = "[";
     for (std::size_t i = 0; i < sets.size(); ++i) {
         out += i == 0 ? "\n  {" : ",\n  {";

@@ -14,9 +14,9 @@ void append_line(std::string& out, std::string_view keyword, std::string_view va
 
 } // namespace
 
-std::string kvn_text(const std::vector<MeanElements>& sets, const Origin& origin) {
+std::string kvn_text(const std::vector<tle::ElementSet>& sets, const Origin& origin) {
     std::string out;
-    for (const MeanElements& set : sets) {
+    for (const tle::ElementSet& set : sets) {
         std::vector<Field> fields = catalogue_fields(set);
         auto value = [&fields](std::string_view name) -> const std::string& { return field_text(fields, name); };
         if (!out.empty()) out += '\n';

@@ -45,12 +45,12 @@ void append_tag(std::string& out, int depth, std::string_view tag) {
 
 } // namespace
 
-std::string xml_text(const std::vector<MeanElements>& sets, const Origin& origin) {
+std::string xml_text(const std::vector<tle::ElementSet>& sets, const Origin& origin) {
     std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                       "<ndm xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                       "xsi:noNamespaceSchemaLocation=\"https://sanaregistry.org/r/ndmxml_unqualified/"
                       "ndmxml-2.0.0-master-2.0.xsd\">\n";
-    for (const MeanElements& set : sets) {
+    for (const tle::ElementSet& set : sets) {
         std::vector<Field> fields = catalogue_fields(set);
         auto value = [&fields](std::string_view name) -> const std::string& { return field_text(fields, name); };
         append_tag(out, 1, "<omm id=\"CCSDS_OMM_VERS\" version=\"2.0\">");

@@ -5,7 +5,7 @@
 
 namespace orbit {
 
-Accuracy measure_accuracy(const TwoLineElements& elements, const AlmanacTrack& track) {
+Accuracy measure_accuracy(const tle::ElementSet& elements, const AlmanacTrack& track) {
     Accuracy accuracy;
     Sgp4 propagator(elements);
     for (std::size_t i = 0; i < track.points.size(); ++i) {

@@ -17,6 +17,6 @@ struct Accuracy {
     std::size_t points = 0;
 };
 
-Accuracy measure_accuracy(const TwoLineElements& elements, const AlmanacTrack& track);
+Accuracy measure_accuracy(const tle::ElementSet& elements, const AlmanacTrack& track);
 
 } // namespace orbit

@@ -7,7 +7,7 @@
 
 namespace orbit {
 
-double epoch_utc_seconds_since_gps_epoch(const TwoLineElements& elements) {
+double epoch_utc_seconds_since_gps_epoch(const tle::ElementSet& elements) {
     using namespace std::chrono;
     sys_days january_1 = year{elements.epoch_year} / January / 1;
     sys_days gps_epoch = year{1980} / January / 6;
@@ -22,7 +22,7 @@ TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, 
     return {(utc_seconds - epoch_utc_seconds) / 60.0, {teme_m[0] / 1000, teme_m[1] / 1000, teme_m[2] / 1000}};
 }
 
-AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const TwoLineElements& epoch_of,
+AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const tle::ElementSet& epoch_of,
                            double half_span_minutes, double step_minutes) {
     AlmanacTrack track;
     double toa = time_of_applicability_gps_seconds(almanac);

@@ -3,7 +3,8 @@
 #pragma once
 
 #include "orbit/almanac_orbit.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 #include <array>
 #include <cstddef>
@@ -24,7 +25,7 @@ struct AlmanacTrack {
 
 // UTC seconds since 1980-01-06 00:00:00 of the element set's epoch, counting
 // days of 86400 seconds.
-double epoch_utc_seconds_since_gps_epoch(const TwoLineElements& elements);
+double epoch_utc_seconds_since_gps_epoch(const tle::ElementSet& elements);
 
 // One sample of an Earth-fixed orbit at a GPS time: placed at its UTC
 // instant (GPS time less gps_utc_offset_s), turned into TEME by the sidereal
@@ -37,7 +38,7 @@ TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, 
 // half_span_minutes, on the GPS scale; each is placed at its UTC instant
 // (GPS time less gps_utc_offset_s), turned into TEME by the sidereal angle of
 // that instant, and timed from the epoch of `epoch_of`.
-AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const TwoLineElements& epoch_of,
+AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const tle::ElementSet& epoch_of,
                            double half_span_minutes = 3 * 1440, double step_minutes = 20);
 
 } // namespace orbit

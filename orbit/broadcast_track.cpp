@@ -45,7 +45,7 @@ CoveredSpan covered_span(const std::vector<BroadcastEphemeris>& ephemerides) {
 
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
-                             const TwoLineElements& epoch_of, double step_s, Extrapolation extrapolation) {
+                             const tle::ElementSet& epoch_of, double step_s, Extrapolation extrapolation) {
     AlmanacTrack track;
     double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
     long first = static_cast<long>(std::ceil((from_gps_seconds - epoch_gps_seconds) / step_s));

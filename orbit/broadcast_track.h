@@ -57,6 +57,6 @@ struct Extrapolation {
 // epoch of `epoch_of` with GPS-UTC = gps_utc_offset_s.
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
-                             const TwoLineElements& epoch_of, double step_s = 600, Extrapolation extrapolation = {});
+                             const tle::ElementSet& epoch_of, double step_s = 600, Extrapolation extrapolation = {});
 
 } // namespace orbit

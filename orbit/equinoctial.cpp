@@ -17,7 +17,7 @@ double degrees_0_360(double radians) {
 
 int retrograde_factor_for(double inclination_deg) { return inclination_deg < 90 ? 1 : -1; }
 
-EquinoctialElements equinoctial_from(const TwoLineElements& s, int retrograde_factor) {
+EquinoctialElements equinoctial_from(const tle::ElementSet& s, int retrograde_factor) {
     double node = s.right_ascension_deg / degrees_per_radian;
     double perigee_longitude = s.argument_of_perigee_deg / degrees_per_radian + retrograde_factor * node;
     // tan(i/2) about the prograde pole, cot(i/2) about the retrograde one.
@@ -34,7 +34,7 @@ EquinoctialElements equinoctial_from(const TwoLineElements& s, int retrograde_fa
     return x;
 }
 
-TwoLineElements with_equinoctial(TwoLineElements s, const EquinoctialElements& x) {
+tle::ElementSet with_equinoctial(tle::ElementSet s, const EquinoctialElements& x) {
     int f = x.retrograde_factor;
     double node = std::atan2(x.p, x.q);
     double perigee_longitude = std::atan2(x.h, x.k);

@@ -5,7 +5,8 @@
 // -1 from just above 0 up to 180 degrees.
 #pragma once
 
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 namespace orbit {
 
@@ -22,12 +23,12 @@ struct EquinoctialElements {
 // +1 below 90 degrees of inclination, -1 from 90 on.
 int retrograde_factor_for(double inclination_deg);
 
-EquinoctialElements equinoctial_from(const TwoLineElements& elements, int retrograde_factor);
+EquinoctialElements equinoctial_from(const tle::ElementSet& elements, int retrograde_factor);
 
 // `elements` with its six mean elements replaced by those of `equinoctial`:
 // eccentricity >= 0, inclination in [0, 180], angles in [0, 360). Where
 // the node or the perigee is undefined (p = q = 0, h = k = 0) its angle is 0
 // and the sum of angles that is defined is carried by the next one.
-TwoLineElements with_equinoctial(TwoLineElements elements, const EquinoctialElements& equinoctial);
+tle::ElementSet with_equinoctial(tle::ElementSet elements, const EquinoctialElements& equinoctial);
 
 } // namespace orbit

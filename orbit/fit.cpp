@@ -47,7 +47,7 @@ Unknowns vector_of(const EquinoctialElements& x) {
     return (Unknowns() << x.mean_motion_rev_per_day, x.h, x.k, x.p, x.q, x.mean_longitude_rad).finished();
 }
 
-TwoLineElements elements_of(const Unknowns& v, int retrograde_factor, const TwoLineElements& start) {
+tle::ElementSet elements_of(const Unknowns& v, int retrograde_factor, const tle::ElementSet& start) {
     return with_equinoctial(start, {v[0], v[1], v[2], v[3], v[4], v[5], retrograde_factor});
 }
 
@@ -81,7 +81,7 @@ double step_in_digits(const Unknowns& step, const Unknowns& at) {
 
 // Propagated minus track positions, three rows per point (km), each times
 // the square root of its point's weight.
-Sgp4Error residuals(const TwoLineElements& elements, const AlmanacTrack& track, Eigen::VectorXd& r) {
+Sgp4Error residuals(const tle::ElementSet& elements, const AlmanacTrack& track, Eigen::VectorXd& r) {
     Sgp4 propagator(elements);
     if (propagator.init_error() != Sgp4Error::none) return propagator.init_error();
     r.resize(3 * static_cast<Eigen::Index>(track.points.size()));
@@ -99,7 +99,7 @@ Sgp4Error residuals(const TwoLineElements& elements, const AlmanacTrack& track, 
 // One Gauss-Newton iterate: the unknowns, their elements and residuals.
 struct Iterate {
     Unknowns x;
-    TwoLineElements elements;
+    tle::ElementSet elements;
     Eigen::VectorXd r;
     double cost() const { return r.squaredNorm(); }
 };
@@ -135,13 +135,13 @@ Sgp4Error jacobian_at(const Iterate& at, int retrograde_factor, const AlmanacTra
 
 } // namespace
 
-FitResult fit_mean_elements(const TwoLineElements& start, const AlmanacTrack& track) {
+FitResult fit_mean_elements(const tle::ElementSet& start, const AlmanacTrack& track) {
     FitResult fit;
     fit.elements = start;
     const int f = retrograde_factor_for(start.inclination_deg);
     // The start's eccentricity vector as the model propagates it: at least
     // the floor, in the direction of the set's perigee.
-    TwoLineElements start_as_propagated = start;
+    tle::ElementSet start_as_propagated = start;
     start_as_propagated.eccentricity = std::max(start.eccentricity, model_eccentricity_floor);
     Iterate best{vector_of(equinoctial_from(start_as_propagated, f)), start, {}};
     if ((fit.error = residuals(start, track, best.r)) != Sgp4Error::none) return fit;

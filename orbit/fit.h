@@ -19,7 +19,7 @@ enum class FitOutcome {
 
 struct FitResult {
     FitOutcome outcome = FitOutcome::refused;
-    TwoLineElements elements;            // eccentricity >= 0, angles in [0, 360)
+    tle::ElementSet elements;            // eccentricity >= 0, angles in [0, 360)
     int iterations = 0;
     Sgp4Error error = Sgp4Error::none;   // the propagator's reason when refused
 };
@@ -29,6 +29,6 @@ struct FitResult {
 // e = 0 nor i = 0 or 180 degrees is a singularity. No step that raises the
 // sum of squares is taken: the elements returned are the best met. Each
 // point's residuals count with its weight.
-FitResult fit_mean_elements(const TwoLineElements& start, const AlmanacTrack& track);
+FitResult fit_mean_elements(const tle::ElementSet& start, const AlmanacTrack& track);
 
 } // namespace orbit

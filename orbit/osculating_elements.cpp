@@ -21,7 +21,7 @@ double degrees_in_turn(double radians) {
 
 } // namespace
 
-TwoLineElements osculating_elements(TwoLineElements e, const Vector& r, const Vector& v) {
+tle::ElementSet osculating_elements(tle::ElementSet e, const Vector& r, const Vector& v) {
     const double mu = wgs72::mu_km3_per_s2;
     double radius = norm(r);
     double speed_squared = dot(v, v);

@@ -2,7 +2,8 @@
 // a start for the fit of mean elements.
 #pragma once
 
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 #include <array>
 
@@ -14,7 +15,7 @@ namespace orbit {
 // parameter. Where the node or the perigee is undefined (an equatorial or a
 // circular orbit) its angle is 0 and the next angle is counted from the
 // x axis or the node.
-TwoLineElements osculating_elements(TwoLineElements base, const std::array<double, 3>& position_km,
+tle::ElementSet osculating_elements(tle::ElementSet base, const std::array<double, 3>& position_km,
                                     const std::array<double, 3>& velocity_km_per_s);
 
 } // namespace orbit

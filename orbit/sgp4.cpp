@@ -35,7 +35,7 @@ namespace {
 using namespace detail;
 
 // Mean elements the model is not made for: no orbit to start from.
-Sgp4Error element_error(const TwoLineElements& elements) {
+Sgp4Error element_error(const tle::ElementSet& elements) {
     if (!(elements.eccentricity >= 0.0 && elements.eccentricity < 1.0))
         return Sgp4Error::mean_eccentricity_out_of_range;
     if (!(elements.mean_motion_rev_per_day > 0.0))
@@ -110,7 +110,7 @@ Sgp4Result evaluate(const Sgp4State& state, double t) {
 
 } // namespace
 
-Sgp4::Sgp4(const TwoLineElements& elements) {
+Sgp4::Sgp4(const tle::ElementSet& elements) {
     state_.element_error = element_error(elements);
     if (state_.element_error != Sgp4Error::none) {
         state_.epoch_error = state_.element_error;

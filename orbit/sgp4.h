@@ -6,7 +6,8 @@
 #pragma once
 
 #include "orbit/sgp4_state.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 #include <array>
 
@@ -37,7 +38,7 @@ struct Sgp4Result {
 
 class Sgp4 {
 public:
-    explicit Sgp4(const TwoLineElements& elements);
+    explicit Sgp4(const tle::ElementSet& elements);
 
     // Mean elements the model cannot start from (eccentricity outside
     // [0, 1), mean motion not positive: then every call of at() returns the

@@ -30,14 +30,14 @@ double fourth_power(double x) {
 // secular part folded into it (report eqs. for a1, delta1, a0, delta0) to get
 // the original mean motion n0'' and from it the semi-major axis a0'' by
 // Kepler's third law in the model's units.
-EpochElements recover_epoch_elements(const TwoLineElements& elements) {
+EpochElements recover_epoch_elements(const tle::ElementSet& elements) {
     EpochElements epoch;
     epoch.e0 = elements.eccentricity;
     epoch.i0 = elements.inclination_deg * deg;
     epoch.omega0 = elements.argument_of_perigee_deg * deg;
     epoch.node0 = elements.right_ascension_deg * deg;
     epoch.m0 = elements.mean_anomaly_deg * deg;
-    epoch.bstar = elements.bstar;
+    epoch.bstar = elements.bstar_per_earth_radius;
     epoch.cos_i0 = std::cos(epoch.i0);
     epoch.sin_i0 = std::sin(epoch.i0);
 
@@ -54,7 +54,7 @@ EpochElements recover_epoch_elements(const TwoLineElements& elements) {
     epoch.n0 = n_kozai / (1.0 + delta0);
     epoch.a0 = std::pow(wgs72::xke / epoch.n0, 2.0 / 3.0);
 
-    const double julian_date = epoch_julian_date(elements);
+    const double julian_date = tle::epoch_julian_date(elements);
     epoch.gmst0 = gmst_rad(julian_date);
     epoch.days_since_1900 = julian_date - 2415020.0;
     return epoch;

@@ -8,7 +8,8 @@
 
 #include "orbit/sgp4.h"
 #include "orbit/sgp4_state.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 namespace orbit::detail {
 
@@ -28,7 +29,7 @@ struct DragAtTime {
 };
 
 // Initialisation.
-EpochElements recover_epoch_elements(const TwoLineElements& elements);
+EpochElements recover_epoch_elements(const tle::ElementSet& elements);
 bool is_deep_space(const EpochElements& epoch);
 DragCoefficients drag_coefficients(const EpochElements& epoch, bool deep_space);
 SecularRates secular_rates(const EpochElements& epoch, const DragCoefficients& drag);

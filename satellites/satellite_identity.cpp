@@ -3,12 +3,6 @@
 #include <filesystem>
 
 namespace satellites {
-namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-} // namespace
-
 std::optional<SatelliteIdentity> table_identity(const SatelliteTable& table, int almanac_prn,
                                                 time_scale::Instant gps_instant) {
     auto system_prn = system_prn_of_almanac(almanac_prn);
@@ -22,24 +16,23 @@ std::optional<SatelliteIdentity> table_identity(const SatelliteTable& table, int
 SatelliteIdentity xref_identity(const SatelliteXref& entry) {
     // designator_text holds columns 2-15 of line 1: " 12345U 98765B".
     std::string_view text = entry.designator_text;
-    return SatelliteIdentity{entry.catalogue_number, cospar_id_of_designator(text.substr(8)), text[6]};
+    return SatelliteIdentity{entry.catalogue_number, tle::cospar_id_of_designator(text.substr(8)), text[6]};
 }
 
-std::string tle_designator(std::string_view cospar_id) {
-    std::string designator = cospar_id.size() >= 9 ? std::string(cospar_id.substr(2, 2)) + std::string(cospar_id.substr(5))
-                                                    : std::string();
-    designator.resize(8, ' ');
-    return designator;
+void identify_by_xref(tle::ElementSet& set, const SatelliteXref& entry) {
+    // designator_text holds columns 2-15 of line 1: " 12345U 98765B".
+    std::string_view text = entry.designator_text;
+    set.catalogue_number = entry.catalogue_number;
+    set.classification = text[6];
+    std::string_view designator = text.substr(8);
+    while (!designator.empty() && designator.back() == ' ') designator.remove_suffix(1);
+    set.international_designator = std::string(designator);
 }
 
-std::string cospar_id_of_designator(std::string_view d) {
-    while (!d.empty() && d.back() == ' ') d.remove_suffix(1);
-    if (d.size() < 6) return {};
-    for (std::size_t i = 0; i < 5; ++i)
-        if (!is_digit(d[i])) return {};
-    int yy = (d[0] - '0') * 10 + (d[1] - '0');
-    return std::string(yy >= 57 ? "19" : "20") + std::string(d.substr(0, 2)) + "-" + std::string(d.substr(2, 3)) +
-           std::string(d.substr(5));
+void identify(tle::ElementSet& set, const SatelliteIdentity& identity) {
+    set.catalogue_number = identity.catalogue_number;
+    set.classification = identity.classification;
+    set.international_designator = tle::designator_of_cospar_id(identity.cospar_id);
 }
 
 std::string installed_satellite_table_path() {

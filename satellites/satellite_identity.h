@@ -7,6 +7,7 @@
 #include "satellites/satellite_table.h"
 #include "satellites/xref_file.h"
 #include "time/time_scales.h"
+#include "tle/element_set.h"
 
 #include <optional>
 #include <string>
@@ -28,12 +29,11 @@ std::optional<SatelliteIdentity> table_identity(const SatelliteTable& table, int
 // The identity that a KELBRIN.XRF entry writes into line 1.
 SatelliteIdentity xref_identity(const SatelliteXref& entry);
 
-// Columns 10-17 of line 1 for a COSPAR ID: "2011-036A" is "11036A  ".
-std::string tle_designator(std::string_view cospar_id);
-
-// The COSPAR ID of line 1's designator "98765B": "1998-765B" (launch years
-// 57..99 are 19xx, the others 20xx); empty when it is not of that form.
-std::string cospar_id_of_designator(std::string_view designator);
+// Line 1's identification of a set (convert_values identifies it by its
+// PRN). By a KELBRIN.XRF entry: its columns as they stand.
+void identify_by_xref(tle::ElementSet& set, const SatelliteXref& entry);
+// By an identity: its catalogue number, classification and COSPAR ID.
+void identify(tle::ElementSet& set, const SatelliteIdentity& identity);
 
 // The file of the satellite table that stands beside the running program:
 // <prefix>/share/gps-almanac-tle/igs_satellite_metadata.snx for a program in

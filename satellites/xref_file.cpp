@@ -1,10 +1,10 @@
 #include "satellites/xref_file.h"
 
 #include "console/console.h"
-#include "orbit/catalogue_number.h"
+#include "text/side_file.h"
 #include "text/line_reader.h"
 #include "text/number_text.h"
-#include "text/side_file.h"
+#include "tle/catalogue_number.h"
 
 #include <string_view>
 
@@ -24,7 +24,7 @@ bool take_line(XrefTable& table, std::string_view line) {
     SatelliteXref& entry = table[static_cast<std::size_t>(prn)];
     entry = SatelliteXref{};
     if (line.size() < used_columns || !designator_well_formed(line.substr(2))) return false;
-    entry.catalogue_number = static_cast<std::int32_t>(orbit::read_catalogue_number(line.substr(3, 5)).value_or(0));
+    entry.catalogue_number = static_cast<std::int32_t>(tle::read_catalogue_number(line.substr(3, 5)).value_or(0));
     if (entry.catalogue_number != 0) entry.designator_text = std::string(line.substr(2));
     return true;
 }
@@ -33,7 +33,7 @@ bool take_line(XrefTable& table, std::string_view line) {
 
 bool designator_well_formed(std::string_view t) {
     if (t.size() != 14 || t[0] != ' ' || t[7] != ' ') return false;
-    if (!is_digit(t[1]) && !orbit::is_alpha5_letter(t[1])) return false;
+    if (!is_digit(t[1]) && !tle::is_alpha5_letter(t[1])) return false;
     for (std::size_t i : {2, 3, 4, 5, 8, 9, 10, 11, 12})
         if (!is_digit(t[i])) return false;
     return (t[6] == 'U' || t[6] == 'C' || t[6] == 'S') && (is_letter(t[13]) || t[13] == ' ');

@@ -11,7 +11,8 @@
 // not read, whose minutes are not numbers, or that is cut short ends the
 // run with status 2 and a message on standard error.
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 #include <cmath>
 #include <cstdio>
@@ -49,10 +50,10 @@ int main() {
             refuse(block_start, "a block needs element line 1, element line 2 and a line of minutes");
         line_number += 2;
 
-        const auto read = orbit::read_two_line_elements(line1, line2);
-        if (const auto* error = std::get_if<orbit::TleReadError>(&read))
+        const auto read = tle::read_element_lines(line1, line2);
+        if (const auto* error = std::get_if<tle::ReadError>(&read))
             refuse(block_start + error->line - 1, error->message());
-        const orbit::Sgp4 model(std::get<orbit::TwoLineElements>(read));
+        const orbit::Sgp4 model(std::get<tle::ElementSet>(read));
 
         std::istringstream tokens(times);
         for (std::string token; tokens >> token;) {

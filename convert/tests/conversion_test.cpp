@@ -1,5 +1,7 @@
 #include "convert/record_conversion.h"
-#include "kelbrin/tle_writer.h"
+#include "satellites/satellite_identity.h"
+#include "tle/form.h"
+#include "tle/write.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +11,6 @@
 namespace {
 
 using namespace convert;
-using namespace kelbrin;
 using namespace satellites;
 using namespace time_scale;
 
@@ -27,6 +28,13 @@ RecordValues worked_example() {
     return v;
 }
 
+// The set's lines as the converter writes them: identified by its
+// KELBRIN.XRF entry when the PRN has one.
+std::string lines_of(tle::ElementSet s, const XrefTable& xref, int prn = 7) {
+    if (const SatelliteXref* entry = find_xref(xref, prn)) identify_by_xref(s, *entry);
+    return tle::three_lines(s);
+}
+
 OffsetSetting file_offset(int seconds) {
     OffsetSetting o;
     o.from_model = false;
@@ -36,25 +44,26 @@ OffsetSetting file_offset(int seconds) {
 
 TEST(Conversion, WorkedExampleWithTheLeapSecondTable) {
     Conversion c = convert_values(worked_example(), 2024, OffsetSetting{});
-    const ElementSet& s = c.set;
+    const tle::ElementSet& s = c.set;
     EXPECT_EQ(c.problem, ConversionProblem::none);
-    EXPECT_EQ(s.prn, 7);
+    EXPECT_EQ(s.name, "GPS PRN=07");
+    EXPECT_EQ(s.catalogue_number, 7);
     EXPECT_EQ(c.week_as_read, 261);
-    EXPECT_EQ(s.week, 2309);
-    EXPECT_EQ(s.toa_seconds, 405504);
+    EXPECT_EQ(c.full_week, 2309);
+    EXPECT_EQ(c.toa_seconds, 405504);
     EXPECT_EQ(c.instant, 1712853504);
-    EXPECT_EQ(s.epoch_year, 24);
+    EXPECT_EQ(s.epoch_year, 2024);
     EXPECT_EQ(c.gps_utc_offset, 18.0);
     EXPECT_EQ(c.listed_gps_utc_offset, 18);
     EXPECT_NEAR(s.epoch_day, 102.69312500, 5e-9);
-    EXPECT_NEAR(s.inclination, 55.07468385, 5e-9);
-    EXPECT_NEAR(s.right_ascension, 330.08289243, 5e-8);
-    EXPECT_NEAR(s.eccentricity_e7, 51234.56789, 1e-7);
-    EXPECT_NEAR(s.argument_of_perigee, 50.22222649, 5e-9);
-    EXPECT_NEAR(s.mean_anomaly, 218.59323816, 5e-9);
-    EXPECT_NEAR(s.mean_motion, 2.00565829, 5e-9);
+    EXPECT_NEAR(s.inclination_deg, 55.07468385, 5e-9);
+    EXPECT_NEAR(s.right_ascension_deg, 330.08289243, 5e-8);
+    EXPECT_NEAR(s.eccentricity, 0.005123456789, 1e-14);
+    EXPECT_NEAR(s.argument_of_perigee_deg, 50.22222649, 5e-9);
+    EXPECT_NEAR(s.mean_anomaly_deg, 218.59323816, 5e-9);
+    EXPECT_NEAR(s.mean_motion_rev_per_day, 2.00565829, 5e-9);
 
-    EXPECT_EQ(element_set_lines(s, XrefTable{}),
+    EXPECT_EQ(tle::three_lines(s),
               "GPS PRN=07\n"
               "1 00007U 00  0  0 24102.69312500  .00000000  00000-0  00000-0 0  0005\n"
               "2 00007  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00008\n");
@@ -63,7 +72,7 @@ TEST(Conversion, WorkedExampleWithTheLeapSecondTable) {
 TEST(Conversion, WorkedExampleWithAnOffsetFileAndACrossReference) {
     Conversion c = convert_values(worked_example(), 2024, file_offset(18));
     EXPECT_NEAR(c.set.epoch_day, 102.69312500, 5e-9);
-    EXPECT_NEAR(c.set.right_ascension, 330.08289243, 5e-8);
+    EXPECT_NEAR(c.set.right_ascension_deg, 330.08289243, 5e-8);
     EXPECT_EQ(c.gps_utc_offset, 18.0);
     // A file's offset wins even where the table disagrees.
     Conversion thirteen = convert_values(worked_example(), 2024, file_offset(13));
@@ -71,26 +80,26 @@ TEST(Conversion, WorkedExampleWithAnOffsetFileAndACrossReference) {
     EXPECT_EQ(thirteen.listed_gps_utc_offset, 18);
     XrefTable xref;
     xref[7] = SatelliteXref{12345, " 12345U 98765B"};
-    std::string lines = element_set_lines(c.set, xref);
+    std::string lines = lines_of(c.set, xref);
     EXPECT_EQ(lines,
               "GPS PRN=07\n"
               "1 12345U 98765B   24102.69312500  .00000000  00000-0  00000-0 0  0008\n"
               "2 12345  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00006\n");
     // An entry whose catalogue number is 0 is no entry.
     xref[7].catalogue_number = 0;
-    EXPECT_EQ(element_set_lines(c.set, xref).substr(11, 8), "1 00007U");
+    EXPECT_EQ(lines_of(c.set, xref).substr(11, 8), "1 00007U");
 }
 
 TEST(TleWriter, LineOnePadsAnEarlyEpochDayWithAndWithoutACrossReference) {
-    ElementSet s = convert_values(worked_example(), 2024, OffsetSetting{}).set;
-    s.prn = 5;
-    s.epoch_year = 9;
+    tle::ElementSet s = convert_values(worked_example(), 2024, OffsetSetting{}).set;
+    identify_by_prn(s, 5);
+    s.epoch_year = 2009;
     s.epoch_day = 5.5;
     XrefTable xref;
-    std::string plain = element_set_lines(s, xref);
+    std::string plain = lines_of(s, xref, 5);
     EXPECT_EQ(plain.substr(11, 70), "1 00005U 00  0  0 09005.50000000  .00000000  00000-0  00000-0 0  0007\n");
     xref[5] = SatelliteXref{12345, " 12345U 99001A"};
-    std::string referred = element_set_lines(s, xref);
+    std::string referred = lines_of(s, xref, 5);
     EXPECT_EQ(referred.substr(11, 70), "1 12345U 99001A   09005.50000000  .00000000  00000-0  00000-0 0  0006\n");
 }
 
@@ -99,8 +108,8 @@ TEST(Conversion, AngleRulesAndTruncatedTime) {
     v.mean_anomaly = -0.1;
     v.time_of_applicability = 405504.9;
     Conversion c = convert_values(v, 2024, OffsetSetting{});
-    EXPECT_NEAR(c.set.mean_anomaly, 354.27042205, 5e-9);
-    EXPECT_EQ(c.set.toa_seconds, 405504);
+    EXPECT_NEAR(c.set.mean_anomaly_deg, 354.27042205, 5e-9);
+    EXPECT_EQ(c.toa_seconds, 405504);
 }
 
 TEST(Conversion, RecordsWithoutAFiniteElementAreRefused) {
@@ -126,11 +135,11 @@ TEST(Conversion, RecordsWithoutAFiniteElementAreRefused) {
     // Weeks that land in 2039..2056 still convert: the calendar runs on.
     far.week = 1100;  // full week 3148, in 2040
     EXPECT_EQ(convert_values(far, 2030, OffsetSetting{}).problem, ConversionProblem::none);
-    EXPECT_EQ(convert_values(far, 2030, OffsetSetting{}).set.epoch_year, 40);
+    EXPECT_EQ(convert_values(far, 2030, OffsetSetting{}).set.epoch_year, 2040);
 }
 
 // Columns 19-32 of line 1: year and day of the epoch.
-std::string line1_epoch(const ElementSet& s) { return element_set_lines(s, XrefTable{}).substr(11 + 18, 14); }
+std::string line1_epoch(const tle::ElementSet& s) { return tle::three_lines(s).substr(11 + 18, 14); }
 
 // GPS 2017-01-01 00:00:00 is 2016-12-31 23:59:43 UTC: the 18th leap second
 // counts only from GPS 00:00:18 on, by the system's list as by the built-in
@@ -184,24 +193,14 @@ TEST(Conversion, EpochsAcrossNewYearStayInTheirUtcYear) {
     v.time_of_applicability = 0;
     Conversion before = convert_values(v, 2023, file_offset(1));
     Conversion after = convert_values(v, 2023, file_offset(-1));
-    double turned = std::remainder(after.set.right_ascension - before.set.right_ascension, 360.0);
+    double turned = std::remainder(after.set.right_ascension_deg - before.set.right_ascension_deg, 360.0);
     EXPECT_NEAR(turned, 2 * 360.9856 / 86400, 2e-6);  // two seconds of sidereal rotation
-}
-
-TEST(TleWriter, ChecksumRule) {
-    std::string line = "1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  000";
-    append_tle_checksum(line);
-    EXPECT_EQ(line.substr(68), "6\n");
-    // Only the first 68 characters count.
-    std::string longer = std::string(68, '0') + "999";
-    append_tle_checksum(longer);
-    EXPECT_EQ(longer.substr(71), "0\n");
 }
 
 // Without a KELBRIN.XRF entry, the identity from the satellite table goes
 // into both lines, Alpha-5 above 99999; an entry still wins.
-TEST(TleWriter, IdentityInLineOneAndTwo) {
-    ElementSet s = convert_values(worked_example(), 2024, OffsetSetting{}).set;
+TEST(Identification, IdentityInLineOneAndTwo) {
+    tle::ElementSet s = convert_values(worked_example(), 2024, OffsetSetting{}).set;
     struct Case {
         long catalogue_number;
         const char* cospar_id;
@@ -211,65 +210,22 @@ TEST(TleWriter, IdentityInLineOneAndTwo) {
     for (Case c : {Case{62339, "2024-242A", "1 62339U 24242A   24", "2 62339 "},
                    {100000, "2026-101AB", "1 A0000U 26101AB  26", "2 A0000 "},
                    {339999, "", "1 Z9999U           24", "2 Z9999 "}}) {
-        SatelliteIdentity identity{c.catalogue_number, c.cospar_id, 'U'};
-        std::string lines = element_set_lines(s, XrefTable{}, &identity);
-        EXPECT_TRUE(element_set_lines_valid(lines)) << lines;
+        tle::ElementSet identified = s;
+        identify(identified, SatelliteIdentity{c.catalogue_number, c.cospar_id, 'U'});
+        std::string lines = tle::three_lines(identified);
+        EXPECT_EQ(tle::three_lines_fault(lines), std::nullopt) << lines;
         EXPECT_EQ(lines.substr(lines.find('\n') + 1, 20).substr(0, 18), std::string(c.line1_start).substr(0, 18)) << lines;
         EXPECT_EQ(lines.substr(lines.find("\n2 ") + 1, 8), c.line2_start) << lines;
     }
     XrefTable xref;
     xref[7] = SatelliteXref{100001, " A0001S 99001A"};
-    SatelliteIdentity identity{62339, "2024-242A", 'U'};
-    std::string lines = element_set_lines(s, xref, &identity);
-    EXPECT_TRUE(element_set_lines_valid(lines)) << lines;
+    std::string lines = lines_of(s, xref);
+    EXPECT_EQ(tle::three_lines_fault(lines), std::nullopt) << lines;
     EXPECT_NE(lines.find("\n1 A0001S 99001A   "), std::string::npos) << lines;
     EXPECT_NE(lines.find("\n2 A0001 "), std::string::npos) << lines;
-}
-
-TEST(TleWriter, EveryLineWrittenIsCheckedAgainstTheFormat) {
-    Conversion c = convert_values(worked_example(), 2024, OffsetSetting{});
-    ElementSet s = c.set;
-    s.right_ascension = 360.0;
-    std::string lines = element_set_lines(s, XrefTable{});
-    EXPECT_NE(lines.find(" 360.0000 "), std::string::npos);
-    EXPECT_TRUE(element_set_lines_valid(lines));
-
-    // A value wider than its field, a negative PRN, a designator out of
-    // form: the line is not what the format holds and is caught, naming the
-    // field of the first column that breaks the form.
-    struct Case { const char* what; void (*change)(ElementSet&, XrefTable&); const char* fault; };
-    const Case cases[] = {
-        {"wide angle", [](ElementSet& e, XrefTable&) { e.inclination = 1000.0; }, "line 2, inclination (column 12)"},
-        {"negative angle", [](ElementSet& e, XrefTable&) { e.mean_anomaly = -1.0; }, "line 2, mean anomaly (column 45)"},
-        {"huge inclination", [](ElementSet& e, XrefTable&) { e.inclination = 1e40; }, "line 2, inclination (column 12)"},
-        {"negative PRN", [](ElementSet& e, XrefTable&) { e.prn = -3; }, "line 1, catalogue number (column 3)"},
-        {"catalogue number beyond Z9999", [](ElementSet& e, XrefTable& x) { e.prn = 7; x[7] = SatelliteXref{340000, " 12345U 98765B"}; },
-         "line 2, catalogue number (column 8)"},
-        {"eccentricity of 1", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = 9999999.5; },
-         "line 2, eccentricity (column 34)"},
-        {"negative zero eccentricity", [](ElementSet& e, XrefTable&) { e.eccentricity_e7 = -0.0; },
-         "line 2, eccentricity (column 27)"},
-        {"mean motion of 100", [](ElementSet& e, XrefTable&) { e.mean_motion = 100.0; }, "line 2, mean motion (column 55)"},
-        {"epoch year of 3 digits", [](ElementSet& e, XrefTable&) { e.epoch_year = 100; }, "line 1, epoch day (column 24)"},
-        {"designator short", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 12345U 98"}; },
-         "line 1, international designator (column 18)"},
-        {"designator with a letter", [](ElementSet&, XrefTable& x) { x[7] = SatelliteXref{12345, " 1234xU 98765B"}; },
-         "line 1, catalogue number (column 7)"},
-    };
-    for (const Case& k : cases) {
-        ElementSet e = c.set;
-        XrefTable x;
-        k.change(e, x);
-        std::string written = element_set_lines(e, x);
-        EXPECT_FALSE(element_set_lines_valid(written)) << k.what;
-        EXPECT_EQ(element_set_lines_fault(written).value_or("none"), k.fault) << k.what;
-    }
-    EXPECT_EQ(element_set_lines_fault(lines), std::nullopt);
-    // A wrong checksum is caught too.
-    std::string line2 = "2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007";
-    EXPECT_TRUE(element_line_valid(line2));
-    line2.back() = '8';
-    EXPECT_FALSE(element_line_valid(line2));
+    // An entry without a piece letter keeps its blank.
+    xref[7] = SatelliteXref{12345, " 12345U 98765 "};
+    EXPECT_NE(lines_of(s, xref).find("\n1 12345U 98765    24102."), std::string::npos) << lines_of(s, xref);
 }
 
 } // namespace

@@ -33,12 +33,12 @@ TEST(FitOption, ARecordWhoseFitDoesNotConvergeKeepsItsPlainSet) {
     values.rate_of_right_ascension = 0;
     convert::Conversion conversion = convert::convert_values(values, 2021, time_scale::OffsetSetting{});
     ASSERT_EQ(conversion.problem, convert::ConversionProblem::none);
-    ASSERT_EQ(conversion.set.week, 2146);
+    ASSERT_EQ(conversion.full_week, 2146);
 
-    convert::Outcome outcome = convert::choose_element_set(values, conversion, satellites::XrefTable{});
+    convert::Outcome outcome = convert::choose_element_set(values, conversion, conversion.set);
     EXPECT_EQ(outcome.kind, convert::Outcome::Kind::plain);
-    EXPECT_EQ(outcome.set.mean_anomaly, conversion.set.mean_anomaly);
-    EXPECT_EQ(outcome.set.inclination, conversion.set.inclination);
+    EXPECT_EQ(outcome.set.mean_anomaly_deg, conversion.set.mean_anomaly_deg);
+    EXPECT_EQ(outcome.set.inclination_deg, conversion.set.inclination_deg);
     EXPECT_EQ(outcome.why, "the fit did not converge in 30 steps");
 }
 

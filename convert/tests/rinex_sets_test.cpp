@@ -1,6 +1,6 @@
 #include "convert/rinex_sets.h"
 
-#include "orbit/two_line_elements.h"
+#include "tle/read.h"
 
 #include <gtest/gtest.h>
 
@@ -64,11 +64,10 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
         // others lie below 0.13 km.
         EXPECT_LT(s.outcome.accuracy.rms_km, s.name == "GAL PRN=14" ? 0.35 : 0.15);
         EXPECT_EQ(s.outcome.accuracy.error, orbit::Sgp4Error::none);
-        auto line1 = s.lines.substr(s.lines.find('\n') + 1, 69);
-        auto line2 = s.lines.substr(s.lines.find('\n') + 71, 69);
-        auto read_back = orbit::read_two_line_elements(line1, line2);
-        ASSERT_TRUE(std::holds_alternative<orbit::TwoLineElements>(read_back)) << s.lines;
-        EXPECT_EQ(std::get<orbit::TwoLineElements>(read_back).catalogue_number, 80000 + s.prn);
+        auto read_back = tle::read_three_lines(s.lines);
+        ASSERT_TRUE(std::holds_alternative<tle::ElementSet>(read_back)) << s.lines;
+        EXPECT_EQ(std::get<tle::ElementSet>(read_back).catalogue_number, 80000 + s.prn);
+        EXPECT_EQ(std::get<tle::ElementSet>(read_back).name, s.name);
     }
     EXPECT_EQ(order, "GECJ");
     EXPECT_EQ(written, (std::map<char, int>{{'G', 21}, {'E', 18}, {'C', 17}}));
@@ -173,10 +172,11 @@ TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
     EXPECT_FALSE(sets[0].written());
     EXPECT_EQ(sets[0].outcome.why, "catalogue number 400007 is above 339999, which line 1 cannot hold");
     EXPECT_EQ(sets[0].identity.catalogue_number, 400007);
-    EXPECT_EQ(sets[0].identity.cospar_id, "2008-012A");
+    EXPECT_EQ(sets[0].outcome.set.catalogue_number, 400007);
+    EXPECT_EQ(sets[0].outcome.set.international_designator, "08012A");
     EXPECT_EQ(sets[0].lines.substr(11, 18), "1 00007U 08012A   ");
     EXPECT_LT(sets[0].outcome.accuracy.rms_km, 0.3);
-    EXPECT_GT(sets[0].outcome.set.mean_motion, 2.0);
+    EXPECT_GT(sets[0].outcome.set.mean_motion_rev_per_day, 2.0);
     EXPECT_FALSE(sets[1].fitted());
     EXPECT_GT(sets[1].outcome.accuracy.rms_km, convert::worst_fit_rms_km);
     EXPECT_TRUE(sets[1].outcome.why.starts_with("its fitted set lies ")) << sets[1].outcome.why;
@@ -265,12 +265,11 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     // The set as written: IRN PRN=02 with the named catalogue number, a
     // one-day mean motion, at the newest toe (2022-10-06 00:05:36 GPS, 00:05:18 UTC).
     auto line1 = s.lines.substr(s.lines.find('\n') + 1, 69);
-    auto line2 = s.lines.substr(s.lines.find('\n') + 71, 69);
-    auto read_back = orbit::read_two_line_elements(line1, line2);
-    ASSERT_TRUE(std::holds_alternative<orbit::TwoLineElements>(read_back)) << s.lines;
-    const auto& tle = std::get<orbit::TwoLineElements>(read_back);
-    EXPECT_EQ(tle.catalogue_number, 80002);
-    EXPECT_NEAR(tle.mean_motion_rev_per_day, 1.0027, 0.002);
+    auto read_back = tle::read_three_lines(s.lines);
+    ASSERT_TRUE(std::holds_alternative<tle::ElementSet>(read_back)) << s.lines;
+    const auto& set = std::get<tle::ElementSet>(read_back);
+    EXPECT_EQ(set.catalogue_number, 80002);
+    EXPECT_NEAR(set.mean_motion_rev_per_day, 1.0027, 0.002);
     EXPECT_EQ(line1.substr(18, 14), "22279.00368056");
 
     // The example's own two records, 4 hours: less than a revolution, no set.

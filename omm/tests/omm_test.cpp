@@ -1,5 +1,5 @@
 #include "omm/fields.h"
-#include "omm/mean_elements.h"
+#include "omm/writers.h"
 
 #include <gtest/gtest.h>
 
@@ -43,17 +43,29 @@ TEST(OmmForms, ChosenByTheFileNamesExtension) {
 }
 
 TEST(OmmForms, TextFieldsAreQuotedForEachForm) {
-    MeanElements set;
-    set.object_name = "A \"B\", <C> & D";
+    tle::ElementSet set;
+    set.name = "A \"B\", <C> & D";
     set.epoch_year = 2020;
     set.epoch_day = 1;
-    std::vector<MeanElements> sets{set};
+    std::vector<tle::ElementSet> sets{set};
     std::string csv = csv_text(sets);
     EXPECT_NE(csv.find("\r\n\"A \"\"B\"\", <C> & D\",,2020-01-01T00:00:00.000000,0,"), std::string::npos) << csv;
     EXPECT_NE(json_text(sets).find("\"OBJECT_NAME\": \"A \\\"B\\\", <C> & D\""), std::string::npos);
     EXPECT_NE(xml_text(sets, {}).find("<OBJECT_NAME>A &quot;B&quot;, &lt;C&gt; &amp; D</OBJECT_NAME>"),
               std::string::npos);
     EXPECT_NE(kvn_text(sets, {}).find("\nOBJECT_ID =\n"), std::string::npos);
+}
+
+// The OBJECT_ID is the COSPAR ID of line 1's designator, empty for the
+// designator of a set known only by its PRN.
+TEST(OmmFields, ObjectIdFromTheDesignator) {
+    tle::ElementSet set;
+    set.epoch_year = 2020;
+    set.epoch_day = 1;
+    for (auto [designator, id] : {std::pair{"11036A", "2011-036A"}, {"98765B", "1998-765B"}, {"00  0  0", ""}}) {
+        set.international_designator = designator;
+        EXPECT_EQ(field_text(catalogue_fields(set), "OBJECT_ID"), id) << designator;
+    }
 }
 
 } // namespace

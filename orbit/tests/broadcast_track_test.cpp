@@ -29,7 +29,7 @@ TEST(BroadcastTrack, GapsAndEndsAreExtrapolatedOnlyWhenAskedAndAtTheirWeight) {
     // shows which ephemeris gave it.
     std::vector<orbit::BroadcastEphemeris> ephemerides = {ephemeris(day + 10 * 3600, 0.5),
                                                           ephemeris(day + 20 * 3600, 0.6)};
-    orbit::TwoLineElements epoch_of;
+    tle::ElementSet epoch_of;
     epoch_of.epoch_year = 2021;
     epoch_of.epoch_day = 60;
     const double from = day + 4 * 3600, to = day + 26 * 3600, epoch = day + 20 * 3600;

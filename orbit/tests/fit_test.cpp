@@ -40,12 +40,12 @@ orbit::AlmanacElements record(double eccentricity, double inclination_deg, doubl
 // The plain set of a record as kelbrin makes it: the almanac's elements
 // taken as mean elements at the toa's UTC instant, the node turned from
 // its Earth-fixed longitude into a right ascension by the sidereal angle.
-orbit::TwoLineElements plain_set_of(const orbit::AlmanacElements& a) {
+tle::ElementSet plain_set_of(const orbit::AlmanacElements& a) {
     using namespace std::chrono;
     double utc_days = (orbit::time_of_applicability_gps_seconds(a) - gps_utc_offset_s) / 86400;
     sys_days day = sys_days(year{1980} / January / 6) + days(static_cast<long>(std::floor(utc_days)));
     year_month_day date(day);
-    orbit::TwoLineElements s;
+    tle::ElementSet s;
     s.catalogue_number = 1;
     s.epoch_year = static_cast<int>(date.year());
     s.epoch_day = static_cast<double>((day - sys_days(date.year() / January / 1)).count()) + 1 +
@@ -63,7 +63,7 @@ orbit::TwoLineElements plain_set_of(const orbit::AlmanacElements& a) {
 }
 
 // The set with the digits its two lines carry.
-orbit::TwoLineElements as_written(orbit::TwoLineElements s) {
+tle::ElementSet as_written(tle::ElementSet s) {
     auto round_to = [](double v, double digit) { return std::round(v / digit) * digit; };
     s.inclination_deg = round_to(s.inclination_deg, 1e-4);
     s.right_ascension_deg = round_to(s.right_ascension_deg, 1e-4);
@@ -91,11 +91,11 @@ orbit::AlmanacElements prn01() {
     return a;
 }
 
-orbit::TwoLineElements plain_set() {
-    auto read = orbit::read_two_line_elements(
+tle::ElementSet plain_set() {
+    auto read = tle::read_element_lines(
         "1 00001U 00  0  0 21057.83090278  .00000000  00000-0  00000-0 0  0006",
         "2 00001  56.3274  47.2669 0104337  46.9661 296.0714  2.00567882 00001");
-    return std::get<orbit::TwoLineElements>(read);
+    return std::get<tle::ElementSet>(read);
 }
 
 TEST(Accuracy, PlainSetAgainstItsAlmanacAsAnIndependentSgp4SeesIt) {
@@ -115,7 +115,7 @@ TEST(Accuracy, PlainSetAgainstItsAlmanacAsAnIndependentSgp4SeesIt) {
 }
 
 TEST(Fit, ThePlainSetOfAConstructedRecordIsTheOneKelbrinWrites) {
-    orbit::TwoLineElements made = as_written(plain_set_of(prn01())), written = plain_set();
+    tle::ElementSet made = as_written(plain_set_of(prn01())), written = plain_set();
     EXPECT_EQ(made.epoch_year, written.epoch_year);
     EXPECT_NEAR(made.epoch_day, written.epoch_day, 1e-8);
     EXPECT_NEAR(made.inclination_deg, written.inclination_deg, 1e-9);
@@ -127,7 +127,7 @@ TEST(Fit, ThePlainSetOfAConstructedRecordIsTheOneKelbrinWrites) {
 }
 
 TEST(Fit, RealRecordConvergesFarCloserThanThePlainSet) {
-    orbit::TwoLineElements plain = plain_set();
+    tle::ElementSet plain = plain_set();
     orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, plain);
     orbit::FitResult fit = orbit::fit_mean_elements(plain, track);
     ASSERT_EQ(fit.outcome, orbit::FitOutcome::converged);
@@ -141,12 +141,12 @@ TEST(Fit, RealRecordConvergesFarCloserThanThePlainSet) {
     EXPECT_EQ(fit.elements.epoch_year, plain.epoch_year);
     EXPECT_EQ(fit.elements.epoch_day, plain.epoch_day);
     EXPECT_EQ(fit.elements.catalogue_number, 1);
-    EXPECT_EQ(fit.elements.bstar, 0);
-    EXPECT_EQ(fit.elements.mean_motion_dot, 0);
+    EXPECT_EQ(fit.elements.bstar_per_earth_radius, 0);
+    EXPECT_EQ(fit.elements.mean_motion_dot_rev_per_day2, 0);
 
     // From a circular start (no perigee at all, the same mean longitude)
     // the fit reaches the same set.
-    orbit::TwoLineElements circular = plain;
+    tle::ElementSet circular = plain;
     circular.eccentricity = 0;
     circular.argument_of_perigee_deg = 0;
     circular.mean_anomaly_deg = plain.mean_anomaly_deg + plain.argument_of_perigee_deg - 360;
@@ -159,9 +159,9 @@ TEST(Fit, RealRecordConvergesFarCloserThanThePlainSet) {
 }
 
 TEST(Fit, ElementsThePropagatorRefusesAreNoFit) {
-    orbit::TwoLineElements plain = plain_set();
+    tle::ElementSet plain = plain_set();
     orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, plain);
-    orbit::TwoLineElements hopeless = plain;
+    tle::ElementSet hopeless = plain;
     hopeless.mean_motion_rev_per_day = 0;
     orbit::FitResult fit = orbit::fit_mean_elements(hopeless, track);
     EXPECT_EQ(fit.outcome, orbit::FitOutcome::refused);
@@ -195,14 +195,14 @@ TEST(Fit, ConstructedRecordsAtEveryInclinationFitFarCloserThanTheirPlainSets) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        orbit::TwoLineElements plain = plain_set_of(c.almanac);
+        tle::ElementSet plain = plain_set_of(c.almanac);
         orbit::AlmanacTrack track = orbit::almanac_track(c.almanac, gps_utc_offset_s, plain);
         orbit::Accuracy before = orbit::measure_accuracy(plain, track);
         ASSERT_EQ(before.error, orbit::Sgp4Error::none);
 
         orbit::FitResult fit = orbit::fit_mean_elements(plain, track);
         EXPECT_EQ(fit.outcome, orbit::FitOutcome::converged);
-        const orbit::TwoLineElements& s = fit.elements;
+        const tle::ElementSet& s = fit.elements;
         EXPECT_GE(s.inclination_deg, 0);
         EXPECT_LE(s.inclination_deg, 180);
         EXPECT_GE(s.eccentricity, 0);
@@ -234,16 +234,16 @@ TEST(Fit, EquinoctialElementsGiveBackWhatTheSetDefines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.inclination_deg) + " deg, e " + std::to_string(c.eccentricity) + ", factor " +
                      std::to_string(c.factor));
-        orbit::TwoLineElements s = plain_set();
+        tle::ElementSet s = plain_set();
         s.inclination_deg = c.inclination_deg;
         s.eccentricity = c.eccentricity;
-        orbit::TwoLineElements back = orbit::with_equinoctial(s, orbit::equinoctial_from(s, c.factor));
+        tle::ElementSet back = orbit::with_equinoctial(s, orbit::equinoctial_from(s, c.factor));
         EXPECT_NEAR(back.inclination_deg, s.inclination_deg, 1e-9);
         EXPECT_NEAR(back.eccentricity, s.eccentricity, 1e-15);
         EXPECT_EQ(back.mean_motion_rev_per_day, s.mean_motion_rev_per_day);
         bool node_defined = c.inclination_deg != 0 && c.inclination_deg != 180;
         bool perigee_defined = c.eccentricity != 0;
-        auto perigee_longitude = [&c](const orbit::TwoLineElements& e) {
+        auto perigee_longitude = [&c](const tle::ElementSet& e) {
             return e.argument_of_perigee_deg + c.factor * e.right_ascension_deg;
         };
         if (node_defined) {
@@ -267,7 +267,7 @@ TEST(Fit, ARecordTheModelCannotFollowIsNotConvergedButKeepsItsBestElements) {
     // e = 0.1 at i = 180: the model's long-period terms divide by 1 + cos i
     // and its lunar-solar ones by sin i, so the steps keep wandering.
     orbit::AlmanacElements almanac = record(0.1, 180, sqrt_a_12_hours, -28.6479, 74.4845, 45.8366, 0);
-    orbit::TwoLineElements plain = plain_set_of(almanac);
+    tle::ElementSet plain = plain_set_of(almanac);
     orbit::AlmanacTrack track = orbit::almanac_track(almanac, gps_utc_offset_s, plain);
     orbit::FitResult fit = orbit::fit_mean_elements(plain, track);
     EXPECT_EQ(fit.outcome, orbit::FitOutcome::not_converged);
@@ -282,16 +282,16 @@ TEST(Fit, AStartThatAlreadyFollowsTheTrackIsReturnedUnchanged) {
     // can lower a sum of squares of zero, so the fitted set is no better
     // and kelbrin keeps the plain one.
     orbit::AlmanacElements almanac = record(0.01, 55, sqrt_a_12_hours, -103.1, 45.8, -63.0, -8e-9);
-    orbit::TwoLineElements plain = plain_set_of(almanac);
+    tle::ElementSet plain = plain_set_of(almanac);
     orbit::AlmanacTrack track = orbit::almanac_track(almanac, gps_utc_offset_s, plain);
     orbit::Sgp4 propagator(plain);
     for (orbit::TrackPoint& point : track.points) point.teme_km = propagator.at(point.minutes_since_epoch).teme.position_km;
 
     orbit::FitResult fit = orbit::fit_mean_elements(plain, track);
     EXPECT_EQ(fit.outcome, orbit::FitOutcome::converged);
-    for (auto field : {&orbit::TwoLineElements::inclination_deg, &orbit::TwoLineElements::right_ascension_deg,
-                       &orbit::TwoLineElements::eccentricity, &orbit::TwoLineElements::argument_of_perigee_deg,
-                       &orbit::TwoLineElements::mean_anomaly_deg, &orbit::TwoLineElements::mean_motion_rev_per_day})
+    for (auto field : {&tle::ElementSet::inclination_deg, &tle::ElementSet::right_ascension_deg,
+                       &tle::ElementSet::eccentricity, &tle::ElementSet::argument_of_perigee_deg,
+                       &tle::ElementSet::mean_anomaly_deg, &tle::ElementSet::mean_motion_rev_per_day})
         EXPECT_EQ(fit.elements.*field, plain.*field);
     EXPECT_EQ(orbit::measure_accuracy(fit.elements, track).rms_km, 0);
 }
@@ -304,7 +304,7 @@ TEST(Fit, PointsCountWithTheirWeights) {
     // The almanac's track with every other point moved 50 km: at full
     // weight the moved points pull the fit kilometres off the true points;
     // at a weight of 1e-9 they are as good as absent.
-    orbit::TwoLineElements plain = plain_set();
+    tle::ElementSet plain = plain_set();
     orbit::AlmanacTrack clean = orbit::almanac_track(prn01(), 18, plain);
     orbit::AlmanacTrack spoilt = clean;
     for (std::size_t i = 0; i < spoilt.points.size(); i += 2) spoilt.points[i].teme_km[2] += 50;

@@ -49,9 +49,9 @@ TEST(OsculatingElements, RecoverTheElementsOfATwoBodyState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         auto [r, v] = state_of(c.a, c.e, c.i, c.node, c.perigee, c.mean_anomaly);
-        orbit::TwoLineElements base;
+        tle::ElementSet base;
         base.catalogue_number = 12345;
-        orbit::TwoLineElements e = orbit::osculating_elements(base, r, v);
+        tle::ElementSet e = orbit::osculating_elements(base, r, v);
         EXPECT_EQ(e.catalogue_number, 12345);
         EXPECT_NEAR(e.eccentricity, c.e, 1e-12);
         EXPECT_NEAR(e.inclination_deg, c.i, 1e-9);
@@ -68,7 +68,7 @@ TEST(OsculatingElements, RecoverTheElementsOfATwoBodyState) {
 // satellite.
 TEST(OsculatingElements, UndefinedAnglesAreZero) {
     auto [r, v] = state_of(42164, 0, 0, 0, 0, 75);
-    orbit::TwoLineElements e = orbit::osculating_elements({}, r, v);
+    tle::ElementSet e = orbit::osculating_elements({}, r, v);
     EXPECT_NEAR(e.inclination_deg, 0, 1e-9);
     EXPECT_EQ(e.right_ascension_deg, 0);
     EXPECT_EQ(e.argument_of_perigee_deg, 0);

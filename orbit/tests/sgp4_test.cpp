@@ -1,5 +1,6 @@
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 #include "orbit/wgs72.h"
 
 #include <gtest/gtest.h>
@@ -31,18 +32,18 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
-orbit::TwoLineElements read(const std::string& l1, const std::string& l2) {
-    const auto r = orbit::read_two_line_elements(l1, l2);
-    EXPECT_TRUE(std::holds_alternative<orbit::TwoLineElements>(r));
-    return std::get<orbit::TwoLineElements>(r);
+tle::ElementSet read(const std::string& l1, const std::string& l2) {
+    const auto r = tle::read_element_lines(l1, l2);
+    EXPECT_TRUE(std::holds_alternative<tle::ElementSet>(r));
+    return std::get<tle::ElementSet>(r);
 }
 
 // Verification sets: EUTELSAT 1-F1 (one-day resonance) and MOLNIYA 1-36
 // (half-day resonance).
-const orbit::TwoLineElements one_day =
+const tle::ElementSet one_day =
     read("1 14128U 83058A   06176.02844893 -.00000158  00000-0  10000-3 0  9627",
          "2 14128  11.4384  35.2134 0011562  26.4582 333.5652  0.98870114 46093");
-const orbit::TwoLineElements half_day =
+const tle::ElementSet half_day =
     read("1 09880U 77021A   06176.56157475  .00000421  00000-0  10000-3 0  9814",
          "2 09880  64.5968 349.3786 7069051 270.0229  16.3320  2.00813614112380");
 
@@ -60,7 +61,7 @@ TEST(Sgp4, MeanElementsOutsideTheModelAreAnErrorAtEveryTime) {
         {0.01, nan, orbit::Sgp4Error::mean_motion_not_positive},
     };
     for (const auto& c : cases) {
-        orbit::TwoLineElements e = half_day;
+        tle::ElementSet e = half_day;
         e.eccentricity = c.eccentricity;
         e.mean_motion_rev_per_day = c.mean_motion;
         const orbit::Sgp4 model(e);
@@ -76,7 +77,7 @@ TEST(Sgp4, MeanElementsOutsideTheModelAreAnErrorAtEveryTime) {
 // own, as python3-sgp4 judges it, whatever was asked before.
 TEST(Sgp4, AnErrorAtOneTimeSaysNothingOfAnother) {
     const auto unchecked = [](const std::string& l1, const std::string& l2) {
-        return std::get<orbit::TwoLineElements>(orbit::read_two_line_elements(l1, l2, {.check_checksum = false}));
+        return std::get<tle::ElementSet>(tle::read_element_lines(l1, l2, {.check_checksum = false}));
     };
     const orbit::Sgp4 near_parabolic(
         unchecked("1 33333U 05037B   05333.02012661  .25992681  00000-0  24476-3 0  1534",
@@ -118,10 +119,10 @@ TEST(Sgp4, ATimeThatIsNoNumberIsAnErrorNotAnEndlessResonanceStep) {
 }
 
 TEST(Sgp4, NeitherInitialisingNorPropagatingAllocates) {
-    const orbit::TwoLineElements gps =
+    const tle::ElementSet gps =
         read("1 24876U 97035A   20356.40736148  .00000083  00000-0  00000-0 0  9991",
              "2 24876  55.4631 176.8573 0046903  58.5568 301.9234  2.00562238171761");
-    const orbit::TwoLineElements near_earth =
+    const tle::ElementSet near_earth =
         read("1 00005U 58002B   00179.78495062  .00000023  00000-0  28098-4 0  4753",
              "2 00005  34.2682 348.7242 1859667 331.7664  19.3264 10.82419157413667");
     for (const auto& elements : {gps, near_earth, one_day, half_day}) {

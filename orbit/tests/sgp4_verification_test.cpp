@@ -4,7 +4,8 @@
 // mode, WGS-72, every row within 1 mm and 1 mm/s, and the model's errors
 // where the expected rows end.
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
+#include "tle/element_set.h"
+#include "tle/read.h"
 
 #include <gtest/gtest.h>
 
@@ -125,12 +126,12 @@ TEST(Sgp4Verification, EveryRowWithinAMillimetreAndTheModelsErrorsWhereTheRowsEn
         SCOPED_TRACE(set.line1);
 
         const bool wrong_on_purpose = has_wrong_checksum_on_purpose(set.line1);
-        EXPECT_EQ(std::holds_alternative<orbit::TleReadError>(orbit::read_two_line_elements(set.line1, set.line2)),
+        EXPECT_EQ(std::holds_alternative<tle::ReadError>(tle::read_element_lines(set.line1, set.line2)),
                   wrong_on_purpose);
-        const auto read = orbit::read_two_line_elements(set.line1, set.line2, {.check_checksum = !wrong_on_purpose});
-        ASSERT_TRUE(std::holds_alternative<orbit::TwoLineElements>(read))
-            << std::get<orbit::TleReadError>(read).message();
-        const auto& elements = std::get<orbit::TwoLineElements>(read);
+        const auto read = tle::read_element_lines(set.line1, set.line2, {.check_checksum = !wrong_on_purpose});
+        ASSERT_TRUE(std::holds_alternative<tle::ElementSet>(read))
+            << std::get<tle::ReadError>(read).message();
+        const auto& elements = std::get<tle::ElementSet>(read);
         ASSERT_EQ(elements.catalogue_number, want.catalogue_number);
 
         const orbit::Sgp4 model(elements);

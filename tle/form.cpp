@@ -1,37 +1,23 @@
-#include "kelbrin/tle_writer.h"
+#include "tle/form.h"
 
-#include "orbit/catalogue_number.h"
 #include "text/number_text.h"
+#include "tle/catalogue_number.h"
+#include "tle/checksum.h"
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
-namespace kelbrin {
+namespace tle {
 namespace {
 
-// Digits count their value, '-' counts 1, everything else 0.
-constexpr auto checksum_weights = [] {
-    std::array<unsigned char, 256> weights{};
-    for (int d = 1; d <= 9; ++d) weights['0' + d] = static_cast<unsigned char>(d);
-    weights['-'] = 1;
-    return weights;
-}();
-
-int checksum_of(std::string_view line) {
-    unsigned sum = 0;
-    std::size_t counted = std::min<std::size_t>(line.size(), 68);
-    for (std::size_t i = 0; i < counted; ++i) sum += checksum_weights[static_cast<unsigned char>(line[i])];
-    return static_cast<int>(sum % 10);
-}
-
-// Column by column: 'n' a digit, 'a' a digit or an Alpha-5 letter (the lead
+// Column by column: 'n' a digit, 's' a blank or '-' (a sign), 'e' '-' or '+'
+// (an exponent's sign), 'a' a digit or an Alpha-5 letter (the lead
 // of a catalogue number), 'b' a digit or a blank (the left part of a
 // right-aligned number), 'c' the classification U, C or S, 'x' a digit, a
 // letter or a blank (the international designator), 'k' the checksum digit;
 // every other character stands for itself.
-constexpr std::string_view line1_form = "1 annnnc xxxxxxxx nnnnn.nnnnnnnn  .00000000  00000-0  00000-0 0  000k";
-constexpr std::string_view line2_form = "2 annnn bbn.nnnn bbn.nnnn nnnnnnn bbn.nnnn bbn.nnnn bn.nnnnnnnn 0000k";
+constexpr std::string_view line1_form = "1 annnnc xxxxxxxx nnnnn.nnnnnnnn s.nnnnnnnn snnnnnen snnnnnen n bnnnk";
+constexpr std::string_view line2_form = "2 annnn bbn.nnnn bbn.nnnn nnnnnnn bbn.nnnn bbn.nnnn bn.nnnnnnnnbnnnnk";
 static_assert(line1_form.size() == 69 && line2_form.size() == 69);
 
 // For each column but the last, the bytes the form accepts there.
@@ -48,9 +34,11 @@ constexpr ColumnTable table_of(std::string_view form) {
         case 'n': allow_range('0', '9'); break;
         case 'a':
             allow_range('0', '9');
-            for (char c : orbit::alpha5_letters) ok[static_cast<unsigned char>(c)] = true;
+            for (char c : alpha5_letters) ok[static_cast<unsigned char>(c)] = true;
             break;
         case 'b': allow_range('0', '9'); ok[' '] = true; break;
+        case 's': ok[' '] = ok['-'] = true; break;
+        case 'e': ok['-'] = ok['+'] = true; break;
         case 'c': ok['U'] = ok['C'] = ok['S'] = true; break;
         case 'x': allow_range('0', '9'); allow_range('A', 'Z'); allow_range('a', 'z'); ok[' '] = true; break;
         default: ok[static_cast<unsigned char>(form[i])] = true;
@@ -112,85 +100,14 @@ std::optional<std::string> fault_in(std::string_view line, const ColumnTable& ta
     return std::string(field_at(fields, table.size() + 1));
 }
 
-// A catalogue number in its five columns, or whole when it has no form there.
-void append_catalogue_number(std::string& out, long number) {
-    if (auto text = orbit::catalogue_number_text(number)) out += *text;
-    else out += std::to_string(number);
-}
-
-void append_degrees(std::string& out, double degrees) {
-    text::append_fixed(out, degrees, 9, 4, text::FixedStyle::blank_sign);
-}
-
 } // namespace
-
-void append_tle_checksum(std::string& line) {
-    line += static_cast<char>('0' + checksum_of(line));
-    line += '\n';
-}
-
-void append_element_set_lines(std::string& out, const ElementSet& s, const satellites::XrefTable& xref_table,
-                              const satellites::SatelliteIdentity* identity) {
-    const satellites::SatelliteXref* entry = satellites::find_xref(xref_table, s.prn);
-    constexpr std::string_view line1_tail = "  .00000000  00000-0  00000-0 0  000";
-
-    out += "GPS PRN=";
-    text::append_zero_filled(out, s.prn, 2);
-    out += '\n';
-
-    std::size_t line1 = out.size();
-    if (entry) {
-        out += '1';
-        out += entry->designator_text;
-        out += "   ";
-    } else if (identity) {
-        out += "1 ";
-        append_catalogue_number(out, identity->catalogue_number);
-        out += identity->classification;
-        out += ' ';
-        out += satellites::tle_designator(identity->cospar_id);
-        out += ' ';
-    } else {
-        out += "1 ";
-        text::append_zero_filled(out, s.prn, 5);
-        out += "U 00  0  0 ";
-    }
-    text::append_zero_filled(out, static_cast<int>(s.epoch_year), 2);
-    text::append_fixed(out, s.epoch_day, 12, 8, text::FixedStyle::zero_fill);
-    out += line1_tail;
-    out += static_cast<char>('0' + checksum_of(std::string_view(out).substr(line1)));
-    out += '\n';
-
-    std::size_t line2 = out.size();
-    out += "2 ";
-    if (entry) append_catalogue_number(out, entry->catalogue_number);
-    else if (identity) append_catalogue_number(out, identity->catalogue_number);
-    else text::append_zero_filled(out, s.prn, 5);
-    append_degrees(out, s.inclination);
-    append_degrees(out, s.right_ascension);
-    out += ' ';
-    text::append_fixed(out, s.eccentricity_e7, 7, 0, text::FixedStyle::zero_fill);
-    append_degrees(out, s.argument_of_perigee);
-    append_degrees(out, s.mean_anomaly);
-    out += ' ';
-    text::append_fixed(out, s.mean_motion, 11, 8, text::FixedStyle::plain);
-    out += " 0000";
-    out += static_cast<char>('0' + checksum_of(std::string_view(out).substr(line2)));
-    out += '\n';
-}
-
-std::string element_set_lines(const ElementSet& s, const satellites::XrefTable& xref_table, const satellites::SatelliteIdentity* identity) {
-    std::string lines;
-    append_element_set_lines(lines, s, xref_table, identity);
-    return lines;
-}
 
 bool element_line_valid(std::string_view line) {
     if (line.empty()) return false;
     return fits_form(line, line[0] == '1' ? line1_table : line2_table);
 }
 
-std::optional<std::string> element_set_lines_fault(std::string_view lines) {
+std::optional<std::string> three_lines_fault(std::string_view lines) {
     std::size_t first = lines.find('\n');
     std::size_t second = first == std::string_view::npos ? first : lines.find('\n', first + 1);
     std::size_t third = second == std::string_view::npos ? second : lines.find('\n', second + 1);
@@ -202,6 +119,4 @@ std::optional<std::string> element_set_lines_fault(std::string_view lines) {
     return std::nullopt;
 }
 
-bool element_set_lines_valid(std::string_view lines) { return !element_set_lines_fault(lines); }
-
-} // namespace kelbrin
+} // namespace tle

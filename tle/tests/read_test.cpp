@@ -1,4 +1,4 @@
-#include "orbit/two_line_elements.h"
+#include "tle/read.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +27,24 @@ std::string patched(std::string line, int column, const std::string& text) {
     return line;
 }
 
-orbit::TwoLineElements read_ok(const std::string& l1, const std::string& l2) {
-    const auto read = orbit::read_two_line_elements(l1, l2);
-    if (const auto* error = std::get_if<orbit::TleReadError>(&read))
+tle::ElementSet read_ok(const std::string& l1, const std::string& l2) {
+    const auto read = tle::read_element_lines(l1, l2);
+    if (const auto* error = std::get_if<tle::ReadError>(&read))
         ADD_FAILURE() << error->message();
-    return std::get_if<orbit::TwoLineElements>(&read) ? std::get<orbit::TwoLineElements>(read)
-                                                      : orbit::TwoLineElements{};
+    return std::get_if<tle::ElementSet>(&read) ? std::get<tle::ElementSet>(read)
+                                                      : tle::ElementSet{};
 }
 
-TEST(TwoLineElements, ReadsEveryFieldByItsColumns) {
-    const orbit::TwoLineElements e = read_ok(line1 + "\r\n", line2 + "\n");
+TEST(ReadElementLines, ReadsEveryFieldByItsColumns) {
+    const tle::ElementSet e = read_ok(line1 + "\r\n", line2 + "\n");
     EXPECT_EQ(e.catalogue_number, 5);
     EXPECT_EQ(e.classification, 'U');
     EXPECT_EQ(e.international_designator, "58002B");
     EXPECT_EQ(e.epoch_year, 2000);
     EXPECT_DOUBLE_EQ(e.epoch_day, 179.78495062);
-    EXPECT_DOUBLE_EQ(e.mean_motion_dot, 0.00000023);
-    EXPECT_DOUBLE_EQ(e.mean_motion_ddot, 0.0);
-    EXPECT_DOUBLE_EQ(e.bstar, 0.28098e-4);
+    EXPECT_DOUBLE_EQ(e.mean_motion_dot_rev_per_day2, 0.00000023);
+    EXPECT_DOUBLE_EQ(e.mean_motion_ddot_rev_per_day3, 0.0);
+    EXPECT_DOUBLE_EQ(e.bstar_per_earth_radius, 0.28098e-4);
     EXPECT_EQ(e.ephemeris_type, 0);
     EXPECT_EQ(e.element_set_number, 475);
     EXPECT_DOUBLE_EQ(e.inclination_deg, 34.2682);
@@ -55,42 +55,42 @@ TEST(TwoLineElements, ReadsEveryFieldByItsColumns) {
     EXPECT_DOUBLE_EQ(e.mean_motion_rev_per_day, 10.82419157);
     EXPECT_EQ(e.revolution_number, 41366);
     // 2000 day 179.78495062 is 2000 June 27 18:50:19.7 UTC.
-    EXPECT_NEAR(orbit::epoch_julian_date(e), 2451723.28495062, 1e-8);
+    EXPECT_NEAR(tle::epoch_julian_date(e), 2451723.28495062, 1e-8);
 }
 
-TEST(TwoLineElements, ReadsAlpha5CatalogueNumbers) {
-    const orbit::TwoLineElements e = read_ok(patched(line1, 3, "Z9999"), patched(line2, 3, "Z9999"));
+TEST(ReadElementLines, ReadsAlpha5CatalogueNumbers) {
+    const tle::ElementSet e = read_ok(patched(line1, 3, "Z9999"), patched(line2, 3, "Z9999"));
     EXPECT_EQ(e.catalogue_number, 339999);
-    const auto differing = orbit::read_two_line_elements(patched(line1, 3, "A0000"), patched(line2, 3, "10000"));
-    ASSERT_TRUE(std::holds_alternative<orbit::TleReadError>(differing));
-    EXPECT_EQ(std::get<orbit::TleReadError>(differing).message(),
+    const auto differing = tle::read_element_lines(patched(line1, 3, "A0000"), patched(line2, 3, "10000"));
+    ASSERT_TRUE(std::holds_alternative<tle::ReadError>(differing));
+    EXPECT_EQ(std::get<tle::ReadError>(differing).message(),
               "line 2, catalogue number: 10000 differs from line 1's 100000");
 }
 
-TEST(TwoLineElements, ReadsTheLinesTheConverterWrites) {
+TEST(ReadElementLines, ReadsTheLinesTheConverterWrites) {
     // Without and with a cross-reference entry: zero drag terms, element set
     // and revolution numbers written as zeros.
-    const orbit::TwoLineElements plain =
+    const tle::ElementSet plain =
         read_ok("1 00007U 00  0  0 24102.69298490  .00000000  00000-0  00000-0 0  0006",
                 "2 00007  55.0747 330.0323 0051235  50.2222 218.5932  2.00565829 00007");
     EXPECT_EQ(plain.catalogue_number, 7);
     EXPECT_EQ(plain.international_designator, "00  0  0");
     EXPECT_EQ(plain.epoch_year, 2024);
     EXPECT_DOUBLE_EQ(plain.eccentricity, 0.0051235);
-    const orbit::TwoLineElements entry =
+    const tle::ElementSet entry =
         read_ok("1 12345U 98765B   24102.69312500  .00000000  00000-0  00000-0 0  0008",
                 "2 12345  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00006");
     EXPECT_EQ(entry.catalogue_number, 12345);
     EXPECT_EQ(entry.international_designator, "98765B");
     EXPECT_DOUBLE_EQ(entry.right_ascension_deg, 330.0829);
     // An epoch 18 s before New Year 2017 keeps the GPS year and day 0.
-    const orbit::TwoLineElements new_year =
+    const tle::ElementSet new_year =
         read_ok(patched("1 00001U 00  0  0 17000.99979167  .00000000  00000-0  00000-0 0  0000", 1, "1"),
                 patched("2 00001  55.0747 330.0829 0051235  50.2222 218.5932  2.00565829 00000", 1, "2"));
-    EXPECT_NEAR(orbit::epoch_julian_date(new_year), 2457754.5 + 0.99979167 - 1.0, 1e-9);
+    EXPECT_NEAR(tle::epoch_julian_date(new_year), 2457754.5 + 0.99979167 - 1.0, 1e-9);
 }
 
-TEST(TwoLineElements, TwoDigitYearsAndExponentFields) {
+TEST(ReadElementLines, TwoDigitYearsAndExponentFields) {
     const struct {
         const char* year;
         int full_year;
@@ -104,12 +104,12 @@ TEST(TwoLineElements, TwoDigitYearsAndExponentFields) {
     } exponents[] = {{" 12345-4", 0.12345e-4}, {"-12345-4", -0.12345e-4}, {" 12345+1", 1.2345},
                      {"+50000 0", 0.5},        {" 00000-0", 0.0}};
     for (const auto& c : exponents) {
-        EXPECT_DOUBLE_EQ(read_ok(patched(line1, 54, c.field), line2).bstar, c.value) << c.field;
-        EXPECT_DOUBLE_EQ(read_ok(patched(line1, 45, c.field), line2).mean_motion_ddot, c.value) << c.field;
+        EXPECT_DOUBLE_EQ(read_ok(patched(line1, 54, c.field), line2).bstar_per_earth_radius, c.value) << c.field;
+        EXPECT_DOUBLE_EQ(read_ok(patched(line1, 45, c.field), line2).mean_motion_ddot_rev_per_day3, c.value) << c.field;
     }
 }
 
-TEST(TwoLineElements, ABadLineNamesTheLineTheFieldAndWhy) {
+TEST(ReadElementLines, ABadLineNamesTheLineTheFieldAndWhy) {
     const struct {
         std::string l1, l2;
         int line;
@@ -141,22 +141,22 @@ TEST(TwoLineElements, ABadLineNamesTheLineTheFieldAndWhy) {
         {patched(line1, 65, " 4x5"), line2, 1, "element set number", "\" 4x5\" is not a whole number"},
     };
     for (const auto& c : cases) {
-        const auto read = orbit::read_two_line_elements(c.l1, c.l2);
-        const auto* error = std::get_if<orbit::TleReadError>(&read);
+        const auto read = tle::read_element_lines(c.l1, c.l2);
+        const auto* error = std::get_if<tle::ReadError>(&read);
         ASSERT_NE(error, nullptr) << c.field << ": " << c.reason;
         EXPECT_EQ(error->line, c.line) << c.reason;
         EXPECT_EQ(error->field, c.field) << c.reason;
         EXPECT_EQ(error->reason, c.reason);
     }
-    const auto read = orbit::read_two_line_elements(line1, patched(line2, 9, " 34.2x82"));
-    EXPECT_EQ(std::get<orbit::TleReadError>(read).message(), "line 2, inclination: \" 34.2x82\" is not a number");
+    const auto read = tle::read_element_lines(line1, patched(line2, 9, " 34.2x82"));
+    EXPECT_EQ(std::get<tle::ReadError>(read).message(), "line 2, inclination: \" 34.2x82\" is not a number");
 }
 
-TEST(TwoLineElements, ChecksumCheckCanBeTurnedOff) {
+TEST(ReadElementLines, ChecksumCheckCanBeTurnedOff) {
     const std::string wrong = line1.substr(0, 68) + "7";
-    const auto read = orbit::read_two_line_elements(wrong, line2, {.check_checksum = false});
-    ASSERT_TRUE(std::holds_alternative<orbit::TwoLineElements>(read));
-    EXPECT_EQ(std::get<orbit::TwoLineElements>(read).catalogue_number, 5);
+    const auto read = tle::read_element_lines(wrong, line2, {.check_checksum = false});
+    ASSERT_TRUE(std::holds_alternative<tle::ElementSet>(read));
+    EXPECT_EQ(std::get<tle::ElementSet>(read).catalogue_number, 5);
 }
 
 } // namespace

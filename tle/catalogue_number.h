@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace orbit {
+namespace tle {
 
 // The highest number that five columns hold.
 inline constexpr long highest_alpha5_catalogue_number = 339999;
@@ -27,4 +27,4 @@ inline constexpr std::string_view alpha5_letters = "ABCDEFGHJKLMNPQRSTUVWXYZ";
 
 constexpr bool is_alpha5_letter(char c) { return alpha5_letters.find(c) != std::string_view::npos; }
 
-} // namespace orbit
+} // namespace tle

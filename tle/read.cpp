@@ -1,13 +1,14 @@
-#include "orbit/two_line_elements.h"
+#include "tle/read.h"
 
-#include "orbit/catalogue_number.h"
+#include "tle/catalogue_number.h"
+#include "tle/checksum.h"
 
 #include <charconv>
 #include <cmath>
 #include <optional>
 #include <string>
 
-namespace orbit {
+namespace tle {
 namespace {
 
 constexpr std::size_t line_length = 69;
@@ -78,7 +79,7 @@ class LineReader {
 public:
     LineReader(int number, std::string_view text) : number_(number), text_(text) {}
 
-    std::optional<TleReadError> error;
+    std::optional<ReadError> error;
 
     std::string_view column(const Field& f) const {
         return text_.substr(static_cast<std::size_t>(f.first - 1), static_cast<std::size_t>(f.last - f.first + 1));
@@ -86,7 +87,7 @@ public:
 
     void fail(const std::string& field, const std::string& reason) {
         if (!error)
-            error = TleReadError{number_, field, reason};
+            error = ReadError{number_, field, reason};
     }
 
     // Length, line number, checksum and blank separators: the frame the
@@ -117,15 +118,9 @@ public:
             fail("checksum", "column 69 holds '" + std::string(1, written) + "', not a digit");
             return false;
         }
-        int sum = 0;
-        for (std::size_t i = 0; i + 1 < line_length; ++i) {
-            if (is_digit(text_[i]))
-                sum += text_[i] - '0';
-            else if (text_[i] == '-')
-                sum += 1;
-        }
-        if (sum % 10 != written - '0') {
-            fail("checksum", std::string("is ") + written + ", the line sums to " + std::to_string(sum % 10));
+        const int sum = checksum_digit(text_);
+        if (sum != written - '0') {
+            fail("checksum", std::string("is ") + written + ", the line sums to " + std::to_string(sum));
             return false;
         }
         return true;
@@ -232,17 +227,16 @@ private:
 
 } // namespace
 
-std::string TleReadError::message() const {
+std::string ReadError::message() const {
     return "line " + std::to_string(line) + ", " + field + ": " + reason;
 }
 
-std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_view line1, std::string_view line2,
-                                                                   TleReadOptions options) {
-    TwoLineElements e;
+ReadResult read_element_lines(std::string_view line1, std::string_view line2, ReadOptions options) {
+    ElementSet e;
 
     LineReader one(1, line1);
     if (one.frame(blanks_1, std::size(blanks_1)) && (!options.check_checksum || one.checksum())) {
-        e.catalogue_number = static_cast<int>(one.catalogue(catalogue_1));
+        e.catalogue_number = one.catalogue(catalogue_1);
         e.classification = one.column(classification)[0];
         if (e.classification == ' ')
             one.fail(classification.name, "is blank");
@@ -259,11 +253,11 @@ std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_v
         // below 1 in the converter's own lines: day 0 is read too.
         if (!one.error && !(e.epoch_day >= 0.0 && e.epoch_day < 367.0))
             one.fail(epoch_day.name, in_quotes(one.column(epoch_day)) + " lies outside 0 to 367");
-        e.mean_motion_dot = one.decimal(mean_motion_dot);
-        e.mean_motion_ddot = one.exponent_field(mean_motion_ddot);
-        e.bstar = one.exponent_field(bstar);
+        e.mean_motion_dot_rev_per_day2 = one.decimal(mean_motion_dot);
+        e.mean_motion_ddot_rev_per_day3 = one.exponent_field(mean_motion_ddot);
+        e.bstar_per_earth_radius = one.exponent_field(bstar);
         e.ephemeris_type = static_cast<int>(one.integer(ephemeris_type, true));
-        e.element_set_number = static_cast<int>(one.integer(element_set_number, true));
+        e.element_set_number = one.integer(element_set_number, true);
     }
     if (one.error)
         return *one.error;
@@ -287,14 +281,13 @@ std::variant<TwoLineElements, TleReadError> read_two_line_elements(std::string_v
     return e;
 }
 
-double julian_date_of_january_1(int year) {
-    // The Gregorian day count that the model's epoch conversion uses, for
-    // month 1, day 1.
-    return 367.0 * year - std::floor(7.0 * year / 4.0) + 31.0 + 1721013.5;
+ReadResult read_three_lines(std::string_view lines) {
+    const std::size_t first = lines.find('\n');
+    const std::size_t second = first == std::string_view::npos ? first : lines.find('\n', first + 1);
+    if (second == std::string_view::npos) return ReadError{0, "lines", "no element lines"};
+    ReadResult read = read_element_lines(lines.substr(first + 1, second - first - 1), lines.substr(second + 1));
+    if (auto* set = std::get_if<ElementSet>(&read)) set->name = std::string(lines.substr(0, first));
+    return read;
 }
 
-double epoch_julian_date(const TwoLineElements& elements) {
-    return julian_date_of_january_1(elements.epoch_year) + (elements.epoch_day - 1.0);
-}
-
-} // namespace orbit
+} // namespace tle

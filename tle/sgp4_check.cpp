@@ -1,21 +1,21 @@
-#include "kelbrin/sgp4_check.h"
+#include "tle/sgp4_check.h"
 
 #include "orbit/sgp4.h"
-#include "orbit/two_line_elements.h"
 #include "orbit/wgs72.h"
+#include "tle/read.h"
 
 #include <cmath>
 #include <cstdio>
 #include <variant>
 
-namespace kelbrin {
+namespace tle {
 namespace {
 
 constexpr double minutes_per_day = 1440;
 
 // The mean perigee radius in Earth radii: the semi-major axis from the mean
 // motion by Kepler's third law (WGS-72, as the model reads it).
-double perigee_radius_earth_radii(const orbit::TwoLineElements& elements) {
+double perigee_radius_earth_radii(const ElementSet& elements) {
     double radians_per_minute = elements.mean_motion_rev_per_day * orbit::wgs72::two_pi / minutes_per_day;
     if (!(radians_per_minute > 0)) return 0;
     double a = std::cbrt(orbit::wgs72::xke * orbit::wgs72::xke / (radians_per_minute * radians_per_minute));
@@ -31,13 +31,11 @@ std::string at_minutes(double minutes) {
 } // namespace
 
 std::optional<std::string> sgp4_refusal(std::string_view lines) {
-    std::size_t first = lines.find('\n');
-    std::size_t second = first == std::string_view::npos ? first : lines.find('\n', first + 1);
-    if (second == std::string_view::npos) return "no element lines";
-    auto read = orbit::read_two_line_elements(lines.substr(first + 1, second - first - 1), lines.substr(second + 1));
-    if (const auto* error = std::get_if<orbit::TleReadError>(&read)) return "unreadable: " + error->message();
+    ReadResult read = read_three_lines(lines);
+    if (const auto* error = std::get_if<ReadError>(&read))
+        return error->line == 0 ? error->reason : "unreadable: " + error->message();
 
-    const auto& elements = std::get<orbit::TwoLineElements>(read);
+    const auto& elements = std::get<ElementSet>(read);
     const orbit::Sgp4 propagator(elements);
     // The epoch first, then outwards a day at a time.
     for (int day = 0; day <= checked_days_around_epoch; ++day) {
@@ -62,4 +60,4 @@ std::optional<std::string> sgp4_refusal(std::string_view lines) {
     return std::nullopt;
 }
 
-} // namespace kelbrin
+} // namespace tle

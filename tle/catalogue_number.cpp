@@ -1,6 +1,6 @@
-#include "orbit/catalogue_number.h"
+#include "tle/catalogue_number.h"
 
-namespace orbit {
+namespace tle {
 namespace {
 
 static_assert(alpha5_letters.size() == 24);
@@ -38,4 +38,4 @@ std::optional<long> read_catalogue_number(std::string_view text) {
     return lead * 10000 + low;
 }
 
-} // namespace orbit
+} // namespace tle
