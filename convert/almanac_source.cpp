@@ -44,7 +44,8 @@ private:
                 lines[k].holds_nul =
                     scanner_.record_holds_nul() && scanner_.current_line().find('\0') != std::string_view::npos;
                 break;
-            case yuma::ScanResult::missing_colon: return of_kind(SourceItem::Kind::stop);
+            case yuma::ScanResult::missing_colon:
+                return {SourceItem::Kind::corrupted, {}, std::string(kelbrin::record_keywords[k])};
             case yuma::ScanResult::not_in_record:
                 return missing_keyword(kelbrin::record_keywords[k], kelbrin::prn_for_messages(lines[kelbrin::id_keyword].value_text));
             }

@@ -29,7 +29,7 @@ struct SourceItem {
         candidate,   // `candidate` holds the record
         problem,     // the record is refused: `message` says why
         cut,         // the file was cut inside a record: `message` says where; the run ends
-        stop,        // the reader has shown why the file cannot be read on; the run ends
+        corrupted,   // a keyword (`message`) stands without its colon: the file is corrupted; the run ends
         read_error,  // reading the file failed; the run ends
         end,         // no further record
     };

@@ -4,6 +4,7 @@
 #include "convert/almanac_source.h"
 #include "kelbrin/fit_report.h"
 #include "convert/fitting.h"
+#include "kelbrin/end_of_file_report.h"
 #include "time/leap_seconds.h"
 #include "time/offset_file.h"
 #include "kelbrin/options.h"

@@ -42,7 +42,7 @@ void Converter::convert_almanac(convert::AlmanacSource& source) {
 void Converter::end_of_source(std::string_view summary_name, bool almanac_reports, bool any_record,
                               const std::optional<std::string>& note) {
     if (!any_record && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
-    else yuma::show_end_of_file_summary(any_record, sets_written_, options_.output_name, summary_name);
+    else show_end_of_file_summary(any_record, sets_written_, options_.output_name, summary_name);
     if (almanac_reports) report_identified();
     if (note) {
         console::set_text_colour(console::yellow);
@@ -59,7 +59,9 @@ const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceIt
     case Kind::candidate: return &item.candidate;
     case Kind::problem: refuse(item.message); return nullptr;
     case Kind::cut: end_for_cut_file(item.message);
-    case Kind::stop: finish_run(1);
+    case Kind::corrupted:
+        show_corrupted_file_report(item.message);
+        finish_run(1);
     case Kind::read_error: end_for_read_error(name, file.error_text());
     case Kind::end: break;
     }
@@ -134,7 +136,7 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
 // An almanac cut inside its last record: the summary, the reason in red and
 // "Output data INVALID !!!"; the old output is kept.
 void Converter::end_for_cut_file(const std::string& message) {
-    yuma::show_end_of_file_summary(true, sets_written_, options_.output_name);
+    show_end_of_file_summary(true, sets_written_, options_.output_name);
     console::set_text_colour(console::red);
     console::bell();
     console::console_write(message);

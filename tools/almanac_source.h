@@ -9,9 +9,9 @@
 
 namespace oncore {
 
-// The records of a YUMA file, in file order. Lines are "label: value"; a
-// record ends with its "week:" line. Empty when the file cannot be read.
+// The records of a YUMA file, in file order, read by the suite's YUMA
+// reader: a record that lacks a field or holds a value that is no number is
+// left out. None when the file cannot be opened or read (errno tells why).
 std::optional<std::vector<yuma::AlmanacRecord>> read_yuma_file(const std::string& path);
-std::vector<yuma::AlmanacRecord> parse_yuma_text(const std::string& text);
 
 } // namespace oncore

@@ -24,7 +24,7 @@ inline constexpr std::size_t record_text_limit = 16 * text::line_limit;
 enum class ScanResult {
     found,          // value_text() holds the text after the keyword's colon
     not_in_record,  // no line of the record from the current one on holds the keyword
-    missing_colon,  // the corrupted-file report has been shown; the run must end with status 1
+    missing_colon,  // the keyword stands without a colon behind it: the file is corrupted
 };
 
 class RecordScanner {
@@ -88,15 +88,5 @@ private:
 
 // True when the line holds "ID:", letters compared without regard to case.
 bool holds_id(std::string_view line);
-
-// Shown when the almanac has been read to its end: with any record, the
-// output file and the number of element sets written; without, that the
-// file holds no "ID:".
-// `source` names what was read: "ALMANAC file" for a YUMA or SEM almanac.
-void show_end_of_file_summary(bool any_record, int sets_written, std::string_view output_name = "GPS.TLE",
-                              std::string_view source = "ALMANAC file");
-
-// Shown when a keyword stands without a colon behind it.
-void show_corrupted_file_report(std::string_view keyword);
 
 } // namespace yuma
