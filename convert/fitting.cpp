@@ -1,14 +1,12 @@
 #include "convert/fitting.h"
 
-#include "console/console.h"
-#include "orbit/fit.h"
+#include "convert/fit_and_check.h"
 #include "text/number_text.h"
 #include "tle/write.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <variant>
 
 namespace convert {
 
@@ -52,105 +50,16 @@ orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conver
     return a;
 }
 
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain_set) {
-    SetChoice choice;
-    choice.set = plain_set;
-    if (!values.rate_of_right_ascension) {
-        choice.reason = PlainReason::no_rate;
-        return choice;
-    }
-    auto plain_read = tle::as_written(plain_set);
-    if (auto* error = std::get_if<tle::ReadError>(&plain_read)) {
-        choice.reason = PlainReason::lines_unreadable;
-        choice.read_error = error->message();
-        return choice;
-    }
-    const auto& plain = std::get<tle::ElementSet>(plain_read);
-    orbit::AlmanacTrack track = orbit::almanac_track(almanac_elements(values, conversion), conversion.gps_utc_offset, plain);
-    choice.plain = orbit::measure_accuracy(plain, track);
-    if ((choice.error = choice.plain.error) != orbit::Sgp4Error::none) {
-        choice.reason = PlainReason::plain_refused;
-        return choice;
-    }
-
-    orbit::FitResult fit = orbit::fit_mean_elements(plain, track);
-    if (fit.outcome == orbit::FitOutcome::refused) {
-        choice.reason = PlainReason::fitted_refused;
-        choice.error = fit.error;
-        return choice;
-    }
-    if (fit.outcome == orbit::FitOutcome::not_converged) {
-        choice.reason = PlainReason::not_converged;
-        return choice;
-    }
-    tle::ElementSet fitted = with_elements(plain_set, fit.elements);
-    auto fitted_read = tle::as_written(fitted);
-    if (auto* error = std::get_if<tle::ReadError>(&fitted_read)) {
-        choice.reason = PlainReason::lines_unreadable;
-        choice.read_error = error->message();
-        return choice;
-    }
-    choice.fitted = orbit::measure_accuracy(std::get<tle::ElementSet>(fitted_read), track);
-    if ((choice.error = choice.fitted.error) != orbit::Sgp4Error::none) {
-        choice.reason = PlainReason::fitted_refused;
-        return choice;
-    }
-    if (!(choice.fitted.rms_km < choice.plain.rms_km)) {
-        choice.reason = PlainReason::no_better;
-        return choice;
-    }
-    choice.set = fitted;
-    return choice;
-}
-
-std::string plain_reason_text(const SetChoice& c) {
-    switch (c.reason) {
-    case PlainReason::none: return "fitted";
-    case PlainReason::no_rate: return "no Rate of Right Ascen value";
-    case PlainReason::lines_unreadable: return "its lines do not read back (" + c.read_error + ")";
-    case PlainReason::plain_refused:
-        return text::format_text("SGP4/SDP4 refuses the plain set (%s)", orbit::sgp4_error_text(c.error));
-    case PlainReason::not_converged:
-        return text::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
-    case PlainReason::fitted_refused:
-        return text::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(c.error));
-    case PlainReason::no_better:
-        return text::format_text("the fitted set is no better (%.2f km rms against %.2f km)", c.fitted.rms_km,
-                                 c.plain.rms_km);
-    }
-    return "";
-}
-
-const SetChoice& FitRun::fitted_or_plain(const RecordValues& values, const Conversion& conversion,
-                                         const tle::ElementSet& plain) {
-    entries_.push_back({values.prn, choose_element_set(values, conversion, plain)});
-    return entries_.back().choice;
-}
-
-void FitRun::report() const {
-    int fitted = 0;
-    double sum_of_squares = 0;
-    std::size_t points = 0;
-    const Entry* worst = nullptr;
-    for (const Entry& e : entries_) {
-        if (e.choice.reason != PlainReason::none) continue;
-        ++fitted;
-        sum_of_squares += e.choice.fitted.sum_of_squares_km2;
-        points += e.choice.fitted.points;
-        if (!worst || e.choice.fitted.rms_km > worst->choice.fitted.rms_km) worst = &e;
-    }
-    if (worst)
-        console::console_printf("\r\nFitted %d of %zu sets: rms %.2f km over +-3 days, worst PRN %02d %.2f km",
-                                fitted, entries_.size(), std::sqrt(sum_of_squares / points), worst->prn,
-                                worst->choice.fitted.rms_km);
-    else
-        console::console_printf("\r\nFitted 0 of %zu sets", entries_.size());
-    for (const Entry& e : entries_)
-        if (e.choice.reason != PlainReason::none)
-            console::console_printf(e.choice.reason == PlainReason::plain_refused ? "\r\nPRN %02d is refused: %s"
-                                                                                : "\r\nPRN %02d keeps its plain set: %s",
-                                    e.prn, plain_reason_text(e.choice).c_str());
-    console::console_write("\r\n");
+convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain) {
+    if (!values.rate_of_right_ascension) return convert::Outcome::plain(plain, "no Rate of Right Ascen value");
+    convert::FitPlan plan;
+    plan.start = convert::Start::plain_set;
+    plan.start_set = plain;
+    plan.tracks_of = [&](const tle::ElementSet& start) {
+        orbit::AlmanacTrack track = orbit::almanac_track(almanac_elements(values, conversion), conversion.gps_utc_offset, start);
+        return convert::Tracks{track, track, std::nullopt};
+    };
+    return convert::fit_and_check(plan);
 }
 
 } // namespace convert

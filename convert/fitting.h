@@ -4,6 +4,7 @@
 // it stays.
 #pragma once
 
+#include "convert/outcome.h"
 #include "convert/record_conversion.h"
 #include "orbit/accuracy.h"
 #include "tle/element_set.h"
@@ -11,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace convert {
 
@@ -19,57 +19,17 @@ namespace convert {
 // missing or its text after the colon does not start with a number.
 std::optional<double> rate_value(const std::optional<std::string>& text);
 
-enum class PlainReason {
-    none,                 // the fitted set is written
-    no_rate,              // no number for the rate of right ascension
-    lines_unreadable,     // the plain set's written lines do not read back
-    plain_refused,        // the propagator refuses the plain set: the record is refused
-    not_converged,
-    fitted_refused,       // the propagator refuses the fitted set
-    no_better,            // the fitted set is no closer than the plain one
-};
-
-struct SetChoice {
-    tle::ElementSet set;            // the fitted set, or the plain one
-    PlainReason reason = PlainReason::none;
-    orbit::Accuracy plain;          // of the plain set as written (when measured)
-    orbit::Accuracy fitted;         // of the fitted set as written (when measured)
-    orbit::Sgp4Error error = orbit::Sgp4Error::none;
-    std::string read_error;         // for lines_unreadable
-};
-
 // The record's almanac orbit: its values, the full week and time of
 // applicability of the conversion.
 orbit::AlmanacElements almanac_elements(const RecordValues& values, const Conversion& conversion);
 
-// Fits one record's set, starting from its plain set as identified for its
-// lines. The figures come from the lines as the writer writes them, read
-// back and propagated.
-SetChoice choose_element_set(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain);
-
-std::string plain_reason_text(const SetChoice& choice);
+// Fits one record's set (convert/fit_and_check.h), starting from its plain
+// set as identified for its lines; fitted, plain with the reason, or refused
+// when SGP4/SDP4 refuses the plain set.
+convert::Outcome choose_element_set(const RecordValues& values, const Conversion& conversion, const tle::ElementSet& plain);
 
 // The set with the fitted elements, each angle as the writer's four decimals
 // print it in [0, 360).
 tle::ElementSet with_elements(tle::ElementSet set, const tle::ElementSet& elements);
-
-// The fits of one run and the console lines that sum them up.
-class FitRun {
-public:
-    // The choice for one record; a record whose plain set SGP4/SDP4 refuses
-    // (plain_refused) is refused as a whole by the caller.
-    const SetChoice& fitted_or_plain(const RecordValues& values, const Conversion& conversion,
-                                     const tle::ElementSet& plain);
-    // "Fitted n of m sets: ..." and one line for each record that kept its
-    // plain set or was refused.
-    void report() const;
-
-private:
-    struct Entry {
-        int prn;
-        SetChoice choice;
-    };
-    std::vector<Entry> entries_;
-};
 
 } // namespace convert

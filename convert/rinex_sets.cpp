@@ -1,12 +1,11 @@
 #include "convert/rinex_sets.h"
 
+#include "convert/fit_and_check.h"
 #include "convert/fitting.h"
 #include "time/time_scales.h"
-#include "orbit/fit.h"
 #include "orbit/osculating_elements.h"
 #include "text/number_text.h"
 #include "tle/catalogue_number.h"
-#include "tle/sgp4_check.h"
 #include "tle/write.h"
 
 #include <algorithm>
@@ -20,13 +19,6 @@ namespace {
 
 constexpr std::string_view systems_in_order = "GRECJI";
 int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
-
-// The set as its written lines carry it, when they read back.
-std::optional<tle::ElementSet> read_back(const tle::ElementSet& set) {
-    auto read = tle::as_written(set);
-    if (auto* elements = std::get_if<tle::ElementSet>(&read)) return *elements;
-    return std::nullopt;
-}
 
 // TEME position (km) and velocity (km/s) of the broadcast orbit at a GPS
 // time, the velocity by central differences over one second.
@@ -58,85 +50,54 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     int offset = time_scale::gps_minus_utc_at(leap_seconds, gps_instant);
     time_scale::TleEpoch epoch = time_scale::tle_epoch_of(gps_instant - offset);
 
-    // The start: the osculating orbit at the epoch, as the writer writes it.
-    tle::ElementSet start_set;
-    start_set.name = s.name;
-    satellites::identify(start_set, identity);
-    start_set.epoch_year = static_cast<int>(epoch.year);
-    start_set.epoch_day = epoch.epoch_day;
+    // The start: the osculating orbit at the epoch.
+    convert::FitPlan plan;
+    plan.start = convert::Start::osculating;
+    plan.start_set.name = s.name;
+    satellites::identify(plan.start_set, identity);
+    plan.start_set.epoch_year = static_cast<int>(epoch.year);
+    plan.start_set.epoch_day = epoch.epoch_day;
     auto [position, velocity] = teme_state(newest, epoch_gps, offset);
-    start_set = with_elements(start_set, orbit::osculating_elements({}, position, velocity));
-    auto start = read_back(start_set);
-    if (!start) {
-        s.outcome = SatelliteOutcome::refused;
-        s.reason = "its osculating elements do not make an element set";
-        return;
-    }
-    // The period of the osculating orbit at the epoch, for either kind of ephemeris.
-    double revolution_s = 86400.0 / start->mean_motion_rev_per_day;
-    bool one_day = revolution_s > one_day_orbit_s;
-    orbit::Extrapolation extrapolation = one_day ? orbit::Extrapolation{one_day_extrapolation_s, one_day_extrapolated_weight}
-                                                 : orbit::Extrapolation{extrapolation_s, extrapolated_weight};
-    orbit::AlmanacTrack track = orbit::broadcast_track(ephemerides, epoch_gps, from - extrapolation.widening_s,
-                                                       to + extrapolation.widening_s, offset, *start, sample_step_s,
-                                                       extrapolation);
-    double arc_s = track.points.empty() ? 0
-                                        : (track.points.back().minutes_since_epoch -
-                                           track.points.front().minutes_since_epoch) * 60;
-    if (one_day && arc_s < revolution_s) {
-        s.outcome = SatelliteOutcome::short_arc;
-        s.reason = text::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
-                                     "than one revolution (%.1f h)", extrapolation.widening_s / 3600, arc_s / 3600,
-                                     revolution_s / 3600);
-        return;
-    }
-
-    orbit::FitResult fit = orbit::fit_mean_elements(*start, track);
-    if (fit.outcome == orbit::FitOutcome::refused) {
-        s.outcome = SatelliteOutcome::refused;
-        s.reason = text::format_text("SGP4/SDP4 refuses the fit (%s)", orbit::sgp4_error_text(fit.error));
-        return;
-    }
-    if (fit.outcome == orbit::FitOutcome::not_converged) {
-        s.outcome = SatelliteOutcome::not_converged;
-        s.reason = text::format_text("the fit did not converge in %d steps", orbit::max_fit_iterations);
-        return;
-    }
-    tle::ElementSet fitted = with_elements(start_set, fit.elements);
-    std::string lines = tle::three_lines(fitted);
-    auto written = read_back(fitted);
-    // Measured against the broadcast orbit where the ephemerides hold.
-    if (written)
-        s.accuracy = orbit::measure_accuracy(
-            *written, orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, *start, sample_step_s));
-    if (!written || s.accuracy.error != orbit::Sgp4Error::none) {
-        s.outcome = SatelliteOutcome::refused;
-        s.reason = text::format_text("SGP4/SDP4 refuses the fitted set (%s)", orbit::sgp4_error_text(s.accuracy.error));
-        return;
-    }
-    // As every set written: accepted at its epoch and at each whole day up to three days either side.
-    if (auto refusal = tle::sgp4_refusal(lines)) {
-        s.outcome = SatelliteOutcome::refused;
-        s.reason = "SGP4/SDP4 refuses the fitted set (" + *refusal + ")";
-        return;
-    }
-    if (s.accuracy.rms_km > worst_fit_rms_km) {
-        s.outcome = SatelliteOutcome::poor_fit;
-        s.reason = text::format_text("its fitted set lies %.3f km rms from its broadcast orbit, more than %.0f km",
-                                     s.accuracy.rms_km, worst_fit_rms_km);
-        return;
-    }
-    s.lines = std::move(lines);
-    s.set = fitted;
-    identify(s.set, satellite);
-    if (!catalogue_fits) {
-        s.outcome = SatelliteOutcome::beyond_alpha5;
-        s.reason = text::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
-                                     satellite.catalogue_number, tle::highest_alpha5_catalogue_number);
-    }
+    plan.start_set = with_elements(plan.start_set, orbit::osculating_elements({}, position, velocity));
+    plan.tracks_of = [&](const tle::ElementSet& start) {
+        // The period of the osculating orbit at the epoch, for either kind of ephemeris.
+        double revolution_s = 86400.0 / start.mean_motion_rev_per_day;
+        bool one_day = revolution_s > one_day_orbit_s;
+        orbit::Extrapolation extrapolation = one_day ? orbit::Extrapolation{one_day_extrapolation_s, one_day_extrapolated_weight}
+                                                     : orbit::Extrapolation{extrapolation_s, extrapolated_weight};
+        convert::Tracks tracks;
+        tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - extrapolation.widening_s,
+                                            to + extrapolation.widening_s, offset, start, sample_step_s, extrapolation);
+        double arc_s = tracks.fit.points.empty() ? 0
+                                                 : (tracks.fit.points.back().minutes_since_epoch -
+                                                    tracks.fit.points.front().minutes_since_epoch) * 60;
+        if (one_day && arc_s < revolution_s) {
+            tracks.refusal = text::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
+                                               "than one revolution (%.1f h)", extrapolation.widening_s / 3600,
+                                               arc_s / 3600, revolution_s / 3600);
+            return tracks;
+        }
+        // Measured against the broadcast orbit where the ephemerides hold.
+        tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, start, sample_step_s);
+        return tracks;
+    };
+    plan.worst_rms_km = worst_fit_rms_km;
+    plan.check_days_around_epoch = true;
+    s.outcome = convert::fit_and_check(plan);
+    if (!s.fitted()) return;
+    s.lines = tle::three_lines(s.outcome.set);
+    satellites::identify(s.outcome.set, satellite);
+    s.identity = satellite;
+    if (!catalogue_fits)
+        s.outcome.why = text::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
+                                          satellite.catalogue_number, tle::highest_alpha5_catalogue_number);
 }
 
 } // namespace
+
+bool SatelliteSet::beyond_alpha5() const {
+    return fitted() && identity.catalogue_number > tle::highest_alpha5_catalogue_number;
+}
 
 std::string system_label(char system) {
     switch (system) {
@@ -151,7 +112,7 @@ std::string system_label(char system) {
 }
 
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                                             const IdentityLookup& identity) {
+                                             const IdentityLookup& identity, const std::string& unknown_reason) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
     for (const rinex::Ephemeris& e : file.ephemerides)
         by_satellite[{system_order(e.system), e.prn}].push_back(e.broadcast);
@@ -171,12 +132,12 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
         for (const auto& e : ephemerides)
             s.newest_reference_gps_seconds = std::max(s.newest_reference_gps_seconds, orbit::reference_gps_seconds(e));
         if (span.to_gps_seconds - from < shortest_span_s) {
-            s.outcome = SatelliteOutcome::short_span;
-            s.reason = text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours);
+            s.outcome = convert::Outcome::refused(
+                text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours));
         } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
             fit_satellite(s, ephemerides, leap_seconds, *who, from, span.to_gps_seconds);
         } else {
-            s.outcome = SatelliteOutcome::unknown;
+            s.outcome = convert::Outcome::refused(unknown_reason);
         }
         sets.push_back(std::move(s));
     }

@@ -6,6 +6,7 @@
 // revolution gets no set: such a fit can be kilometres off a day later.
 #pragma once
 
+#include "convert/outcome.h"
 #include "time/leap_seconds.h"
 #include "satellites/satellite_identity.h"
 #include "orbit/accuracy.h"
@@ -49,36 +50,35 @@ inline constexpr double one_day_extrapolated_weight = 1.0;
 // make one orbit.
 inline constexpr double worst_fit_rms_km = 5.0;
 
-enum class SatelliteOutcome {
-    written,
-    short_span,     // the ephemerides cover less than shortest_span_s
-    short_arc,      // a one-day orbit whose samples, extrapolated ones included, span less than one revolution
-    unknown,        // no catalogue number for the satellite
-    not_converged,  // the fit did not settle
-    refused,        // SGP4/SDP4 refuses the fit or the fitted set
-    poor_fit,       // the fitted set lies farther than worst_fit_rms_km from the broadcast orbit
-    beyond_alpha5,  // its catalogue number has no form in line 1: lines and set kept for the OMM file only
-};
-
 struct SatelliteSet {
     char system = 'G';
     int prn = 0;                // as an element set numbers it (QZSS from 193)
     std::string name;           // "GPS PRN=05"
-    SatelliteOutcome outcome = SatelliteOutcome::written;
-    std::string lines;          // the three lines, when written
-    tle::ElementSet set;        // their values with the satellite's identity, when written (or beyond_alpha5)
-    orbit::Accuracy accuracy;   // of the written set against the broadcast orbit
+    // Fitted, or refused and why: a broadcast satellite has no plain set.
+    // The fitted set's accuracy is against the broadcast orbit.
+    // When fitted, its set carries the satellite's identity (the OMM file's);
+    // its lines may carry the PRN instead (beyond_alpha5).
+    convert::Outcome outcome;
+    std::string lines;          // the three lines, when fitted
+    satellites::SatelliteIdentity identity; // its catalogue number and designator, when fitted
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;
-    std::string reason;         // why no set
+
+    bool fitted() const { return outcome.kind == convert::Outcome::Kind::fitted; }
+    // Fitted, but its catalogue number has no form in line 1: its lines
+    // carry the PRN, its set goes to the OMM file only.
+    bool beyond_alpha5() const;
+    // Fitted, and its lines go into the element set file.
+    bool written() const { return fitted() && !beyond_alpha5(); }
 };
 
 // "GPS", "GLO", "GAL", "BDS", "QZS", "IRN".
 std::string system_label(char system);
 
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
-// BeiDou, QZSS, NavIC and by PRN (GLONASS by slot).
+// BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
+// does not know is refused with `unknown_reason`.
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                                             const IdentityLookup& identity);
+                                             const IdentityLookup& identity, const std::string& unknown_reason = "");
 
 } // namespace convert

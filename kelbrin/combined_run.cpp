@@ -7,11 +7,11 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "convert/set_source.h"
+#include "convert/offers.h"
 #include "time/time_scales.h"
 #include "rinex/navigation_file.h"
 #include "text/dos_text.h"
-#include "time/time_scales.h"
+#include "yuma/scanner.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,21 +23,6 @@
 #include <vector>
 
 namespace kelbrin {
-namespace {
-
-// The order in which the sets are written: the systems as a RINEX run
-// writes them, then by PRN (QZSS as element sets number it, from 193).
-int system_order(char system) { return static_cast<int>(std::string_view("GRECJI").find(system)); }
-
-// One satellite's offers, one per source that has something for it.
-struct Offer {
-    std::size_t source = 0;
-    convert::SourceOffer offer;
-    const convert::SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
-    const Converter::YumaRecord* almanac_record = nullptr;  // an almanac's
-};
-
-} // namespace
 
 void Converter::run_combined() {
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
@@ -45,10 +30,8 @@ void Converter::run_combined() {
     for (const std::string& with : options_.with_paths) paths.push_back(text::find_file_any_case(with));
 
     convert::IdentityLookup identity = broadcast_identity();
-    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
-                                         : "a satellite table (none read)";
     std::vector<std::vector<convert::SatelliteSet>> ephemeris_sets(paths.size());
-    std::vector<std::vector<YumaRecord>> almanac_records(paths.size());
+    std::vector<std::vector<convert::AlmanacCandidate>> almanac_records(paths.size());
     std::optional<double> newest_gps_ephemeris;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
@@ -74,11 +57,9 @@ void Converter::run_combined() {
             console::set_text_colour(console::yellow);
             for (const std::string& why : file.set_aside) console::console_printf("  %s\r\n", why.c_str());
             keep_checked_ephemerides(file);
-            ephemeris_sets[i] = convert::rinex_element_sets(file, leap_seconds_, identity);
+            ephemeris_sets[i] = convert::rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
             for (convert::SatelliteSet& s : ephemeris_sets[i]) {
-                if (s.outcome == convert::SatelliteOutcome::unknown)
-                    s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
-                if (s.system == 'G' && s.outcome == convert::SatelliteOutcome::written)
+                if (s.system == 'G' && s.written())
                     newest_gps_ephemeris = std::max(newest_gps_ephemeris.value_or(0), s.newest_reference_gps_seconds);
             }
             continue;
@@ -92,14 +73,12 @@ void Converter::run_combined() {
                                     path.c_str(), what.c_str());
             end_after_key_wait();
         }
-        yuma::RecordScanner scanner(reader);
+        auto source = convert::yuma_source(reader);
         console::set_text_colour(console::magenta);
-        while (scanner.next_record()) {
-            if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
-            YumaRecord record;
-            if (read_record(scanner, record) == RecordOutcome::converted) almanac_records[i].push_back(record);
-        }
-        if (reader.error_number() != 0) end_for_read_error(path, reader.error_text());
+        for (convert::SourceItem item = source->next(); item.kind != convert::SourceItem::Kind::end;
+             item = source->next())
+            if (const convert::AlmanacCandidate* candidate = candidate_of(item, reader, path))
+                almanac_records[i].push_back(*candidate);
         console::set_text_colour(console::light_cyan);
         console::console_printf("\r\nYUMA almanac %s: %zu record(s) read\r\n", path.c_str(), almanac_records[i].size());
     }
@@ -117,22 +96,7 @@ void Converter::run_combined() {
         return options_.full_week ? time_scale::resolve_week_near(week, *options_.full_week) : time_scale::resolve_week(week, clock_year_);
     };
 
-    // Every satellite's offers, keyed by system order and PRN.
-    std::map<std::pair<int, int>, std::vector<Offer>> offers;
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        for (const convert::SatelliteSet& s : ephemeris_sets[i]) {
-            // A set beyond Alpha-5 was fitted: it wins, to be refused as in a RINEX run.
-            bool fitted = s.outcome == convert::SatelliteOutcome::written || s.outcome == convert::SatelliteOutcome::beyond_alpha5;
-            convert::SetSource kind = fitted ? convert::SetSource::ephemeris : convert::SetSource::none;
-            offers[{system_order(s.system), s.prn}].push_back({i, {kind, s.newest_reference_gps_seconds}, &s, nullptr});
-        }
-        for (const YumaRecord& r : almanac_records[i]) {
-            char system = r.prn >= 193 && r.prn <= 202 ? 'J' : 'G';
-            double toa = static_cast<double>(full_week(r.values.week)) * orbit::seconds_per_gps_week +
-                         r.values.time_of_applicability;
-            offers[{system_order(system), static_cast<int>(r.prn)}].push_back({i, {convert::SetSource::almanac, toa}, nullptr, &r});
-        }
-    }
+    std::vector<convert::SatelliteOffers> satellites = convert::gather_offers(ephemeris_sets, almanac_records, full_week);
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
     open_omm_file();
@@ -140,39 +104,22 @@ void Converter::run_combined() {
     std::map<char, std::map<std::size_t, int>> from_ephemerides, from_almanac;
     std::vector<std::string> left_out;
     console::set_text_colour(console::magenta);
-    for (const auto& [key, satellite_offers] : offers) {
-        char system = std::string_view("GRECJI")[static_cast<std::size_t>(key.first)];
-        std::vector<convert::SourceOffer> choice;
-        for (const Offer& o : satellite_offers) choice.push_back(o.offer);
-        auto best = convert::best_offer(choice);
-        const Offer* chosen = best ? &satellite_offers[*best] : nullptr;
+    for (const convert::SatelliteOffers& satellite : satellites) {
+        const convert::Offer* chosen = satellite.chosen ? &satellite.offers[*satellite.chosen] : nullptr;
         if (chosen && chosen->ephemeris_set) {
-            const convert::SatelliteSet& s = *chosen->ephemeris_set;
-            if (s.outcome == convert::SatelliteOutcome::written) {
-                output_.write(s.lines);
-                ++sets_written_;
-                ++sets_identified_;  // an ephemeris set is written only with its identity
-                ++from_ephemerides[system][chosen->source];
-            } else {
-                refuse_beyond_alpha5(s);  // the OMM file still carries it
-            }
-            if (options_.omm_name) {
-                omm_sets_.push_back(s.set);
-            }
+            if (write_broadcast_set(*chosen->ephemeris_set)) ++from_ephemerides[satellite.system][chosen->source];
         } else if (chosen) {
-            if (convert_yuma_record(*chosen->almanac_record) == RecordOutcome::converted) {
+            if (convert_candidate(*chosen->almanac_record) == RecordOutcome::converted) {
                 output_.write(element_lines_);
                 ++sets_written_;
-                ++from_almanac[system][chosen->source];
+                ++from_almanac[satellite.system][chosen->source];
             }
         }
-        for (const Offer& o : satellite_offers) {
-            if (!o.ephemeris_set || o.ephemeris_set->outcome == convert::SatelliteOutcome::written ||
-                o.ephemeris_set->outcome == convert::SatelliteOutcome::beyond_alpha5)
-                continue;
+        for (const convert::Offer& o : satellite.offers) {
+            if (!o.ephemeris_set || o.ephemeris_set->fitted()) continue;
             bool almanac_instead = chosen && !chosen->ephemeris_set;
             left_out.push_back(o.ephemeris_set->name + " (" + paths[o.source] + "): no set from its ephemerides: " +
-                               o.ephemeris_set->reason + (almanac_instead ? " (its almanac set is written)" : ""));
+                               o.ephemeris_set->outcome.why + (almanac_instead ? " (its almanac set is written)" : ""));
         }
     }
 
@@ -202,10 +149,7 @@ void Converter::run_combined() {
     console::set_text_colour(console::yellow);
     for (const std::string& line : left_out) console::console_printf("\r\n%s", line.c_str());
     console::console_write("\r\n");
-    show_end_of_file_summary(true, sets_written_, options_.output_name);
-    report_identified();
-    if (options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    end_of_source("ALMANAC file");
 }
 
 } // namespace kelbrin

@@ -1,23 +1,26 @@
 // The converter's run and the state it owns for its whole length.
 #pragma once
 
+#include "convert/almanac_source.h"
+#include "kelbrin/fit_report.h"
 #include "convert/fitting.h"
+#include "kelbrin/end_of_file_report.h"
+#include "time/leap_seconds.h"
+#include "time/offset_file.h"
+#include "kelbrin/options.h"
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
-#include "kelbrin/end_of_file_report.h"
-#include "kelbrin/options.h"
 #include "satellites/satellite_identity.h"
 #include "satellites/xref_file.h"
 #include "satellites/satellite_table.h"
-#include "satellites/xref_file.h"
-#include "sem/sem_reader.h"
+#include "yuma/almanac_record.h"
 #include "text/dos_text.h"
 #include "text/line_reader.h"
 #include "tle/element_set.h"
-#include "yuma/scanner.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,22 +30,18 @@ namespace kelbrin {
 
 class Converter {
 public:
-    // A YUMA record's checked values, with the texts that messages about
-    // them show.
-    struct YumaRecord {
-        convert::RecordValues values;
-        long long prn = 0;
-        std::string sqrt_a_text, week_text;
-    };
     // A form of input other than the YUMA almanac (source_form.cpp).
     struct SourceForm {
         std::string_view name;          // "RINEX navigation file"
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
-        void (Converter::*run)();       // reads it to its end and ends the run
-        // Where in the YUMA start-up its run takes over.
+        // An almanac form: its records as the run loop takes them.
+        std::unique_ptr<convert::AlmanacSource> (*almanac_source)(text::LineReader& file);
+        // Any other form: its run, which reads it to its end and ends the run.
+        void (Converter::*run)();
+        // Where in the start-up its run takes over.
         enum class Stage {
-            first,             // before it: the form dates its own records
+            first,             // the form dates its own records: no clock year, no GPS-UTC.OFF, no banner
             after_side_files,  // after the clock year and the side files, before the week prompt
             after_week,        // after the whole start-up, the week included
         };
@@ -68,9 +67,19 @@ public:
     // could not be written out or standard output failed.
     [[noreturn]] void finish_run(int status, bool almanac_read_to_end = false);
 
+    // Every source's end once it was read to its end: the summary naming the
+    // source (or that the file holds no almanac), for almanac sets the
+    // identified count and the fit summary, a note, and the status: 0 when
+    // a set was written and nothing refused.
+    [[noreturn]] void end_of_source(std::string_view summary_name, bool almanac_reports = true, bool any_record = true,
+                                    const std::optional<std::string>& note = std::nullopt);
+
 private:
     enum class RecordOutcome { converted, refused };
 
+    // Options, title, the side files and the outputs' check, for every
+    // source; a form that dates its own records takes over at its end.
+    void start_up(int argc, char** argv);
     void check_clock_year();
     void refuse_output_onto_input();
     // The outputs' names and folders, before anything is read: GPS.TLE
@@ -101,29 +110,37 @@ private:
     // Keeps the ephemerides that pass their checks; the others are shown, a
     // wrong value in red making the status 1.
     void keep_checked_ephemerides(rinex::NavigationFile& file);
-    void refuse_beyond_alpha5(const convert::SatelliteSet& set);
+    // A broadcast satellite's fitted set into GPS.TLE, or refused there
+    // when its catalogue number has no form in line 1; into the OMM file
+    // either way. True when it went into GPS.TLE.
+    bool write_broadcast_set(const convert::SatelliteSet& set);
 
     // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
     // satellite by the satellite table.
     convert::IdentityLookup broadcast_identity() const;
+    // Why a broadcast satellite that broadcast_identity does not know gets no set.
+    std::string unknown_satellite_reason() const;
 
     // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
     // to the broadcast ephemerides it holds, almanac sets for the
     // satellites heard only in the almanac.
     [[noreturn]] void run_ubx();
+    // A GPS almanac record of the log converted and written; false when refused.
+    bool write_gps_almanac_set(const yuma::AlmanacRecord& record);
 
     // Several sources in one run (--with; kelbrin/combined_run.cpp): each
     // satellite's set from its most accurate source.
     [[noreturn]] void run_combined();
 
-    // The scanner's current record's element lines into element_lines_,
-    // unless refused; ends the run itself when the file was
-    // cut inside the record or a keyword stands without its colon.
-    RecordOutcome convert_record();
-    // The two halves of convert_record: the record's checked values, then
-    // their element lines.
-    RecordOutcome read_record(yuma::RecordScanner& scanner, YumaRecord& record);
-    RecordOutcome convert_yuma_record(const YumaRecord& record);
+    // The almanac's records, one by one: each candidate converted and
+    // written, each problem refused; then the summary, and the run ends.
+    [[noreturn]] void convert_almanac(convert::AlmanacSource& source);
+    // A source's item that is no candidate: a problem refused, or the run
+    // ended for a cut or unreadable file. The candidate otherwise.
+    const convert::AlmanacCandidate* candidate_of(const convert::SourceItem& item, const text::LineReader& file,
+                                                  const std::string& name);
+    // A candidate's element lines into element_lines_, unless refused.
+    RecordOutcome convert_candidate(const convert::AlmanacCandidate& candidate);
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
     // epoch report. Otherwise what refuses the record. With --identify the
@@ -134,8 +151,6 @@ private:
     enum class ValuesOutcome { converted, bad_sqrt_a, bad_epoch, refused };
     ValuesOutcome element_lines_of(const convert::RecordValues& values, const std::string& record_name,
                                    std::optional<std::int64_t> svn = std::nullopt);
-    RecordOutcome refuse_missing_keyword(const yuma::RecordScanner& scanner, std::string_view keyword, long long prn);
-    bool element_lines_sound(const std::string& record_name);
     RecordOutcome refuse(const std::string& message);
 
     // Who is who (--identify) and OMM output (--omm): identify_run.cpp.
@@ -154,11 +169,6 @@ private:
     // becomes 1 when it cannot be written.
     int finish_omm_file(int status);
 
-    // SEM almanacs (sem_run.cpp): the opened almanac read as a SEM file to
-    // its end, each record converted as a YUMA record with the same values.
-    [[noreturn]] void run_sem();
-    RecordOutcome convert_sem_record(const sem::Reader& reader);
-    RecordOutcome refuse_cut_sem_record(const sem::Reader& reader);
     // The almanac was cut inside a record: the run ends with status 1.
     [[noreturn]] void end_for_cut_file(const std::string& message);
     // The table's identity of the satellite with the SVN, for a record whose
@@ -181,11 +191,10 @@ private:
     std::string almanac_head_;
     const SourceForm* almanac_form_ = nullptr;
     text::DosTextWriter output_;
-    yuma::RecordScanner scanner_{almanac_};
     bool first_report_pending_ = true;
     bool qzss_reported_ = false;
     bool refused_any_ = false;
-    convert::FitRun fit_run_;
+    FitRun fit_run_;
     std::optional<satellites::SatelliteTable> satellite_table_;
     int sets_identified_ = 0;
     std::vector<tle::ElementSet> omm_sets_;

@@ -39,6 +39,12 @@ convert::IdentityLookup Converter::broadcast_identity() const {
     };
 }
 
+std::string Converter::unknown_satellite_reason() const {
+    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
+                                         : "a satellite table (none read)";
+    return "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
+}
+
 void Converter::load_satellite_table() {
     if (options_.identify) read_satellite_table("the sets keep their PRN");
 }
@@ -67,6 +73,19 @@ std::optional<satellites::SatelliteIdentity> Converter::identity_from_table(int 
     console::set_text_colour(console::yellow);
     console::console_printf("\r\nPRN %02d is not in the satellite table (%s) on %04lld-%02d-%02d: it keeps its PRN", prn,
                             satellite_table_->release().c_str(), static_cast<long long>(day.year), day.month, day.day);
+    console::set_text_colour(console::magenta);
+    return std::nullopt;
+}
+
+std::optional<satellites::SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
+    if (!satellite_table_ || satellites::find_xref(xref_table_, prn)) return std::nullopt;
+    // The table names a GPS satellite "G" and its SVN in three digits.
+    auto satellite = satellite_table_->by_svn(text::format_text("G%03lld", static_cast<long long>(svn)));
+    if (satellite && satellite->catalogue_number > 0)
+        return satellites::SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
+    console::set_text_colour(console::yellow);
+    console::console_printf("\r\nSVN %02lld of PRN %02d is not in the satellite table (%s): it keeps its PRN",
+                            static_cast<long long>(svn), prn, satellite_table_->release().c_str());
     console::set_text_colour(console::magenta);
     return std::nullopt;
 }

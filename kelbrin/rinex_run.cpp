@@ -7,6 +7,7 @@
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "text/dos_text.h"
+#include "yuma/scanner.h"
 #include "text/number_text.h"
 #include "tle/catalogue_number.h"
 
@@ -62,7 +63,7 @@ void show_summary(const std::vector<convert::SatelliteSet>& sets, const rinex::N
         for (const convert::SatelliteSet& s : sets) {
             if (s.system != system) continue;
             ++satellites;
-            if (s.outcome == convert::SatelliteOutcome::written) written.push_back(&s);
+            if (s.written()) written.push_back(&s);
         }
         if (satellites == 0) continue;
         console::set_text_colour(console::white);
@@ -71,13 +72,13 @@ void show_summary(const std::vector<convert::SatelliteSet>& sets, const rinex::N
             continue;
         }
         std::sort(written.begin(), written.end(),
-                  [](const auto* a, const auto* b) { return a->accuracy.rms_km < b->accuracy.rms_km; });
+                  [](const auto* a, const auto* b) { return a->outcome.accuracy.rms_km < b->outcome.accuracy.rms_km; });
         std::size_t n = written.size();
-        double median = n % 2 ? written[n / 2]->accuracy.rms_km
-                              : (written[n / 2 - 1]->accuracy.rms_km + written[n / 2]->accuracy.rms_km) / 2;
+        double median = n % 2 ? written[n / 2]->outcome.accuracy.rms_km
+                              : (written[n / 2 - 1]->outcome.accuracy.rms_km + written[n / 2]->outcome.accuracy.rms_km) / 2;
         console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the broadcast orbit median %.3f km, "
                                 "worst %.3f km (%s)",
-                                convert::system_label(system).c_str(), n, satellites, median, written.back()->accuracy.rms_km,
+                                convert::system_label(system).c_str(), n, satellites, median, written.back()->outcome.accuracy.rms_km,
                                 written.back()->name.c_str());
     }
     if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) {
@@ -86,20 +87,30 @@ void show_summary(const std::vector<convert::SatelliteSet>& sets, const rinex::N
     }
     console::set_text_colour(console::yellow);
     for (const convert::SatelliteSet& s : sets)
-        if (s.outcome != convert::SatelliteOutcome::written && s.outcome != convert::SatelliteOutcome::beyond_alpha5)
-            console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.reason.c_str());
+        if (!s.fitted())
+            console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.outcome.why.c_str());
     console::console_write("\r\n");
 }
 
 } // namespace
 
-// As in an almanac run: no set in GPS.TLE, the refusal in red, status 1; the
-// OMM file still carries the set.
-void Converter::refuse_beyond_alpha5(const convert::SatelliteSet& s) {
-    refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
-                             "no element set written ...",
-                             s.set.catalogue_number, s.name.c_str(), tle::highest_alpha5_catalogue_number));
-    console::set_text_colour(console::white);
+bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
+    if (s.written()) {
+        output_.write(s.lines);
+        ++sets_written_;
+        ++sets_identified_;  // an ephemeris set is written only with its identity
+    } else {
+        // As in an almanac run: no set in GPS.TLE, the refusal in red,
+        // status 1; the OMM file still carries the set.
+        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+                                 "no element set written ...",
+                                 s.identity.catalogue_number, s.name.c_str(), tle::highest_alpha5_catalogue_number));
+        console::set_text_colour(console::white);
+    }
+    if (options_.omm_name) {
+        omm_sets_.push_back(s.outcome.set);
+    }
+    return s.written();
 }
 
 void Converter::keep_checked_ephemerides(rinex::NavigationFile& file) {
@@ -125,14 +136,10 @@ rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader
 }
 
 void Converter::run_rinex() {
-    satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_));
     // The satellite table names every system's satellites, with or without
-    // --identify; without it only KELBRIN.XRF names GPS satellites.
-    read_satellite_table("only KELBRIN.XRF names satellites");
-    leap_seconds_ = time_scale::load_leap_seconds();
-    // The file's own line (show_records) stands where a YUMA run shows its banner.
-    check_output_writable();
-    console::drain_keys();
+    // --identify; without it only KELBRIN.XRF names GPS satellites. (A RINEX
+    // file opened at the week prompt comes here after the almanac start-up.)
+    if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     if (file_week_ != -1 || options_.full_week) {
         console::set_text_colour(console::yellow);
         console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");
@@ -144,30 +151,14 @@ void Converter::run_rinex() {
     keep_checked_ephemerides(file);
 
     convert::IdentityLookup identity = broadcast_identity();
-    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(file, leap_seconds_, identity);
-    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
-                                         : "a satellite table (none read)";
-    for (convert::SatelliteSet& s : sets)
-        if (s.outcome == convert::SatelliteOutcome::unknown)
-            s.reason = "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
+    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
-    for (const convert::SatelliteSet& s : sets) {
-        bool written = s.outcome == convert::SatelliteOutcome::written;
-        if (!written && s.outcome != convert::SatelliteOutcome::beyond_alpha5) continue;
-        if (written) {
-            output_.write(s.lines);
-            ++sets_written_;
-        } else {
-            refuse_beyond_alpha5(s);
-        }
-        if (options_.omm_name) {
-            omm_sets_.push_back(s.set);
-        }
-    }
+    for (const convert::SatelliteSet& s : sets)
+        if (s.fitted()) write_broadcast_set(s);
     show_summary(sets, file);
-    show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    // Every set of the file is fitted and identified: its own lines above say so.
+    end_of_source(almanac_form_->summary_name, false);
 }
 
 } // namespace kelbrin

@@ -1,16 +1,17 @@
 #include "kelbrin/converter.h"
 
-#include "console/command_line.h"
 #include "console/console.h"
+#include "console/command_line.h"
 #include "console/environment.h"
 #include "console/hand_over.h"
-#include "files/distinct_files.h"
 #include "files/placeholder.h"
+#include "files/distinct_files.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/options.h"
 #include "kelbrin/week_entry.h"
 #include "sem/sem_text.h"
 #include "text/number_text.h"
+#include "yuma/scanner.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -47,6 +48,21 @@ void show_hints() {
 } // namespace
 
 void Converter::run(int argc, char** argv) {
+    start_up(argc, argv);
+    if (!options_.with_paths.empty()) run_combined();
+    run_form_at(SourceForm::Stage::after_side_files);
+    settle_week();
+    refuse_output_onto_input();
+    open_almanac();
+    if (almanac_form_ && almanac_form_->run) (this->*almanac_form_->run)();
+    auto source = (almanac_form_ ? almanac_form_->almanac_source : convert::yuma_source)(almanac_);
+    convert_almanac(*source);
+}
+
+// Every source's start-up, in one order. A form that dates its own records
+// (stage `first`) reads neither the clock's year nor GPS-UTC.OFF, and takes
+// over once the side files are read.
+void Converter::start_up(int argc, char** argv) {
     options_ = read_options(argc, argv);
     file_week_ = options_.file_week;
     refuse_output_onto_input();
@@ -56,51 +72,34 @@ void Converter::run(int argc, char** argv) {
         std::exit(1);
     }
     show_title(console::take_hand_over_mark());
-    // An almanac named on the command line is told by its content now: a
-    // form that dates its own records has its own run.
+    // An almanac named on the command line is told by its content now.
     if (options_.almanac_path || file_week_ != -1) {
         almanac_name_ = almanac_file_name();
         if (almanac_.open(almanac_name_)) recognise_almanac();
     }
     // With --with every source is read by the run of several sources.
-    if (options_.with_paths.empty()) run_form_at(SourceForm::Stage::first);
-    clock_year_ = console::read_clock_year();
-    check_clock_year();
+    bool one_form = options_.with_paths.empty();
+    bool dates_own_records = one_form && almanac_form_ && almanac_form_->stage == SourceForm::Stage::first;
+    if (!dates_own_records) {
+        clock_year_ = console::read_clock_year();
+        check_clock_year();
+    }
     int xref_error = 0, offset_error = 0;
     satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
-    load_satellite_table();
-    time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
-    if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
+    if (dates_own_records) read_satellite_table("only KELBRIN.XRF names satellites");
+    else load_satellite_table();
+    if (!dates_own_records) {
+        time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
+        if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
+    }
     leap_seconds_ = time_scale::load_leap_seconds();
-    // A u-blox log shows what was read in place of the almanac banner.
-    bool ubx_alone = almanac_form_ && almanac_form_->stage == SourceForm::Stage::after_side_files &&
-                     options_.with_paths.empty();
-    if (!ubx_alone) print_banner();
+    // A RINEX file or a u-blox log alone shows what was read in place of
+    // the almanac banner.
+    if (!one_form || !almanac_form_ || almanac_form_->stage == SourceForm::Stage::after_week) print_banner();
     check_output_writable();
     console::drain_keys();
-    if (!options_.with_paths.empty()) run_combined();
-    run_form_at(SourceForm::Stage::after_side_files);
-    settle_week();
-    refuse_output_onto_input();
-    open_almanac();
-    if (almanac_form_) (this->*almanac_form_->run)();
-
-    console::set_text_colour(console::magenta);
-    // A failed read ends the records as the file's end would: it is caught
-    // before the record it cut is converted.
-    while (scanner_.next_record()) {
-        if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
-        if (convert_record() != RecordOutcome::converted) continue;
-        output_.write(element_lines_);
-        ++sets_written_;
-    }
-    if (almanac_.error_number() != 0) end_for_read_error(almanac_name_, almanac_.error_text());
-    if (!scanner_.any_record() && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
-    else show_end_of_file_summary(scanner_.any_record(), sets_written_, options_.output_name);
-    report_identified();
-    if (options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    if (one_form) run_form_at(SourceForm::Stage::first);
 }
 
 void Converter::check_clock_year() {

@@ -5,18 +5,20 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/log_choice.h"
+#include "convert/ubx_candidates.h"
 #include "convert/almanac_values.h"
-#include "convert/glonass_almanac_track.h"
-#include "convert/set_source.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/record_values.h"
+#include "convert/set_source.h"
 #include "orbit/broadcast_ephemeris.h"
-#include "rinex/ephemeris_check.h"
 #include "text/compressed_text.h"
-#include "text/dos_text.h"
-#include "text/number_text.h"
+#include "rinex/ephemeris_check.h"
 #include "ubx/frame.h"
 #include "ubx/navigation_collector.h"
+#include "text/dos_text.h"
+#include "yuma/scanner.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -31,36 +33,8 @@
 namespace kelbrin {
 namespace {
 
-// A GLONASS ephemeris holds for the half hour on either side of tb (a new
-// one every half hour), as a RINEX file's GLONASS records do.
-constexpr double glonass_fit_half_interval_s = 1800;
 // Problems of the log shown one by one up to this many, then counted.
 constexpr std::size_t problems_shown = 20;
-
-std::string system_name(char system) {
-    switch (system) {
-    case 'G': return "GPS";
-    case 'J': return "QZSS";
-    case 'E': return "Galileo";
-    case 'C': return "BeiDou";
-    case 'R': return "GLONASS";
-    }
-    return std::string(1, system);
-}
-
-// The log's raw bytes, from the opened file (plain or decompressed),
-// through the collector; false when a read failed.
-bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector) {
-    ubx::FrameDecoder decoder;
-    for (std::string_view bytes = log.next_raw(); !bytes.empty(); bytes = log.next_raw()) {
-        decoder.feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
-        while (auto frame = decoder.next()) collector.take(*frame);
-    }
-    if (log.error_number() != 0) return false;
-    decoder.finish();
-    while (auto frame = decoder.next()) collector.take(*frame);
-    return true;
-}
 
 void show_log(const ubx::NavigationCollector& collector, const std::string& path) {
     std::string messages;
@@ -76,73 +50,6 @@ void show_log(const ubx::NavigationCollector& collector, const std::string& path
         console::console_printf("  %s\r\n", problems[i].c_str());
     if (problems.size() > problems_shown)
         console::console_printf("  ... and %zu more such problems\r\n", problems.size() - problems_shown);
-}
-
-// The log's ephemerides as the fit of broadcast ephemerides takes them, each
-// with its clock epoch on the GPS scale: the Keplerian ones widened near the
-// GPS week, GLONASS ones dated with GPS - UTC as given.
-rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& collector, int week, int gps_minus_utc) {
-    rinex::NavigationFile file;
-    auto add = [&file](char system, int prn, std::string kind, double epoch_gps_seconds,
-                       orbit::BroadcastEphemeris ephemeris) {
-        rinex::Ephemeris e;
-        e.system = system;
-        e.prn = prn;
-        e.kind = std::move(kind);
-        e.epoch_gps_seconds = epoch_gps_seconds;
-        e.broadcast = std::move(ephemeris);
-        file.ephemerides.push_back(std::move(e));
-    };
-    for (const gnss::KeplerianEphemeris& e : collector.ephemerides(week)) {
-        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
-        // The clock epoch toc, in the week of toe.
-        add(e.system, e.prn, system_name(e.system) + " " + e.message, orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s,
-            b);
-    }
-    for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc))
-        add('R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s});
-    return file;
-}
-
-// Every GLONASS almanac (dated near the GPS week) sampled over the day up to
-// `to` (GPS seconds).
-rinex::NavigationFile glonass_almanac_file(const ubx::NavigationCollector& collector, int week, double to,
-                                           int gps_minus_utc) {
-    rinex::NavigationFile file;
-    for (const gnss::GlonassAlmanac& a : collector.glonass_almanacs(week))
-        for (const orbit::BroadcastEphemeris& b : convert::glonass_almanac_samples(a, to - 86400, to, gps_minus_utc)) {
-            rinex::Ephemeris e;
-            e.system = 'R';
-            e.prn = a.slot;
-            e.kind = "GLONASS almanac";
-            e.epoch_gps_seconds = orbit::reference_gps_seconds(b);
-            e.broadcast = b;
-            file.ephemerides.push_back(std::move(e));
-        }
-    return file;
-}
-
-// The Galileo, BeiDou and QZSS almanacs (dated near the GPS week) of
-// satellites without a set from their ephemerides, as the fit of broadcast
-// ephemerides takes them.
-rinex::NavigationFile keplerian_almanac_file(const ubx::NavigationCollector& collector, int week,
-                                             const std::vector<convert::SatelliteSet>& ephemeris_sets) {
-    rinex::NavigationFile file;
-    for (const gnss::KeplerianEphemeris& a : collector.almanacs(week)) {
-        bool has_set = std::any_of(ephemeris_sets.begin(), ephemeris_sets.end(), [&](const convert::SatelliteSet& s) {
-            return s.system == a.system && s.prn == rinex::element_set_prn(a.system, a.prn) &&
-                   s.outcome == convert::SatelliteOutcome::written;
-        });
-        if (has_set) continue;
-        rinex::Ephemeris e;
-        e.system = a.system;
-        e.prn = a.prn;
-        e.kind = system_name(a.system) + " almanac";
-        e.broadcast = orbit::broadcast_ephemeris(a);
-        e.epoch_gps_seconds = orbit::reference_gps_seconds(e.broadcast);
-        file.ephemerides.push_back(std::move(e));
-    }
-    return file;
 }
 
 // The ephemerides the checks left out, one line each; true when one was
@@ -178,10 +85,25 @@ struct SystemCount {
 
 } // namespace
 
+// A GPS almanac page's record converted as a YUMA record is.
+bool Converter::write_gps_almanac_set(const yuma::AlmanacRecord& record) {
+    convert::RecordValues values;
+    std::string name = text::format_text("PRN %d", record.prn);
+    if (auto bad = convert::almanac_record_values(record, values)) {
+        refuse(text::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
+                                 name.c_str()));
+        return false;
+    }
+    if (element_lines_of(values, name) != ValuesOutcome::converted) return false;
+    output_.write(element_lines_);
+    ++sets_written_;
+    return true;
+}
+
 void Converter::run_ubx() {
     std::string path = text::find_file_any_case(almanac_name_);
     ubx::NavigationCollector collector;
-    if (!collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
+    if (!convert::collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
     show_log(collector, path);
     if (collector.messages_taken() == 0) {
         console::bell();
@@ -191,18 +113,7 @@ void Converter::run_ubx() {
         end_after_key_wait();
     }
 
-    // The GPS week: the command line's, else the navigation solution's, else
-    // the broadcast week widened by the clock's era.
-    std::optional<std::int64_t> week = options_.full_week;
-    const char* week_from = "the command line";
-    if (!week && collector.full_gps_week()) {
-        week = *collector.full_gps_week();
-        week_from = "the receiver's navigation solution";
-    }
-    if (!week && collector.broadcast_gps_week()) {
-        week = time_scale::resolve_week(*collector.broadcast_gps_week(), clock_year_);
-        week_from = "the broadcast week and the clock's era";
-    }
+    auto [week, week_from] = convert::log_week(collector, options_.full_week, clock_year_);
     if (!week) {
         console::bell();
         console::set_text_colour(console::red);
@@ -218,16 +129,8 @@ void Converter::run_ubx() {
     if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     time_scale::Instant week_start = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(*week) * time_scale::seconds_per_week;
     int gps_minus_utc = time_scale::gps_minus_utc_at(leap_seconds_, week_start);
-    rinex::NavigationFile broadcast = broadcast_ephemerides(collector, static_cast<int>(*week), gps_minus_utc);
-    int oldest_gps_week = static_cast<int>(*week), newest_gps_week = oldest_gps_week;
-    bool any_gps = false;
-    for (const rinex::Ephemeris& e : broadcast.ephemerides) {
-        if (e.system != 'G') continue;
-        int ephemeris_week = static_cast<int>(std::floor(orbit::reference_gps_seconds(e.broadcast) / time_scale::seconds_per_week));
-        oldest_gps_week = any_gps ? std::min(oldest_gps_week, ephemeris_week) : ephemeris_week;
-        newest_gps_week = any_gps ? std::max(newest_gps_week, ephemeris_week) : ephemeris_week;
-        any_gps = true;
-    }
+    rinex::NavigationFile broadcast = convert::broadcast_ephemerides(collector, static_cast<int>(*week), gps_minus_utc);
+    auto [oldest_gps_week, newest_gps_week] = convert::gps_ephemeris_weeks(broadcast, static_cast<int>(*week));
     if (oldest_gps_week != newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 oldest_gps_week, newest_gps_week);
@@ -236,126 +139,55 @@ void Converter::run_ubx() {
     rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
     if (show_left_out(checked.left_out)) refused_any_ = true;
     broadcast.ephemerides = std::move(checked.kept);
-    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(broadcast, leap_seconds_, broadcast_identity());
+    std::vector<convert::SatelliteSet> sets = convert::rinex_element_sets(broadcast, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(static_cast<int>(*week));
 
     if (!output_.create(options_.output_name)) end_for_output(errno);
     open_omm_file();
     std::map<char, SystemCount> counts;
     auto write_ephemeris_set = [&](const convert::SatelliteSet& s) {
-        output_.write(s.lines);
-        ++sets_written_;
+        write_broadcast_set(s);
         ++counts[s.system].ephemeris;
-        ++sets_identified_;  // an ephemeris set is written only with its identity
-        if (options_.omm_name) {
-            omm_sets_.push_back(s.set);
-        }
     };
-    // GPS by PRN, each from the source that set_source chooses; then the
-    // other systems' ephemeris sets.
+    // Each satellite's set from the source that set_source chooses.
+    std::vector<convert::SatelliteSet> glonass_almanac_sets = convert::rinex_element_sets(
+        convert::glonass_almanac_ephemerides(collector, static_cast<int>(*week), gps_minus_utc), leap_seconds_,
+        broadcast_identity(), unknown_satellite_reason());
+    std::vector<convert::SatelliteSet> keplerian_almanac_sets = convert::rinex_element_sets(
+        convert::keplerian_almanac_ephemerides(collector, static_cast<int>(*week), sets), leap_seconds_,
+        broadcast_identity(), unknown_satellite_reason());
     console::set_text_colour(console::magenta);
     std::vector<const convert::SatelliteSet*> left_out;
     // Satellites whose ephemerides gave no set but the almanac did: GPS
     // PRNs, GLONASS slots plus 100, Galileo PRNs plus 200, BeiDou plus 300,
     // QZSS (from 193) plus 400.
     std::set<int> almanac_instead;
-    for (int prn = 1; prn <= 32; ++prn) {
-        const convert::SatelliteSet* from_ephemeris = nullptr;
-        for (const convert::SatelliteSet& s : sets)
-            if (s.system == 'G' && s.prn == prn) from_ephemeris = &s;
-        const yuma::AlmanacRecord* record = nullptr;
-        for (const yuma::AlmanacRecord& r : almanac)
-            if (r.prn == prn) record = &r;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == convert::SatelliteOutcome::written;
-        switch (convert::set_source(ephemeris_written, record != nullptr)) {
-        case convert::SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
-        case convert::SetSource::almanac: {
-            convert::RecordValues values;
-            std::string name = text::format_text("PRN %d", prn);
-            if (auto bad = convert::almanac_record_values(*record, values)) {
-                refuse(text::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
-                                         name.c_str()));
-                break;
-            }
-            if (element_lines_of(values, name) != ValuesOutcome::converted) break;
-            output_.write(element_lines_);
-            ++sets_written_;
-            ++counts['G'].almanac;
-            if (from_ephemeris) almanac_instead.insert(prn);
+    for (const convert::LogChoice& c :
+         convert::choose_log_sets(sets, almanac, glonass_almanac_sets, keplerian_almanac_sets)) {
+        switch (c.source) {
+        case convert::SetSource::ephemeris:
+            if (c.ephemeris->written()) write_ephemeris_set(*c.ephemeris);
+            else write_broadcast_set(*c.ephemeris);
             break;
-        }
-        case convert::SetSource::none: break;
-        }
-        if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
-    }
-    // GLONASS by slot: its ephemeris set, else a set fitted to its almanac
-    // orbit over the day before the log's newest time.
-    std::vector<convert::SatelliteSet> glonass_almanac_sets;
-    if (!collector.glonass_almanacs(static_cast<int>(*week)).empty()) {
-        auto newest = collector.newest_gps_time();
-        double to = static_cast<double>(*week) * time_scale::seconds_per_week + (newest ? newest->seconds_of_week : 0);
-        to = std::floor(to / 60) * 60;
-        rinex::NavigationFile sampled = glonass_almanac_file(collector, static_cast<int>(*week), to, gps_minus_utc);
-        glonass_almanac_sets = convert::rinex_element_sets(sampled, leap_seconds_, broadcast_identity());
-    }
-    for (int slot = 1; slot <= 24; ++slot) {
-        const convert::SatelliteSet *from_ephemeris = nullptr, *from_almanac = nullptr;
-        for (const convert::SatelliteSet& s : sets)
-            if (s.system == 'R' && s.prn == slot) from_ephemeris = &s;
-        for (const convert::SatelliteSet& s : glonass_almanac_sets)
-            if (s.prn == slot) from_almanac = &s;
-        bool ephemeris_written = from_ephemeris && from_ephemeris->outcome == convert::SatelliteOutcome::written;
-        bool almanac_written = from_almanac && from_almanac->outcome == convert::SatelliteOutcome::written;
-        switch (convert::set_source(ephemeris_written, almanac_written)) {
-        case convert::SetSource::ephemeris: write_ephemeris_set(*from_ephemeris); break;
         case convert::SetSource::almanac:
-            write_ephemeris_set(*from_almanac);
-            --counts['R'].ephemeris;
-            ++counts['R'].almanac;
-            if (from_ephemeris) almanac_instead.insert(slot + 100);
+            if (c.almanac_set) {
+                write_ephemeris_set(*c.almanac_set);
+                --counts[c.system].ephemeris;
+                ++counts[c.system].almanac;
+            } else if (!write_gps_almanac_set(*c.gps_almanac)) {
+                break;
+            } else {
+                ++counts['G'].almanac;
+            }
+            if (c.ephemerides_heard) almanac_instead.insert(c.prn + almanac_instead_offset(c.system));
             break;
         case convert::SetSource::none:
-            if (from_almanac) left_out.push_back(from_almanac);
+            if (c.almanac_set) left_out.push_back(c.almanac_set);
             break;
         }
-        if (from_ephemeris && !ephemeris_written) left_out.push_back(from_ephemeris);
-    }
-    // The other systems: each one's ephemeris sets, then the sets of its
-    // satellites heard only in the almanac (Galileo, BeiDou, QZSS).
-    std::vector<convert::SatelliteSet> keplerian_almanac_sets = convert::rinex_element_sets(
-        keplerian_almanac_file(collector, static_cast<int>(*week), sets), leap_seconds_, broadcast_identity());
-    for (char system : std::string_view("ECJI")) {
-        for (const convert::SatelliteSet& s : sets) {
-            if (s.system != system) continue;
-            if (s.outcome == convert::SatelliteOutcome::written) {
-                write_ephemeris_set(s);
-            } else if (s.outcome == convert::SatelliteOutcome::beyond_alpha5) {
-                refuse_beyond_alpha5(s);  // the OMM file still carries it, as in a RINEX run
-                if (options_.omm_name) {
-                    omm_sets_.push_back(s.set);
-                }
-            } else {
-                left_out.push_back(&s);
-            }
-        }
-        for (const convert::SatelliteSet& s : keplerian_almanac_sets) {
-            if (s.system != system) continue;
-            if (s.outcome != convert::SatelliteOutcome::written) {
-                left_out.push_back(&s);
-                continue;
-            }
-            write_ephemeris_set(s);
-            --counts[system].ephemeris;
-            ++counts[system].almanac;
-            bool from_ephemeris = std::any_of(sets.begin(), sets.end(), [&](const convert::SatelliteSet& e) {
-                return e.system == system && e.prn == s.prn;
-            });
-            if (from_ephemeris) almanac_instead.insert(s.prn + almanac_instead_offset(system));
-        }
+        if (c.ephemeris_left_out()) left_out.push_back(c.ephemeris);
     }
 
-    std::string table = satellite_table_ ? "the satellite table (" + satellite_table_->release() + ")"
-                                         : "a satellite table (none read)";
     console::set_text_colour(console::white);
     for (char system : std::string_view("GRJEC")) {
         bool heard = counts.count(system) || std::any_of(sets.begin(), sets.end(), [system](const convert::SatelliteSet& s) {
@@ -367,26 +199,21 @@ void Converter::run_ubx() {
         // systems' are always fitted to the almanac's orbit.
         const char* how = system != 'G' ? " (fitted)" : options_.fit ? " (fitted where the fit is better)" : " (plain)";
         console::console_printf("\r\n%s: %d set(s) fitted to broadcast ephemerides, %d from the almanac%s",
-                                system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
+                                convert::ubx_system_name(system).c_str(), c.ephemeris, c.almanac, c.almanac > 0 ? how : "");
     }
     console::set_text_colour(console::yellow);
     for (const convert::SatelliteSet* s : left_out) {
-        std::string reason = s->outcome == convert::SatelliteOutcome::unknown
-                                 ? "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it"
-                                 : s->reason;
+        const std::string& reason = s->outcome.why;
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s->name.c_str(), reason.c_str(),
                                 almanac_instead.count(s->prn + almanac_instead_offset(s->system))
                                     ? " (its almanac set is written)"
                                     : "");
     }
     for (const auto& [satellite, what] : collector.mixed_issues())
-        console::console_printf("\r\n%s %02d: %s: no ephemeris from them", system_name(satellite.first).c_str(),
+        console::console_printf("\r\n%s %02d: %s: no ephemeris from them", convert::ubx_system_name(satellite.first).c_str(),
                                 satellite.second, what.c_str());
     console::console_write("\r\n");
-    show_end_of_file_summary(true, sets_written_, options_.output_name, almanac_form_->summary_name);
-    report_identified();
-    if (options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    end_of_source(almanac_form_->summary_name);
 }
 
 } // namespace kelbrin

@@ -35,11 +35,11 @@ TEST(FitOption, ARecordWhoseFitDoesNotConvergeKeepsItsPlainSet) {
     ASSERT_EQ(conversion.problem, convert::ConversionProblem::none);
     ASSERT_EQ(conversion.full_week, 2146);
 
-    convert::SetChoice choice = convert::choose_element_set(values, conversion, conversion.set);
-    EXPECT_EQ(choice.reason, convert::PlainReason::not_converged);
-    EXPECT_EQ(choice.set.mean_anomaly_deg, conversion.set.mean_anomaly_deg);
-    EXPECT_EQ(choice.set.inclination_deg, conversion.set.inclination_deg);
-    EXPECT_EQ(convert::plain_reason_text(choice), "the fit did not converge in 30 steps");
+    convert::Outcome outcome = convert::choose_element_set(values, conversion, conversion.set);
+    EXPECT_EQ(outcome.kind, convert::Outcome::Kind::plain);
+    EXPECT_EQ(outcome.set.mean_anomaly_deg, conversion.set.mean_anomaly_deg);
+    EXPECT_EQ(outcome.set.inclination_deg, conversion.set.inclination_deg);
+    EXPECT_EQ(outcome.why, "the fit did not converge in 30 steps");
 }
 
 } // namespace

@@ -53,17 +53,17 @@ TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
         SCOPED_TRACE(s.name);
         if (order.empty() || order.back() != s.system) order += s.system;
         if (one_day.count(s.name)) {
-            EXPECT_EQ(s.outcome, convert::SatelliteOutcome::short_arc);
-            EXPECT_TRUE(s.reason.starts_with("its ephemerides, extrapolated 8 h at either end, span 1")) << s.reason;
-            EXPECT_TRUE(s.reason.ends_with(".0 h: less than one revolution (23.9 h)")) << s.reason;
+            EXPECT_FALSE(s.fitted());
+            EXPECT_TRUE(s.outcome.why.starts_with("its ephemerides, extrapolated 8 h at either end, span 1")) << s.outcome.why;
+            EXPECT_TRUE(s.outcome.why.ends_with(".0 h: less than one revolution (23.9 h)")) << s.outcome.why;
             continue;
         }
-        ASSERT_EQ(s.outcome, convert::SatelliteOutcome::written) << s.reason;
+        ASSERT_TRUE(s.written()) << s.outcome.why;
         ++written[s.system];
         // Galileo E14, on its eccentric orbit, is the worst at 0.32 km; the
         // others lie below 0.13 km.
-        EXPECT_LT(s.accuracy.rms_km, s.name == "GAL PRN=14" ? 0.35 : 0.15);
-        EXPECT_EQ(s.accuracy.error, orbit::Sgp4Error::none);
+        EXPECT_LT(s.outcome.accuracy.rms_km, s.name == "GAL PRN=14" ? 0.35 : 0.15);
+        EXPECT_EQ(s.outcome.accuracy.error, orbit::Sgp4Error::none);
         auto read_back = tle::read_three_lines(s.lines);
         ASSERT_TRUE(std::holds_alternative<tle::ElementSet>(read_back)) << s.lines;
         EXPECT_EQ(std::get<tle::ElementSet>(read_back).catalogue_number, 80000 + s.prn);
@@ -92,11 +92,11 @@ TEST(RinexSets, GlonassSetsFollowTheIntegratedBroadcastOrbit) {
     std::vector<double> rms;
     for (const convert::SatelliteSet& s : sets) {
         SCOPED_TRACE(s.name);
-        ASSERT_EQ(s.outcome, convert::SatelliteOutcome::written) << s.reason;
+        ASSERT_TRUE(s.written()) << s.outcome.why;
         EXPECT_EQ(s.system, 'R');
         EXPECT_EQ(s.lines.substr(0, 11), s.name + "\n");
-        EXPECT_LT(s.accuracy.rms_km, 0.3);
-        rms.push_back(s.accuracy.rms_km);
+        EXPECT_LT(s.outcome.accuracy.rms_km, 0.3);
+        rms.push_back(s.outcome.accuracy.rms_km);
         // The newest record of the slot, 2012-11-01 00:15 UTC or earlier,
         // 16 s later on the GPS scale.
         double newest = 0;
@@ -137,15 +137,16 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         asked_time = gps_seconds;
         return satellites::SatelliteIdentity{132260, "2008-012A", 'U'};
     };
-    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), only_prn_7);
+    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), only_prn_7, "nobody knows it");
     ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::short_span);
-    EXPECT_EQ(sets[0].reason, "its ephemerides cover 1.0 h, less than 2 h");
+    EXPECT_FALSE(sets[0].fitted());
+    EXPECT_EQ(sets[0].outcome.why, "its ephemerides cover 1.0 h, less than 2 h");
     EXPECT_EQ(sets[1].name, "GPS PRN=07");
     EXPECT_EQ(sets[1].lines.substr(11, 18), "1 D2260U 08012A   ");  // Alpha-5 past 99999: D is 13
     EXPECT_DOUBLE_EQ(sets[1].span_hours, 72.0);
     EXPECT_DOUBLE_EQ(asked_time, sets[1].newest_reference_gps_seconds);
-    EXPECT_EQ(sets[2].outcome, convert::SatelliteOutcome::unknown);
+    EXPECT_FALSE(sets[2].fitted());
+    EXPECT_EQ(sets[2].outcome.why, "nobody knows it");
 }
 
 // A catalogue number beyond Alpha-5 keeps its fitted set for the OMM file,
@@ -167,16 +168,18 @@ TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
     };
     auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), big);
     ASSERT_EQ(sets.size(), 2u);
-    EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::beyond_alpha5);
-    EXPECT_EQ(sets[0].reason, "catalogue number 400007 is above 339999, which line 1 cannot hold");
-    EXPECT_EQ(sets[0].set.catalogue_number, 400007);
-    EXPECT_EQ(sets[0].set.international_designator, "08012A");
+    EXPECT_TRUE(sets[0].beyond_alpha5());
+    EXPECT_FALSE(sets[0].written());
+    EXPECT_EQ(sets[0].outcome.why, "catalogue number 400007 is above 339999, which line 1 cannot hold");
+    EXPECT_EQ(sets[0].identity.catalogue_number, 400007);
+    EXPECT_EQ(sets[0].outcome.set.catalogue_number, 400007);
+    EXPECT_EQ(sets[0].outcome.set.international_designator, "08012A");
     EXPECT_EQ(sets[0].lines.substr(11, 18), "1 00007U 08012A   ");
-    EXPECT_LT(sets[0].accuracy.rms_km, 0.3);
-    EXPECT_GT(sets[0].set.mean_motion_rev_per_day, 2.0);
-    EXPECT_EQ(sets[1].outcome, convert::SatelliteOutcome::poor_fit);
-    EXPECT_GT(sets[1].accuracy.rms_km, convert::worst_fit_rms_km);
-    EXPECT_TRUE(sets[1].reason.starts_with("its fitted set lies ")) << sets[1].reason;
+    EXPECT_LT(sets[0].outcome.accuracy.rms_km, 0.3);
+    EXPECT_GT(sets[0].outcome.set.mean_motion_rev_per_day, 2.0);
+    EXPECT_FALSE(sets[1].fitted());
+    EXPECT_GT(sets[1].outcome.accuracy.rms_km, convert::worst_fit_rms_km);
+    EXPECT_TRUE(sets[1].outcome.why.starts_with("its fitted set lies ")) << sets[1].outcome.why;
     EXPECT_TRUE(sets[1].lines.empty());
 }
 
@@ -201,12 +204,12 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
         auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), names.lookup());
         ASSERT_EQ(sets.size(), 1u);
         if (half_hours == 3) {
-            EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::short_arc);
-            EXPECT_EQ(sets[0].reason, "its ephemerides, extrapolated 8 h at either end, span 23.0 h: less than one "
+            EXPECT_FALSE(sets[0].fitted());
+            EXPECT_EQ(sets[0].outcome.why, "its ephemerides, extrapolated 8 h at either end, span 23.0 h: less than one "
                                       "revolution (23.9 h)");
         } else {
-            EXPECT_EQ(sets[0].outcome, convert::SatelliteOutcome::written) << sets[0].reason;
-            EXPECT_LT(sets[0].accuracy.rms_km, 1.0);
+            EXPECT_TRUE(sets[0].written()) << sets[0].outcome.why;
+            EXPECT_LT(sets[0].outcome.accuracy.rms_km, 1.0);
         }
     }
 }
@@ -252,12 +255,12 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     ASSERT_EQ(sets.size(), 1u);
     const convert::SatelliteSet& s = sets[0];
     EXPECT_EQ(s.name, "IRN PRN=02");
-    ASSERT_EQ(s.outcome, convert::SatelliteOutcome::written) << s.reason;
+    ASSERT_TRUE(s.written()) << s.outcome.why;
     EXPECT_EQ(s.newest_reference_gps_seconds, kepler(day.ephemerides.back()).reference_gps_seconds);
     EXPECT_NEAR(s.span_hours, 28.0, 0.01);  // 24 h of toe, 2 h of validity either side
     // Measured 0.39 km from the broadcast orbit, well within a one-day
     // orbit's model limit (0.6 to 1.2 km in bench/truth).
-    EXPECT_LT(s.accuracy.rms_km, 0.6) << s.accuracy.rms_km;
+    EXPECT_LT(s.outcome.accuracy.rms_km, 0.6) << s.outcome.accuracy.rms_km;
     EXPECT_TRUE(names.asked.count("I2"));
     // The set as written: IRN PRN=02 with the named catalogue number, a
     // one-day mean motion, at the newest toe (2022-10-06 00:05:36 GPS, 00:05:18 UTC).
@@ -273,7 +276,7 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     auto short_sets = convert::rinex_element_sets(read("orekit_Example_NavIC_Rinex400.n"),
                                                   time_scale::built_in_leap_seconds(), names.lookup());
     ASSERT_EQ(short_sets.size(), 1u);
-    EXPECT_EQ(short_sets[0].outcome, convert::SatelliteOutcome::short_arc);
+    EXPECT_FALSE(short_sets[0].fitted());
 }
 
 } // namespace

@@ -25,6 +25,8 @@ OLD_TLE = b"old GPS.TLE, kept when a run fails\r\n"
 OLD_YUMA = b"old YUMA file, kept when a download fails\r\n"
 CLOCK_2022 = "2022-02-10 12:00:00"
 YUMA_149 = harness.data("yuma", "almanac.yuma.week0149.147456.txt")
+with open(harness.data("rinex", "orekit_Example_GPS_Rinex301.n"), "rb") as rinex_file:
+    RINEX_GPS = rinex_file.read()
 NOBODY = 65534
 FAILING_READ_LIB = os.environ.get("FAILING_READ_LIB",
                                   os.path.join(harness.BIN_DIR, "..", "tests", "libfailing_read.so"))
@@ -206,6 +208,9 @@ CASES = [
                  failing_read=("YUMA261.TXT", SEM_TWO_RECORDS.index(b"\n\n8\n")),
                  stderr=b"Could not read YUMA261.TXT: Input/output error"),
     kelbrin_case("read error in KELBRIN.XRF", EXAMPLE, 1, files={"KELBRIN.XRF": XREF},
+                 failing_read=("KELBRIN.XRF", 0), stderr=b"Could not read KELBRIN.XRF: Input/output error"),
+    # Whatever the source: a RINEX file's run ends there too.
+    kelbrin_case("read error in KELBRIN.XRF beside a RINEX file", RINEX_GPS, 1, files={"KELBRIN.XRF": XREF},
                  failing_read=("KELBRIN.XRF", 0), stderr=b"Could not read KELBRIN.XRF: Input/output error"),
     Case("empty folder", "kelbrin", ["261"], {}, 1, {}, stderr=b"Could not open < YUMA261.TXT >"),
     # Standard output failing never costs GPS.TLE.

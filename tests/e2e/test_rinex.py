@@ -158,6 +158,18 @@ class RinexFiles(KelbrinTest):
                                   r"table \(none read\) knows it")
         self.assertIn("QZS PRN=196 left out: ", console)
 
+    def test_a_rinex_file_opened_at_the_week_prompt_reads_the_side_files_once(self):
+        # The file named by the typed week turns out to be RINEX: the start-up
+        # already read KELBRIN.XRF and the satellite table, and the RINEX run
+        # takes them as they are.
+        self.copy_in(harness.data("rinex", WHOLE_DAY), "YUMA261.TXT")
+        self.put("KELBRIN.XRF", xref_for_gps() + "39 12345U 98-65B   bad designator\n")
+        result = self.run_kelbrin(args=(), stdin=b"261\n")
+        console = result.stdout.decode("latin-1") + result.stderr.decode("latin-1")
+        self.assertEqual(result.returncode, 0, console)
+        self.assertEqual(console.count("KELBRIN.XRF line 33 is not of the form"), 1, console)
+        self.assertEqual(len(self.assert_sound_tle(self.read("GPS.TLE"))), 32)
+
     def test_refused_files_leave_the_output_as_it_was(self):
         with gzip.open(harness.data("rinex", WHOLE_DAY), "rt") as f:
             lines = f.read().splitlines(keepends=True)

@@ -1,0 +1,157 @@
+// The run loop of an almanac source: each record's candidate converted,
+// identified, checked and written, each problem refused in red; and the end
+// every source's run shares.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+#include "convert/almanac_set.h"
+#include "kelbrin/epoch_report.h"
+#include "convert/record_conversion.h"
+#include "text/number_text.h"
+#include "tle/catalogue_number.h"
+#include "yuma/scanner.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+
+namespace kelbrin {
+namespace {
+
+// QZSS satellites broadcast almanacs in the GPS form under PRN 193..202
+// (the QZSS interface document's PRN assignment).
+bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
+
+} // namespace
+
+void Converter::convert_almanac(convert::AlmanacSource& source) {
+    console::set_text_colour(console::magenta);
+    for (;;) {
+        convert::SourceItem item = source.next();
+        if (item.kind == convert::SourceItem::Kind::end) break;
+        const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_);
+        if (!candidate || convert_candidate(*candidate) != RecordOutcome::converted) continue;
+        output_.write(element_lines_);
+        ++sets_written_;
+    }
+    if (auto cut = source.cut_at_end()) end_for_cut_file(*cut);
+    end_of_source(almanac_form_ ? almanac_form_->summary_name : "ALMANAC file", true, source.any_record(),
+                  source.note_after_summary());
+}
+
+void Converter::end_of_source(std::string_view summary_name, bool almanac_reports, bool any_record,
+                              const std::optional<std::string>& note) {
+    if (!any_record && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
+    else show_end_of_file_summary(any_record, sets_written_, options_.output_name, summary_name);
+    if (almanac_reports) report_identified();
+    if (note) {
+        console::set_text_colour(console::yellow);
+        console::console_write(*note);
+    }
+    if (almanac_reports && options_.fit) fit_run_.report();
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+}
+
+const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceItem& item, const text::LineReader& file,
+                                                         const std::string& name) {
+    using Kind = convert::SourceItem::Kind;
+    switch (item.kind) {
+    case Kind::candidate: return &item.candidate;
+    case Kind::problem: refuse(item.message); return nullptr;
+    case Kind::cut: end_for_cut_file(item.message);
+    case Kind::corrupted:
+        show_corrupted_file_report(item.message);
+        finish_run(1);
+    case Kind::read_error: end_for_read_error(name, file.error_text());
+    case Kind::end: break;
+    }
+    return nullptr;
+}
+
+Converter::RecordOutcome Converter::convert_candidate(const convert::AlmanacCandidate& candidate) {
+    ValuesOutcome outcome = element_lines_of(candidate.values, candidate.name, candidate.svn);
+    if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
+    if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
+    // Only the epoch (from the week) can still fall outside what an element set holds.
+    return refuse(outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
+}
+
+Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues& values, const std::string& record_name,
+                                                     std::optional<std::int64_t> svn) {
+    convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
+    if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
+    if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
+    // Who the satellite is: its KELBRIN.XRF entry, else the satellite
+    // table's identity (which the tables give only to PRNs without an
+    // entry), else its PRN.
+    const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, values.prn);
+    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(values.prn, *svn)
+                                                    : identity_from_table(values.prn, conversion.instant);
+    // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
+    // checked in lines that carry the PRN instead.
+    bool catalogue_fits = !identity || identity->catalogue_number <= tle::highest_alpha5_catalogue_number;
+    tle::ElementSet plain = conversion.set;
+    if (entry) satellites::identify_by_xref(plain, *entry);
+    else if (identity && catalogue_fits) satellites::identify(plain, *identity);
+    convert::AlmanacLines lines = convert::almanac_lines(values, conversion, plain, options_.fit, record_name);
+    if (lines.fit) fit_run_.add(values.prn, *lines.fit);
+    if (lines.refusal) {
+        refuse(*lines.refusal);
+        return ValuesOutcome::refused;
+    }
+    element_lines_ = std::move(lines.lines);
+    if (options_.omm_name) {
+        // The OMM message carries the identity even beyond Alpha-5, and its
+        // epoch is the set's instant itself, to the microsecond; the TLE's
+        // epoch day keeps its own correction to UTC.
+        tle::ElementSet message = lines.set;
+        if (!entry && identity) satellites::identify(message, *identity);
+        time_scale::TleEpoch exact = time_scale::tle_epoch_of(conversion.instant - static_cast<time_scale::Instant>(std::llround(conversion.gps_utc_offset)));
+        message.epoch_year = static_cast<int>(exact.year);
+        message.epoch_day = exact.epoch_day;
+        omm_sets_.push_back(std::move(message));
+    }
+    if (!catalogue_fits) {
+        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+                                 "no element set written ...",
+                                 identity->catalogue_number, record_name.c_str(), tle::highest_alpha5_catalogue_number));
+        return ValuesOutcome::refused;
+    }
+    if (identity) ++sets_identified_;
+
+    if (first_report_pending_) {
+        print_epoch_report(conversion, clock_year_, options_.full_week);
+        if (!offset_.from_model) print_offset_disagreement(conversion);
+        first_report_pending_ = false;
+    }
+    if (!qzss_reported_ && is_qzss_prn(values.prn)) {
+        console::set_text_colour(console::yellow);
+        console::console_write("\r\nRecords with PRN 193..202 are QZSS satellites: their sets are written as the GPS ones");
+        console::set_text_colour(console::magenta);
+        qzss_reported_ = true;
+    }
+    return ValuesOutcome::converted;
+}
+
+// An almanac cut inside its last record: the summary, the reason in red and
+// "Output data INVALID !!!"; the old output is kept.
+void Converter::end_for_cut_file(const std::string& message) {
+    show_end_of_file_summary(true, sets_written_, options_.output_name);
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_write(message);
+    console::console_write("\r\n\r\nOutput data INVALID !!!");
+    console::set_text_colour(console::white);
+    finish_run(1);
+}
+
+Converter::RecordOutcome Converter::refuse(const std::string& message) {
+    refused_any_ = true;
+    console::set_text_colour(console::red);
+    console::bell();
+    console::console_write(message);
+    console::set_text_colour(console::magenta);
+    return RecordOutcome::refused;
+}
+
+} // namespace kelbrin
