@@ -1,7 +1,7 @@
 #include "convert/almanac_source.h"
 
 #include "convert/fitting.h"
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 #include "convert/sem_values.h"
 #include "sem/sem_reader.h"
 #include "text/number_text.h"
@@ -12,8 +12,7 @@
 namespace convert {
 namespace {
 
-using kelbrin::record_keywords;
-using kelbrin::value_for_messages;
+
 
 SourceItem problem(std::string message) { return {SourceItem::Kind::problem, {}, std::move(message)}; }
 SourceItem cut(std::string message) { return {SourceItem::Kind::cut, {}, std::move(message)}; }
@@ -34,39 +33,39 @@ public:
 
 private:
     SourceItem record() {
-        kelbrin::RecordLines lines;
+        RecordLines lines;
         std::optional<std::string> rate_text;
-        for (std::size_t k = 0; k < kelbrin::record_keywords.size(); ++k) {
-            if (k == kelbrin::sqrt_a_keyword) rate_text = scanner_.find_keyword_before("Rate of Right Ascen", "SQRT(A)");
-            switch (scanner_.find_keyword(kelbrin::record_keywords[k])) {
+        for (std::size_t k = 0; k < record_keywords.size(); ++k) {
+            if (k == sqrt_a_keyword) rate_text = scanner_.find_keyword_before("Rate of Right Ascen", "SQRT(A)");
+            switch (scanner_.find_keyword(record_keywords[k])) {
             case yuma::ScanResult::found:
                 lines[k].value_text = scanner_.value_text();
                 lines[k].holds_nul =
                     scanner_.record_holds_nul() && scanner_.current_line().find('\0') != std::string_view::npos;
                 break;
             case yuma::ScanResult::missing_colon:
-                return {SourceItem::Kind::corrupted, {}, std::string(kelbrin::record_keywords[k])};
+                return {SourceItem::Kind::corrupted, {}, std::string(record_keywords[k])};
             case yuma::ScanResult::not_in_record:
-                return missing_keyword(kelbrin::record_keywords[k], kelbrin::prn_for_messages(lines[kelbrin::id_keyword].value_text));
+                return missing_keyword(record_keywords[k], prn_for_messages(lines[id_keyword].value_text));
             }
         }
-        long long prn = kelbrin::prn_for_messages(lines[kelbrin::id_keyword].value_text);
+        long long prn = prn_for_messages(lines[id_keyword].value_text);
         if (long line = scanner_.long_line_number())
             return problem(text::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...", line,
                                              text::line_limit, prn));
         SourceItem item{SourceItem::Kind::candidate, {}, {}};
         AlmanacCandidate& c = item.candidate;
-        if (auto bad = kelbrin::read_record_values(lines, c.values))
-            return problem(bad_value(*bad, kelbrin::value_for_messages(lines[*bad].value_text), prn));
+        if (auto bad = read_record_values(lines, c.values))
+            return problem(bad_value(*bad, value_for_messages(lines[*bad].value_text), prn));
         c.values.rate_of_right_ascension = rate_value(rate_text);
         c.name = text::format_text("PRN %lld", prn);
-        c.bad_sqrt_a = bad_value(kelbrin::sqrt_a_keyword, kelbrin::value_for_messages(lines[kelbrin::sqrt_a_keyword].value_text), prn);
-        c.bad_week = bad_value(kelbrin::week_keyword, kelbrin::value_for_messages(lines[kelbrin::week_keyword].value_text), prn);
+        c.bad_sqrt_a = bad_value(sqrt_a_keyword, value_for_messages(lines[sqrt_a_keyword].value_text), prn);
+        c.bad_week = bad_value(week_keyword, value_for_messages(lines[week_keyword].value_text), prn);
         return item;
     }
 
     static std::string bad_value(std::size_t keyword, const std::string& text, long long prn) {
-        return text::format_text("\r\nBAD < %s > value %s for PRN %lld ...", kelbrin::record_keywords[keyword], text.c_str(), prn);
+        return text::format_text("\r\nBAD < %s > value %s for PRN %lld ...", record_keywords[keyword], text.c_str(), prn);
     }
 
     // A keyword missing from a record that ends the file, with no "week"
@@ -127,22 +126,22 @@ private:
         return name;
     }
 
-    // The name and text of what kelbrin::record_keywords[keyword] stands for in a
+    // The name and text of what record_keywords[keyword] stands for in a
     // SEM file: a field of the record, or the week or time of applicability
     // of the header.
     std::string bad_value(const sem::FieldTexts& texts, std::size_t keyword) const {
         auto shown = [&](std::string_view name, std::string_view text) {
             return text::format_text("\r\nBAD < %s > value %s for %s ...", std::string(name).c_str(),
-                                     kelbrin::value_for_messages(text, std::string::npos).c_str(), record_name().c_str());
+                                     value_for_messages(text, std::string::npos).c_str(), record_name().c_str());
         };
         auto field = [&](sem::Field f) { return shown(sem::field_name(f), texts[static_cast<std::size_t>(f)]); };
         const sem::Header& header = reader_.header();
         switch (keyword) {
-        case kelbrin::id_keyword: return field(sem::Field::prn);
+        case id_keyword: return field(sem::Field::prn);
         case 1: return field(sem::Field::eccentricity);
         case 2: return shown("Time of Applicability", header.time_of_applicability_text);
         case 3: return field(sem::Field::inclination_offset);
-        case kelbrin::sqrt_a_keyword: return field(sem::Field::sqrt_a);
+        case sqrt_a_keyword: return field(sem::Field::sqrt_a);
         case 5: return field(sem::Field::right_ascension);
         case 6: return field(sem::Field::argument_of_perigee);
         case 7: return field(sem::Field::mean_anomaly);
@@ -159,15 +158,15 @@ private:
         if (auto bad = parse_record(texts, record))
             return problem(text::format_text(
                 "\r\nBAD < %s > value %s for %s ...", std::string(sem::field_name(*bad)).c_str(),
-                kelbrin::value_for_messages(texts[static_cast<std::size_t>(*bad)], std::string::npos).c_str(),
+                value_for_messages(texts[static_cast<std::size_t>(*bad)], std::string::npos).c_str(),
                 record_name().c_str()));
         SourceItem item{SourceItem::Kind::candidate, {}, {}};
         AlmanacCandidate& c = item.candidate;
         if (auto bad = sem_record_values(reader_.header(), record, c.values)) return problem(bad_value(texts, *bad));
         c.name = record_name();
         c.svn = record.svn;
-        c.bad_sqrt_a = bad_value(texts, kelbrin::sqrt_a_keyword);
-        c.bad_week = bad_value(texts, kelbrin::week_keyword);
+        c.bad_sqrt_a = bad_value(texts, sqrt_a_keyword);
+        c.bad_week = bad_value(texts, week_keyword);
         return item;
     }
 

@@ -1,6 +1,6 @@
 #include "convert/almanac_values.h"
 
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 
 namespace convert {
 
@@ -13,7 +13,7 @@ std::optional<std::size_t> almanac_record_values(const yuma::AlmanacRecord& reco
     values.argument_of_perigee = record.argument_of_perigee;
     values.mean_anomaly = record.mean_anomaly;
     values.rate_of_right_ascension = record.rate_of_right_ascension;
-    return kelbrin::check_record_values(record.prn, record.week, values);
+    return check_record_values(record.prn, record.week, values);
 }
 
 } // namespace convert

@@ -1,6 +1,6 @@
 #include "convert/sem_values.h"
 
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 
 namespace convert {
 
@@ -14,7 +14,7 @@ std::optional<std::size_t> sem_record_values(const sem::Header& header, const se
     values.argument_of_perigee = record.argument_of_perigee * gps_pi;
     values.mean_anomaly = record.mean_anomaly * gps_pi;
     values.rate_of_right_ascension = record.rate_of_right_ascension * gps_pi;
-    return kelbrin::check_record_values(record.prn, header.week, values);
+    return check_record_values(record.prn, header.week, values);
 }
 
 } // namespace convert

@@ -8,7 +8,7 @@
 // after December 31).
 #include "convert/record_conversion.h"
 #include "fuzz/fuzz_support.h"
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 #include "text/find_text.h"
 #include "text/line_reader.h"
 #include "yuma/scanner.h"
@@ -66,21 +66,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // loop stands still.
     for (std::size_t pass = 0; scanner.next_record(); ++pass) {
         if (pass > size + 1) fuzz::property_failed("the record loop does not end");
-        kelbrin::RecordLines lines;
+        convert::RecordLines lines;
         bool complete = true;
-        for (std::size_t k = 0; k < kelbrin::record_keywords.size() && complete; ++k) {
-            if (scanner.find_keyword(kelbrin::record_keywords[k]) != yuma::ScanResult::found) {
+        for (std::size_t k = 0; k < convert::record_keywords.size() && complete; ++k) {
+            if (scanner.find_keyword(convert::record_keywords[k]) != yuma::ScanResult::found) {
                 complete = false;
                 break;
             }
-            check_found(scanner, kelbrin::record_keywords[k]);
+            check_found(scanner, convert::record_keywords[k]);
             lines[k].value_text = scanner.value_text();
             lines[k].holds_nul = scanner.current_line().find('\0') != std::string_view::npos;
         }
         if (!complete) continue;
         convert::RecordValues values;
-        if (kelbrin::read_record_values(lines, values)) continue;
-        for (const kelbrin::ValueLine& line : lines)
+        if (convert::read_record_values(lines, values)) continue;
+        for (const convert::ValueLine& line : lines)
             if (!number_and_blanks(line.value_text)) fuzz::property_failed("a value with more than blanks after it");
         convert::Conversion conversion = convert::convert_values(values, 2024, time_scale::OffsetSetting{});
         if (conversion.problem != convert::ConversionProblem::none) continue;

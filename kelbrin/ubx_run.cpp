@@ -9,7 +9,7 @@
 #include "convert/ubx_candidates.h"
 #include "convert/almanac_values.h"
 #include "kelbrin/banner.h"
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 #include "convert/set_source.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "text/compressed_text.h"
@@ -90,7 +90,7 @@ bool Converter::write_gps_almanac_set(const yuma::AlmanacRecord& record) {
     convert::RecordValues values;
     std::string name = text::format_text("PRN %d", record.prn);
     if (auto bad = convert::almanac_record_values(record, values)) {
-        refuse(text::format_text("\r\nBAD < %s > value in the almanac page of %s ...", record_keywords[*bad],
+        refuse(text::format_text("\r\nBAD < %s > value in the almanac page of %s ...", convert::record_keywords[*bad],
                                  name.c_str()));
         return false;
     }

@@ -1,13 +1,12 @@
 #include "convert/sem_values.h"
 
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace convert;
-using namespace kelbrin;
 using namespace time_scale;
 
 // PRN 01 of week 862 as the SEM file carries it

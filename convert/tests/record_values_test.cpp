@@ -1,4 +1,4 @@
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace kelbrin;
+using namespace convert;
 
 // The worked example's value texts, as a USCG almanac carries them.
 RecordLines example_lines() {

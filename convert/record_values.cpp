@@ -1,4 +1,4 @@
-#include "kelbrin/record_values.h"
+#include "convert/record_values.h"
 
 #include "text/number_text.h"
 
@@ -7,7 +7,7 @@
 #include <limits>
 #include <numbers>
 
-namespace kelbrin {
+namespace convert {
 namespace {
 
 constexpr double two_pi = 2 * std::numbers::pi;
@@ -86,4 +86,4 @@ std::string value_for_messages(std::string_view text, std::size_t longest) {
     return shown;
 }
 
-} // namespace kelbrin
+} // namespace convert

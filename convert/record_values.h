@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace kelbrin {
+namespace convert {
 
 // The keywords of a record, in the order in which they are searched.
 inline constexpr std::array<const char*, 9> record_keywords = {
@@ -51,4 +51,4 @@ long long prn_for_messages(std::string_view id_value_text);
 // printable ASCII shown as '?'.
 std::string value_for_messages(std::string_view value_text, std::size_t longest = 20);
 
-} // namespace kelbrin
+} // namespace convert
