@@ -171,6 +171,9 @@ TEST(Keys, AKeyOfSeveralBytesIsOneKey) {
         for (int i = 0; i < 4; ++i) keys += std::to_string(console::read_key()) + " ";
         keys += console::key_waiting() ? "more" : "none";
         if (write(STDOUT_FILENO, keys.data(), keys.size()) < 0) _exit(2);
+        // Stay until the answer has been read: a pseudo-terminal whose other
+        // side has gone may drop what was still on its way.
+        console::read_key();
         _exit(0);
     }
     char c = 0;
@@ -181,7 +184,9 @@ TEST(Keys, AKeyOfSeveralBytesIsOneKey) {
     std::string shown;
     char buffer[128];
     ssize_t n;
-    while ((n = read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(n));
+    auto answered = [&shown] { return shown.ends_with("none") || shown.ends_with("more"); };
+    while (!answered() && (n = read(master, buffer, sizeof buffer)) > 0) shown.append(buffer, static_cast<size_t>(n));
+    ASSERT_EQ(write(master, "q", 1), 1);
     int status = 0;
     waitpid(child, &status, 0);
     EXPECT_EQ(shown, "195 27 27 120 none");
