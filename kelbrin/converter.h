@@ -10,6 +10,7 @@
 #include "kelbrin/options.h"
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
+#include "convert/source_sets.h"
 #include "satellites/satellite_identity.h"
 #include "satellites/xref_file.h"
 #include "satellites/satellite_table.h"
@@ -30,16 +31,15 @@ namespace kelbrin {
 
 class Converter {
 public:
-    // A form of input other than the YUMA almanac (source_form.cpp).
+    // A form of input (source_form.cpp): a row of the form table.
     struct SourceForm {
         std::string_view name;          // "RINEX navigation file"
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
-        // An almanac form: its records as the run loop takes them.
-        std::unique_ptr<convert::AlmanacSource> (*almanac_source)(text::LineReader& file);
-        // Any other form: its run, which reads it to its end and ends the run.
-        void (Converter::*run)();
-        // Where in the start-up its run takes over.
+        // Reads the opened source into what the run loop writes, showing
+        // what it read; ends the run on what stops it there.
+        convert::SourceSets (Converter::*read)();
+        // Where in the start-up the run loop takes the source.
         enum class Stage {
             first,             // the form dates its own records: no clock year, no GPS-UTC.OFF, no banner
             after_side_files,  // after the clock year and the side files, before the week prompt
@@ -48,6 +48,8 @@ public:
         Stage stage;
     };
     static const SourceForm source_forms[];
+    // Text that no row takes.
+    static const SourceForm yuma_form;
     // The form whose head this is; nothing for a YUMA almanac (or no almanac).
     static const SourceForm* form_of_head(std::string_view head);
     // False for what cannot be a YUMA almanac: binary bytes, a PDF.
@@ -93,7 +95,7 @@ private:
     // "X is no almanac or navigation file ...", for a file without records
     // that cannot be a YUMA almanac.
     void show_not_an_almanac();
-    // The recognised form's run, when it takes over at this stage.
+    // The recognised form's sets written, when it takes over at this stage.
     void run_form_at(SourceForm::Stage stage);
     void settle_week();
     void open_almanac();
@@ -102,14 +104,26 @@ private:
     // A read of an input file failed: named with the reason, status 1.
     [[noreturn]] void end_for_read_error(const std::string& name, const std::string& reason);
 
-    // A RINEX navigation file given as the almanac: its own run
-    // (kelbrin/rinex_run.cpp).
-    [[noreturn]] void run_rinex();
+    // The readers of the form table (source_items.cpp).
+    template <std::unique_ptr<convert::AlmanacSource> (*make_source)(text::LineReader&)>
+    convert::SourceSets read_almanac();
+    convert::SourceSets read_rinex();
+    convert::SourceSets read_log();
+    // Several sources in one run (--with): each satellite's set from its
+    // most accurate source.
+    convert::SourceSets read_with_sources();
     // The RINEX file read, or its problem in red and the run ended.
     rinex::NavigationFile read_navigation_or_end(text::LineReader& reader, const std::string& path);
-    // Keeps the ephemerides that pass their checks; the others are shown, a
-    // wrong value in red making the status 1.
-    void keep_checked_ephemerides(rinex::NavigationFile& file);
+
+    // The one run loop (run_loop.cpp): each item of the source written
+    // (an almanac candidate converted, a broadcast set), refused (a
+    // problem), or the run ended (a cut or unreadable file); then the
+    // source's summary, and the run ends.
+    [[noreturn]] void write_sets(const convert::SourceSets& sets, std::string_view summary_name);
+    [[noreturn]] void write_source(const SourceForm& form);
+    // By item: whether its set went into GPS.TLE.
+    std::vector<bool> write_items(const std::vector<convert::SourceItem>& items);
+    void show_summary(const convert::SourceSets& sets, const std::vector<bool>& written) const;
     // A broadcast satellite's fitted set into GPS.TLE, or refused there
     // when its catalogue number has no form in line 1; into the OMM file
     // either way. True when it went into GPS.TLE.
@@ -121,26 +135,14 @@ private:
     // Why a broadcast satellite that broadcast_identity does not know gets no set.
     std::string unknown_satellite_reason() const;
 
-    // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
-    // to the broadcast ephemerides it holds, almanac sets for the
-    // satellites heard only in the almanac.
-    [[noreturn]] void run_ubx();
-    // A GPS almanac record of the log converted and written; false when refused.
-    bool write_gps_almanac_set(const yuma::AlmanacRecord& record);
-
-    // Several sources in one run (--with; kelbrin/combined_run.cpp): each
-    // satellite's set from its most accurate source.
-    [[noreturn]] void run_combined();
-
-    // The almanac's records, one by one: each candidate converted and
-    // written, each problem refused; then the summary, and the run ends.
-    [[noreturn]] void convert_almanac(convert::AlmanacSource& source);
     // A source's item that is no candidate: a problem refused, or the run
     // ended for a cut or unreadable file. The candidate otherwise.
     const convert::AlmanacCandidate* candidate_of(const convert::SourceItem& item, const text::LineReader& file,
                                                   const std::string& name);
     // A candidate's element lines into element_lines_, unless refused.
     RecordOutcome convert_candidate(const convert::AlmanacCandidate& candidate);
+    // A candidate converted and written; false when refused.
+    bool write_candidate(const convert::AlmanacCandidate& candidate);
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
     // epoch report. Otherwise what refuses the record. With --identify the

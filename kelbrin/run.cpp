@@ -49,14 +49,12 @@ void show_hints() {
 
 void Converter::run(int argc, char** argv) {
     start_up(argc, argv);
-    if (!options_.with_paths.empty()) run_combined();
+    if (!options_.with_paths.empty()) write_sets(read_with_sources(), "ALMANAC file");
     run_form_at(SourceForm::Stage::after_side_files);
     settle_week();
     refuse_output_onto_input();
     open_almanac();
-    if (almanac_form_ && almanac_form_->run) (this->*almanac_form_->run)();
-    auto source = (almanac_form_ ? almanac_form_->almanac_source : convert::yuma_source)(almanac_);
-    convert_almanac(*source);
+    write_source(almanac_form_ ? *almanac_form_ : yuma_form);
 }
 
 // Every source's start-up, in one order. A form that dates its own records

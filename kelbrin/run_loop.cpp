@@ -1,19 +1,24 @@
-// The run loop of an almanac source: each record's candidate converted,
-// identified, checked and written, each problem refused in red; and the end
-// every source's run shares.
+// The one run loop: each item of a source written (an almanac record's
+// candidate converted, identified, checked and written; a broadcast set
+// written), each problem refused in red; then the source's summary and the
+// end every source shares.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
 #include "convert/almanac_set.h"
 #include "kelbrin/epoch_report.h"
+#include "kelbrin/source_report.h"
 #include "convert/record_conversion.h"
 #include "text/number_text.h"
 #include "tle/catalogue_number.h"
 #include "yuma/scanner.h"
 
+#include <cerrno>
 #include <cmath>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace kelbrin {
 namespace {
@@ -24,19 +29,60 @@ bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
 
-void Converter::convert_almanac(convert::AlmanacSource& source) {
-    console::set_text_colour(console::magenta);
-    for (;;) {
-        convert::SourceItem item = source.next();
-        if (item.kind == convert::SourceItem::Kind::end) break;
-        const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_);
-        if (!candidate || convert_candidate(*candidate) != RecordOutcome::converted) continue;
-        output_.write(element_lines_);
-        ++sets_written_;
+void Converter::write_source(const SourceForm& form) { write_sets((this->*form.read)(), form.summary_name); }
+
+void Converter::write_sets(const convert::SourceSets& sets, std::string_view summary_name) {
+    // The era a u-blox log or --with's ephemerides give the almanac records.
+    if (sets.almanac_week) options_.full_week = sets.almanac_week;
+    // An almanac's GPS.TLE was opened before its records were read.
+    if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(errno);
+    std::vector<bool> written = write_items(sets.items);
+    show_summary(sets, written);
+    end_of_source(summary_name, sets.almanac_reports, sets.any_record, sets.note_after_summary);
+}
+
+std::vector<bool> Converter::write_items(const std::vector<convert::SourceItem>& items) {
+    std::vector<bool> written;
+    written.reserve(items.size());
+    for (const convert::SourceItem& item : items) {
+        if (item.kind == convert::SourceItem::Kind::broadcast) written.push_back(write_broadcast_set(item.broadcast));
+        else if (const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_))
+            written.push_back(write_candidate(*candidate));
+        else written.push_back(false);
     }
-    if (auto cut = source.cut_at_end()) end_for_cut_file(*cut);
-    end_of_source(almanac_form_ ? almanac_form_->summary_name : "ALMANAC file", true, source.any_record(),
-                  source.note_after_summary());
+    return written;
+}
+
+void Converter::show_summary(const convert::SourceSets& sets, const std::vector<bool>& written) const {
+    if (const auto* rinex = std::get_if<convert::RinexSummary>(&sets.summary)) show_rinex_summary(*rinex);
+    else if (const auto* log = std::get_if<convert::LogSummary>(&sets.summary))
+        show_log_summary(*log, sets.items, written, options_.fit);
+    else if (const auto* with = std::get_if<convert::CombinedSummary>(&sets.summary))
+        show_combined_summary(*with, sets.items, written);
+}
+
+bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
+    if (convert_candidate(candidate) != RecordOutcome::converted) return false;
+    output_.write(element_lines_);
+    ++sets_written_;
+    return true;
+}
+
+bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
+    if (s.written()) {
+        output_.write(s.lines);
+        ++sets_written_;
+        ++sets_identified_;  // an ephemeris set is written only with its identity
+    } else {
+        // As in an almanac run: no set in GPS.TLE, the refusal in red,
+        // status 1; the OMM file still carries the set.
+        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
+                                 "no element set written ...",
+                                 s.identity.catalogue_number, s.name.c_str(), tle::highest_alpha5_catalogue_number));
+        console::set_text_colour(console::white);
+    }
+    if (options_.omm_name) omm_sets_.push_back(s.outcome.set);
+    return s.written();
 }
 
 void Converter::end_of_source(std::string_view summary_name, bool almanac_reports, bool any_record,
@@ -63,6 +109,7 @@ const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceIt
         show_corrupted_file_report(item.message);
         finish_run(1);
     case Kind::read_error: end_for_read_error(name, file.error_text());
+    case Kind::broadcast:
     case Kind::end: break;
     }
     return nullptr;
@@ -72,8 +119,10 @@ Converter::RecordOutcome Converter::convert_candidate(const convert::AlmanacCand
     ValuesOutcome outcome = element_lines_of(candidate.values, candidate.name, candidate.svn);
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
+    const std::string& refusal = outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week;
+    if (refusal.empty()) return RecordOutcome::refused;
     // Only the epoch (from the week) can still fall outside what an element set holds.
-    return refuse(outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
+    return refuse(refusal);
 }
 
 Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues& values, const std::string& record_name,

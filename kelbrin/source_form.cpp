@@ -22,14 +22,21 @@ constexpr std::size_t head_size = 4096;
 
 } // namespace
 
-// The YUMA almanac is the form of every text that none of these takes.
+// A row: the form's name, the name its summary shows, the reader's
+// recogniser, the reader (source_items.cpp), and the stage of the start-up
+// where the run loop takes it. The YUMA almanac is the form of every text
+// that none of these takes.
 const Converter::SourceForm Converter::source_forms[] = {
-    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, convert::sem_source, nullptr, SourceForm::Stage::after_week},
-    {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, nullptr, &Converter::run_rinex,
+    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::read_almanac<convert::sem_source>,
+     SourceForm::Stage::after_week},
+    {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::read_rinex,
      SourceForm::Stage::first},
-    {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, nullptr, &Converter::run_ubx,
-     SourceForm::Stage::after_side_files},
+    {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::read_log, SourceForm::Stage::after_side_files},
 };
+
+const Converter::SourceForm Converter::yuma_form = {"YUMA almanac", "ALMANAC file", nullptr,
+                                                    &Converter::read_almanac<convert::yuma_source>,
+                                                    SourceForm::Stage::after_week};
 
 const Converter::SourceForm* Converter::form_of_head(std::string_view head) {
     for (const SourceForm& form : source_forms)
@@ -77,7 +84,7 @@ void Converter::recognise_almanac() {
 }
 
 void Converter::run_form_at(SourceForm::Stage stage) {
-    if (almanac_form_ && almanac_form_->run && almanac_form_->stage == stage) (this->*almanac_form_->run)();
+    if (almanac_form_ && almanac_form_->stage == stage) write_source(*almanac_form_);
 }
 
 void Converter::show_not_an_almanac() {
