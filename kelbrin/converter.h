@@ -11,6 +11,7 @@
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
 #include "convert/source_sets.h"
+#include "satellites/identity_lookup.h"
 #include "satellites/satellite_identity.h"
 #include "satellites/xref_file.h"
 #include "satellites/satellite_table.h"
@@ -129,9 +130,12 @@ private:
     // either way. True when it went into GPS.TLE.
     bool write_broadcast_set(const convert::SatelliteSet& set);
 
-    // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
-    // satellite by the satellite table.
+    // Who a broadcast satellite is (satellites::find_identity).
     convert::IdentityLookup broadcast_identity() const;
+    // Who an almanac record's satellite is (satellites::find_identity): a
+    // record that the table does not know gives one yellow line.
+    satellites::FoundIdentity record_identity(int prn, time_scale::Instant gps_instant, std::optional<std::int64_t> svn);
+    const satellites::SatelliteTable* satellite_table() const;
     // Why a broadcast satellite that broadcast_identity does not know gets no set.
     std::string unknown_satellite_reason() const;
 
@@ -161,9 +165,6 @@ private:
     void load_satellite_table();
     // Reads the table whatever the options; `consequence` ends the yellow line.
     void read_satellite_table(const char* consequence);
-    // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
-    // a PRN the table does not know then gives one yellow line.
-    std::optional<satellites::SatelliteIdentity> identity_from_table(int prn, time_scale::Instant gps_instant);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;
@@ -173,10 +174,6 @@ private:
 
     // The almanac was cut inside a record: the run ends with status 1.
     [[noreturn]] void end_for_cut_file(const std::string& message);
-    // The table's identity of the satellite with the SVN, for a record whose
-    // PRN has no KELBRIN.XRF entry; an SVN the table does not know gives one
-    // yellow line.
-    std::optional<satellites::SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
 
     Options options_;
     int file_week_ = -1;

@@ -131,11 +131,11 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
     if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
     // Who the satellite is: its KELBRIN.XRF entry, else the satellite
-    // table's identity (which the tables give only to PRNs without an
-    // entry), else its PRN.
-    const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, values.prn);
-    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(values.prn, *svn)
-                                                    : identity_from_table(values.prn, conversion.instant);
+    // table's identity, else its PRN.
+    satellites::FoundIdentity found = record_identity(values.prn, conversion.instant, svn);
+    const satellites::SatelliteXref* entry = found.xref;
+    std::optional<satellites::SatelliteIdentity> identity;
+    if (found.from == satellites::FoundIdentity::From::table) identity = found.identity;
     // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
     // checked in lines that carry the PRN instead.
     bool catalogue_fits = !identity || identity->catalogue_number <= tle::highest_alpha5_catalogue_number;
