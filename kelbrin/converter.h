@@ -30,6 +30,9 @@
 
 namespace kelbrin {
 
+// Without the satellite table, what names a broadcast source's satellites.
+inline constexpr const char* only_xref_names = "only KELBRIN.XRF names satellites";
+
 class Converter {
 public:
     // A form of input (source_form.cpp): a row of the form table.
@@ -40,6 +43,11 @@ public:
         // Reads the opened source into what the run loop writes, showing
         // what it read; ends the run on what stops it there.
         convert::SourceSets (Converter::*read)();
+        // A form that names satellites of every system by the satellite
+        // table reads it whatever the options, and this ends the yellow
+        // line when it cannot be read; null: an almanac, which reads it
+        // only with --identify ("the sets keep their PRN").
+        const char* without_table;
         // Where in the start-up the run loop takes the source.
         enum class Stage {
             first,             // the form dates its own records: no clock year, no GPS-UTC.OFF, no banner
@@ -160,10 +168,9 @@ private:
     RecordOutcome refuse(const std::string& message);
 
     // Who is who (--identify) and OMM output (--omm): identify_run.cpp.
-    // Reads the satellite table; a table that cannot be read or is refused
-    // gives one yellow line and the run goes on without it.
-    void load_satellite_table();
-    // Reads the table whatever the options; `consequence` ends the yellow line.
+    // Reads the satellite table once in the run; a table that cannot be
+    // read or is refused gives one yellow line, which `consequence` ends,
+    // and the run goes on without it.
     void read_satellite_table(const char* consequence);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
@@ -195,6 +202,7 @@ private:
     bool refused_any_ = false;
     FitRun fit_run_;
     std::optional<satellites::SatelliteTable> satellite_table_;
+    bool satellite_table_tried_ = false;
     int sets_identified_ = 0;
     std::vector<tle::ElementSet> omm_sets_;
     files::ReplaceFile omm_file_;

@@ -61,11 +61,9 @@ std::string Converter::unknown_satellite_reason() const {
     return "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
 }
 
-void Converter::load_satellite_table() {
-    if (options_.identify) read_satellite_table("the sets keep their PRN");
-}
-
 void Converter::read_satellite_table(const char* consequence) {
+    if (satellite_table_tried_) return;
+    satellite_table_tried_ = true;
     std::string path = options_.satellites_path ? *options_.satellites_path : satellites::installed_satellite_table_path();
     auto result = satellites::read_satellite_table_file(path);
     if (auto* table = std::get_if<satellites::SatelliteTable>(&result)) {

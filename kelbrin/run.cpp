@@ -85,8 +85,14 @@ void Converter::start_up(int argc, char** argv) {
     int xref_error = 0, offset_error = 0;
     satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
-    if (dates_own_records) read_satellite_table("only KELBRIN.XRF names satellites");
-    else load_satellite_table();
+    // The satellite table, once: every source of broadcast ephemerides
+    // (several sources too) names its satellites by it, an almanac only
+    // with --identify. (A file named at the week prompt is told later: its
+    // reader reads the table then, if it must and the start-up did not.)
+    const char* without_table = !one_form ? only_xref_names
+                                : almanac_form_ ? almanac_form_->without_table : nullptr;
+    if (without_table) read_satellite_table(without_table);
+    else if (options_.identify) read_satellite_table("the sets keep their PRN");
     if (!dates_own_records) {
         time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
         if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));

@@ -23,19 +23,21 @@ constexpr std::size_t head_size = 4096;
 } // namespace
 
 // A row: the form's name, the name its summary shows, the reader's
-// recogniser, the reader (source_items.cpp), and the stage of the start-up
-// where the run loop takes it. The YUMA almanac is the form of every text
+// recogniser, the reader (source_items.cpp), what the satellite table's
+// absence means when the form reads it whatever the options, and the stage
+// of the start-up where the run loop takes it. The YUMA almanac is the form of every text
 // that none of these takes.
 const Converter::SourceForm Converter::source_forms[] = {
-    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::read_almanac<convert::sem_source>,
+    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::read_almanac<convert::sem_source>, nullptr,
      SourceForm::Stage::after_week},
     {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::read_rinex,
-     SourceForm::Stage::first},
-    {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::read_log, SourceForm::Stage::after_side_files},
+     only_xref_names, SourceForm::Stage::first},
+    {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::read_log, only_xref_names,
+     SourceForm::Stage::after_side_files},
 };
 
 const Converter::SourceForm Converter::yuma_form = {"YUMA almanac", "ALMANAC file", nullptr,
-                                                    &Converter::read_almanac<convert::yuma_source>,
+                                                    &Converter::read_almanac<convert::yuma_source>, nullptr,
                                                     SourceForm::Stage::after_week};
 
 const Converter::SourceForm* Converter::form_of_head(std::string_view head) {

@@ -41,9 +41,9 @@ rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader
 
 convert::SourceSets Converter::read_rinex() {
     // The satellite table names every system's satellites, with or without
-    // --identify; without it only KELBRIN.XRF names GPS satellites. (A RINEX
-    // file opened at the week prompt comes here after the almanac start-up.)
-    if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
+    // --identify; without it only KELBRIN.XRF names GPS satellites. The
+    // start-up has read it, unless the file was named at the week prompt.
+    read_satellite_table(only_xref_names);
     if (file_week_ != -1 || options_.full_week) {
         console::set_text_colour(console::yellow);
         console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");
@@ -79,7 +79,7 @@ convert::SourceSets Converter::read_log() {
     console::set_text_colour(console::light_cyan);
     console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
 
-    if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
+    read_satellite_table(only_xref_names);  // read by the start-up, unless named at the week prompt
     convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
@@ -92,7 +92,6 @@ convert::SourceSets Converter::read_log() {
 // The almanac or RINEX file of the operands and every --with file, each
 // told by its content.
 convert::SourceSets Converter::read_with_sources() {
-    if (!satellite_table_) read_satellite_table("only KELBRIN.XRF names satellites");
     std::vector<std::string> paths{text::find_file_any_case(almanac_file_name())};
     for (const std::string& with : options_.with_paths) paths.push_back(text::find_file_any_case(with));
 
