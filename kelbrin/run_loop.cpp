@@ -76,9 +76,7 @@ bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
     } else {
         // As in an almanac run: no set in GPS.TLE, the refusal in red,
         // status 1; the OMM file still carries the set.
-        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
-                                 "no element set written ...",
-                                 s.identity.catalogue_number, s.name.c_str(), tle::highest_alpha5_catalogue_number));
+        refuse(convert::beyond_alpha5_refusal(s.identity.catalogue_number, s.name));
         console::set_text_colour(console::white);
     }
     if (options_.omm_name) omm_sets_.push_back(s.outcome.set);
@@ -133,40 +131,19 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     // Who the satellite is: its KELBRIN.XRF entry, else the satellite
     // table's identity, else its PRN.
     satellites::FoundIdentity found = record_identity(values.prn, conversion.instant, svn);
-    const satellites::SatelliteXref* entry = found.xref;
-    std::optional<satellites::SatelliteIdentity> identity;
-    if (found.from == satellites::FoundIdentity::From::table) identity = found.identity;
-    // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
-    // checked in lines that carry the PRN instead.
-    bool catalogue_fits = !identity || identity->catalogue_number <= tle::highest_alpha5_catalogue_number;
-    tle::ElementSet plain = conversion.set;
-    if (entry) satellites::identify_by_xref(plain, *entry);
-    else if (identity && catalogue_fits) satellites::identify(plain, *identity);
-    convert::AlmanacLines lines = convert::almanac_lines(values, conversion, plain, options_.fit, record_name);
-    if (lines.fit) fit_run_.add(values.prn, *lines.fit);
-    if (lines.refusal) {
-        refuse(*lines.refusal);
+    convert::IdentifiedAlmanacSet set = convert::identified_almanac_set(values, conversion, found, options_.fit, record_name);
+    if (set.lines.fit) fit_run_.add(values.prn, *set.lines.fit);
+    if (set.lines.refusal) {
+        refuse(*set.lines.refusal);
         return ValuesOutcome::refused;
     }
-    element_lines_ = std::move(lines.lines);
-    if (options_.omm_name) {
-        // The OMM message carries the identity even beyond Alpha-5, and its
-        // epoch is the set's instant itself, to the microsecond; the TLE's
-        // epoch day keeps its own correction to UTC.
-        tle::ElementSet message = lines.set;
-        if (!entry && identity) satellites::identify(message, *identity);
-        time_scale::TleEpoch exact = time_scale::tle_epoch_of(conversion.instant - static_cast<time_scale::Instant>(std::llround(conversion.gps_utc_offset)));
-        message.epoch_year = static_cast<int>(exact.year);
-        message.epoch_day = exact.epoch_day;
-        omm_sets_.push_back(std::move(message));
-    }
-    if (!catalogue_fits) {
-        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
-                                 "no element set written ...",
-                                 identity->catalogue_number, record_name.c_str(), tle::highest_alpha5_catalogue_number));
+    element_lines_ = std::move(set.lines.lines);
+    if (options_.omm_name) omm_sets_.push_back(std::move(set.message));
+    if (set.beyond_alpha5) {
+        refuse(*set.beyond_alpha5);
         return ValuesOutcome::refused;
     }
-    if (identity) ++sets_identified_;
+    if (found.from == satellites::FoundIdentity::From::table) ++sets_identified_;
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_, options_.full_week);
