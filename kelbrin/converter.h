@@ -61,8 +61,6 @@ public:
     static const SourceForm yuma_form;
     // The form whose head this is; nothing for a YUMA almanac (or no almanac).
     static const SourceForm* form_of_head(std::string_view head);
-    // False for what cannot be a YUMA almanac: binary bytes, a PDF.
-    static bool plausibly_yuma(std::string_view head);
     // The form of an opened input by the head of its text, a gzip stream
     // decompressed first; the head (two lines, or up to 4096 raw bytes of
     // what may be a u-blox log) into `head`.

@@ -5,6 +5,7 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/source_head.h"
 #include "convert/almanac_set.h"
 #include "kelbrin/epoch_report.h"
 #include "kelbrin/source_report.h"
@@ -85,7 +86,7 @@ bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
 
 void Converter::end_of_source(std::string_view summary_name, bool almanac_reports, bool any_record,
                               const std::optional<std::string>& note) {
-    if (!any_record && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
+    if (!any_record && !convert::plausibly_yuma(almanac_head_)) show_not_an_almanac();
     else show_end_of_file_summary(any_record, sets_written_, options_.output_name, summary_name);
     if (almanac_reports) report_identified();
     if (note) {

@@ -4,6 +4,7 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/source_head.h"
 #include "convert/ubx_candidates.h"
 #include "kelbrin/source_report.h"
 #include "rinex/navigation_file.h"
@@ -121,7 +122,7 @@ convert::SourceSets Converter::read_with_sources() {
             sources[i].ephemeris_sets = convert::rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
             continue;
         }
-        if (form || !plausibly_yuma(head)) {
+        if (form || !convert::plausibly_yuma(head)) {
             std::string what = form ? "a " + std::string(form->name) : "no almanac or navigation file";
             console::bell();
             console::set_text_colour(console::red);
