@@ -10,12 +10,8 @@
 #include "kelbrin/epoch_report.h"
 #include "kelbrin/source_report.h"
 #include "convert/record_conversion.h"
-#include "text/number_text.h"
-#include "tle/catalogue_number.h"
-#include "yuma/scanner.h"
 
 #include <cerrno>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <variant>
