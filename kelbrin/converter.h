@@ -170,6 +170,9 @@ private:
     // read or is refused gives one yellow line, which `consequence` ends,
     // and the run goes on without it.
     void read_satellite_table(const char* consequence);
+    // Reads it as the form needs it: a form of broadcast ephemerides (or
+    // several sources) whatever the options, an almanac with --identify.
+    void read_table_for(const SourceForm* form, bool several_sources);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;

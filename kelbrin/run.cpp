@@ -54,6 +54,8 @@ void Converter::run(int argc, char** argv) {
     settle_week();
     refuse_output_onto_input();
     open_almanac();
+    // A file named at the week prompt is told only now.
+    read_table_for(almanac_form_, false);
     write_source(almanac_form_ ? *almanac_form_ : yuma_form);
 }
 
@@ -85,14 +87,7 @@ void Converter::start_up(int argc, char** argv) {
     int xref_error = 0, offset_error = 0;
     satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
-    // The satellite table, once: every source of broadcast ephemerides
-    // (several sources too) names its satellites by it, an almanac only
-    // with --identify. (A file named at the week prompt is told later: its
-    // reader reads the table then, if it must and the start-up did not.)
-    const char* without_table = !one_form ? only_xref_names
-                                : almanac_form_ ? almanac_form_->without_table : nullptr;
-    if (without_table) read_satellite_table(without_table);
-    else if (options_.identify) read_satellite_table("the sets keep their PRN");
+    read_table_for(almanac_form_, !one_form);
     if (!dates_own_records) {
         time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
         if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
@@ -104,6 +99,15 @@ void Converter::start_up(int argc, char** argv) {
     check_output_writable();
     console::drain_keys();
     if (one_form) run_form_at(SourceForm::Stage::first);
+}
+
+// The satellite table, once in the run: every source of broadcast
+// ephemerides (several sources too) names its satellites by it, an
+// almanac only with --identify.
+void Converter::read_table_for(const SourceForm* form, bool several_sources) {
+    const char* without_table = several_sources ? only_xref_names : form ? form->without_table : nullptr;
+    if (without_table) read_satellite_table(without_table);
+    else if (options_.identify) read_satellite_table("the sets keep their PRN");
 }
 
 void Converter::check_clock_year() {

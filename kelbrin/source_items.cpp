@@ -41,10 +41,6 @@ rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader
 }
 
 convert::SourceSets Converter::read_rinex() {
-    // The satellite table names every system's satellites, with or without
-    // --identify; without it only KELBRIN.XRF names GPS satellites. The
-    // start-up has read it, unless the file was named at the week prompt.
-    read_satellite_table(only_xref_names);
     if (file_week_ != -1 || options_.full_week) {
         console::set_text_colour(console::yellow);
         console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");
@@ -80,7 +76,6 @@ convert::SourceSets Converter::read_log() {
     console::set_text_colour(console::light_cyan);
     console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
 
-    read_satellite_table(only_xref_names);  // read by the start-up, unless named at the week prompt
     convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
