@@ -545,13 +545,24 @@ std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const 
     return complete;
 }
 
-std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(int gps_minus_utc_s) const {
+std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(
+    int gps_minus_utc_s, std::optional<int> reference_full_week) const {
     std::vector<gnss::GlonassEphemeris> dated;
-    if (!glonass_date_) return dated;
+    if (!glonass_date_ && !reference_full_week) return dated;
     for (const GlonassFrameEphemeris& e : glonass_ephemerides_) {
         gnss::GlonassEphemeris r = e.record;
-        r.reference_gps_seconds = glonass_gps_seconds(glonass_date_->four_year_interval, e.day_in_four_years,
-                                                      e.tb_minutes, gps_minus_utc_s);
+        int interval = glonass_date_ ? glonass_date_->four_year_interval
+                                     : four_year_interval_near(e.day_in_four_years, *reference_full_week);
+        r.reference_gps_seconds = glonass_gps_seconds(interval, e.day_in_four_years, e.tb_minutes, gps_minus_utc_s);
+        // tk lies in the same Moscow day as tb; the UTC week begins on a
+        // Sunday, as 1980-01-06 was.
+        double frame_utc_s = glonass_gps_seconds(interval, e.day_in_four_years, 0, 0) + e.tk_seconds;
+        r.message_frame_utc_week_s =
+            frame_utc_s - std::floor(frame_utc_s / orbit::seconds_per_gps_week) * orbit::seconds_per_gps_week;
+        auto almanac = glonass_almanac_.find(r.slot);
+        if (glonass_date_ && almanac != glonass_almanac_.end())
+            r.flags.almanac_healthy =
+                glonass_almanac(almanac->second.first, almanac->second.second, *glonass_date_).healthy;
         dated.push_back(r);
     }
     return dated;

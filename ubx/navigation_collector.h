@@ -106,11 +106,14 @@ public:
     // ephemeris (strings 1-4 of one frame), dated by string 5's four-year
     // interval, tb turned to the GPS scale with GPS - UTC as given; and the
     // newest almanac of each slot (a pair of strings 6-15), dated by string
-    // 5. Nothing is dated before a string 5 came. A slot whose almanac came
+    // 5. Nothing is dated before a string 5 came, except that an ephemeris
+    // takes, when a reference_full_week is given, the four-year interval
+    // that puts its day NT nearest that week. A slot whose almanac came
     // only in an MGA-GLO-ALM has that one, its four-year interval string
     // 5's, else the one that puts its day nearest reference_full_week (none
     // given: left out).
-    std::vector<gnss::GlonassEphemeris> glonass_ephemerides(int gps_minus_utc_s) const;
+    std::vector<gnss::GlonassEphemeris> glonass_ephemerides(int gps_minus_utc_s,
+                                                            std::optional<int> reference_full_week = std::nullopt) const;
     std::vector<gnss::GlonassAlmanac> glonass_almanacs(std::optional<int> reference_full_week = std::nullopt) const;
 
     // What the stream held that was passed over or refused: one line each,
