@@ -351,8 +351,7 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
         return;
     }
     if (subframe->subframe == 4 || subframe->subframe == 5) {
-        if (auto time = d1_almanac_time(*subframe)) beidou_almanac_time_ = time;
-        if (auto a = d1_almanac(*subframe)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
+        take_beidou_almanac_page(*subframe, false);
         return;
     }
     if (subframe->subframe < 1 || subframe->subframe > 3) return;
@@ -360,6 +359,14 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
     s[static_cast<std::size_t>(subframe->subframe - 1)] = *subframe;
     if (!s[0] || !s[1] || !s[2]) return;
     if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
+}
+
+// An almanac page of D1 subframes 4 and 5: an almanac, the almanac's week,
+// or the health of the almanacs.
+void NavigationCollector::take_beidou_almanac_page(const D1Subframe& subframe, bool d2) {
+    if (auto time = d1_almanac_time(subframe, d2)) beidou_almanac_time_ = time;
+    if (auto a = d1_almanac(subframe, d2)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
+    for (auto [prn, health] : d1_almanac_health(subframe, d2)) beidou_almanac_health_[prn] = health;
 }
 
 // The pages of D2 subframe 1 are kept by page number; page 10 completes a
@@ -644,6 +651,8 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int referenc
                 std::optional<int> week = stored.own_week ? std::optional(a.week) : std::nullopt;
                 if (!week && beidou_almanac_time_) week = beidou_almanac_time_->week_8bit;
                 a.week = week ? widened(*week, 256, beidou_reference) : beidou_reference;
+                auto health = beidou_almanac_health_.find(a.prn);
+                if (!stored.own_week && health != beidou_almanac_health_.end()) a.health = health->second;
             }
             all.push_back(a);
         }

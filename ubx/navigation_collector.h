@@ -93,12 +93,13 @@ public:
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
 
     // The Galileo almanacs (I/NAV word types 7-10), BeiDou ones (D1
-    // subframe 4 and 5 pages) and QZSS ones (LNAV pages of data ID 3), the
+    // subframe 4 and 5 pages; their health that of the health pages, 0
+    // until one came) and QZSS ones (LNAV pages of data ID 3), the
     // newest of each satellite, ready for the broadcast conversion
     // (orbit/broadcast_ephemeris.h): each an almanac ephemeris whose week is
     // widened near reference_full_week: Galileo's 2-bit WNa as a GST week
-    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of subframe
-    // 5 page 8 as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
+    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of
+    // subframe 5 page 8 as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
     // reference's week. Ordered by system (Galileo, BeiDou, QZSS) and PRN.
     std::vector<gnss::KeplerianEphemeris> almanacs(int reference_full_week) const;
 
@@ -153,6 +154,7 @@ private:
     void keep(const gnss::KeplerianEphemeris& e);
     void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
     void take_beidou_d2(const D1Subframe& subframe, int prn);
+    void take_beidou_almanac_page(const D1Subframe& subframe, bool d2);
     void take_assistance(const Frame& frame);
     void take_mga_keplerian(const Frame& frame);
 
@@ -189,6 +191,7 @@ private:
     };
     std::map<std::pair<char, int>, StoredAlmanac> almanacs_;
     std::optional<D1AlmanacTime> beidou_almanac_time_;
+    std::map<int, int> beidou_almanac_health_;  // by PRN, from the health pages
     std::optional<LnavAlmanacTime> qzss_almanac_time_;  // of the QZSS page of SV ID 51
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;
