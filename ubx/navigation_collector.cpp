@@ -361,8 +361,8 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
     if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
 }
 
-// An almanac page of D1 subframes 4 and 5: an almanac, the almanac's week,
-// or the health of the almanacs.
+// An almanac page of D1 subframes 4 and 5 or of D2 subframe 5: an almanac,
+// the almanac's week, or the health of the almanacs.
 void NavigationCollector::take_beidou_almanac_page(const D1Subframe& subframe, bool d2) {
     if (auto time = d1_almanac_time(subframe, d2)) beidou_almanac_time_ = time;
     if (auto a = d1_almanac(subframe, d2)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
@@ -371,7 +371,12 @@ void NavigationCollector::take_beidou_almanac_page(const D1Subframe& subframe, b
 
 // The pages of D2 subframe 1 are kept by page number; page 10 completes a
 // pass when the nine before it are of the same one (d2_ephemeris checks).
+// Subframe 5 carries the almanac pages.
 void NavigationCollector::take_beidou_d2(const D1Subframe& subframe, int prn) {
+    if (subframe.subframe == 5) {
+        take_beidou_almanac_page(subframe, true);
+        return;
+    }
     int page = d2_page_number(subframe);
     if (subframe.subframe != 1 || page < 1 || page > 10) return;
     auto& pages = beidou_d2_[prn];

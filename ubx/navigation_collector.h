@@ -93,13 +93,13 @@ public:
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
 
     // The Galileo almanacs (I/NAV word types 7-10), BeiDou ones (D1
-    // subframe 4 and 5 pages; their health that of the health pages, 0
-    // until one came) and QZSS ones (LNAV pages of data ID 3), the
+    // subframe 4 and 5 pages, D2 subframe 5 pages; their health that of the
+    // health pages, 0 until one came) and QZSS ones (LNAV pages of data ID 3), the
     // newest of each satellite, ready for the broadcast conversion
     // (orbit/broadcast_ephemeris.h): each an almanac ephemeris whose week is
     // widened near reference_full_week: Galileo's 2-bit WNa as a GST week
-    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of
-    // subframe 5 page 8 as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
+    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of D1
+    // subframe 5 page 8 (D2's page 36) as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
     // reference's week. Ordered by system (Galileo, BeiDou, QZSS) and PRN.
     std::vector<gnss::KeplerianEphemeris> almanacs(int reference_full_week) const;
 

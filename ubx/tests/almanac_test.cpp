@@ -355,6 +355,7 @@ TEST(BeidouAlmanac, HealthPagesAndTheD2Pages) {
         int health_7, health_8;  // the pages laid out as D1's pages 7 and 8
     } cases[] = {
         {"D1", 19, {{4, 3, &geo}, {5, 5, &meo}}, 7, 8},
+        {"D2", 1, {{5, 39, &geo}, {5, 99, &meo}, {5, 3, &meo}, {4, 3, &geo}, {5, 61, &meo}, {5, 101, &meo}}, 35, 36},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
