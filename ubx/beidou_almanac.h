@@ -38,7 +38,7 @@ std::optional<D1AlmanacTime> d1_almanac_time(const D1Subframe& subframe, bool d2
 // Subframe 5 pages 7 and 8: the 9-bit health Hea_i of the almanac of each
 // PRN they list (1-19, 20-30), as (PRN, health); 0 is a healthy satellite,
 // the highest bit a clock that is not, the other bits signals and message
-// (section 5.2.4.17). Empty for any other page.
+// (section 5.2.4, satellite health information). Empty for any other page.
 std::vector<std::pair<int, int>> d1_almanac_health(const D1Subframe& subframe, bool d2 = false);
 
 } // namespace ubx
