@@ -1,5 +1,5 @@
-// The flags of a GLONASS FDMA record's last line (RINEX 3.05 and 4.00,
-// table A11), each written as one number: the status flags (bits 0-1 P,
+// The flags of a GLONASS FDMA record's last line (RINEX 3.05 and 4.00, the
+// GLONASS table of their appendix), each written as one number: the status flags (bits 0-1 P,
 // 2-3 P1, 4 P2, 5 P3, 6 P4, 7-8 M) and the health flags (bit 0 the
 // almanac's C_n, bit 1 set when bit 0 is known, bit 2 ln).
 #pragma once

@@ -4,8 +4,8 @@
 // tables A5, A8, A11, A14): a header of three lines, then for each
 // ephemeris a "> EPH" line, the clock line and seven orbit lines of four
 // values in D19.12 form (written with "e"); GLONASS FDMA state vectors as
-// "> EPH R.. FDMA" records of the clock line and four orbit lines (table
-// A11).
+// "> EPH R.. FDMA" records of the clock line and four orbit lines (the
+// GLONASS FDMA table of the format's appendix).
 #pragma once
 
 #include "gnss/glonass_records.h"
