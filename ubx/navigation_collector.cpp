@@ -421,6 +421,7 @@ void NavigationCollector::take_assistance(const Frame& frame) {
         }
         aid_almanac_replies_.insert(a->sv_id);
         if (!a->page) return;
+        aid_almanac_held_ = true;
         almanac_[a->sv_id] = *a->page;
         almanac_week_[a->sv_id] = {a->week, 1024};
     } else if (frame.message_class == class_aid && frame.message_id == id_aid_eph) {

@@ -64,9 +64,12 @@ public:
     // 20.3.3.5.1).
     static constexpr int gps_almanac_page_count = 34;
     int gps_almanac_pages() const { return static_cast<int>(almanac_pages_heard_.size()); }
-    // Complete: every page heard, or an AID-ALM reply for each of the 32 SVs.
+    // Complete: every page heard, or an AID-ALM reply for each of the 32
+    // SVs with an almanac in at least one of them (a receiver that holds no
+    // almanac answers every poll without one).
     bool gps_almanac_complete() const {
-        return gps_almanac_pages() == gps_almanac_page_count || aid_almanac_replies_.size() == 32;
+        return gps_almanac_pages() == gps_almanac_page_count ||
+               (aid_almanac_replies_.size() == 32 && aid_almanac_held_);
     }
 
     // The newest GPS time seen: from the navigation solution (full week),
@@ -178,6 +181,7 @@ private:
     std::optional<LnavAlmanacTime> almanac_time_;
     std::map<int, std::pair<int, int>> almanac_week_;  // by SV ID: week and its rollover, from AID-ALM or MGA
     std::set<int> aid_almanac_replies_;
+    bool aid_almanac_held_ = false;  // an AID-ALM reply carried an almanac
     std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // GPS, Galileo, BeiDou, QZSS, without their week
     std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
