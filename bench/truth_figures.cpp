@@ -33,18 +33,14 @@
 // none asked (the first window), or SGP4/SDP4 refused it. Distances are
 // Earth-fixed: each set's TEME position turned by the sidereal angle of its
 // UTC instant.
+#include "convert/precise_fit.h"
 #include "orbit/almanac_track.h"
-#include "orbit/fit.h"
-#include "orbit/frames.h"
-#include "orbit/osculating_elements.h"
-#include "orbit/sgp4.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
 #include "tle/element_set.h"
 #include "tle/read.h"
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -58,7 +54,8 @@
 namespace {
 
 using Satellite = std::pair<char, int>;  // SP3 letter and number
-using Samples = std::map<double, std::array<double, 3>>;  // GPS seconds to Earth-fixed km
+using Samples = convert::EcefSamples;
+
 
 // Which samples of a window count for a satellite.
 enum class Scope {
@@ -115,74 +112,6 @@ std::string label(const Satellite& s) {
     char text[8];
     std::snprintf(text, sizeof text, "%c%02d", s.first, s.second);
     return text;
-}
-
-// The element set's Earth-fixed position (km) at a GPS time.
-std::optional<std::array<double, 3>> set_ecef_km(const orbit::Sgp4& propagator, double epoch_utc, double gps_seconds,
-                                                 double gps_utc) {
-    double utc = gps_seconds - gps_utc;
-    auto result = propagator.at((utc - epoch_utc) / 60);
-    if (result.error != orbit::Sgp4Error::none) return std::nullopt;
-    return orbit::ecef_from_teme(result.teme.position_km,
-                                 orbit::gmst_rad(orbit::julian_date_of_gps_epoch + utc / 86400));
-}
-
-// rms distance (km) of the set from the samples; nullopt when there are
-// none or the propagator refuses a time.
-std::optional<double> rms_km(const tle::ElementSet& elements, const Samples& samples, double gps_utc) {
-    orbit::Sgp4 propagator(elements);
-    double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(elements);
-    double squares = 0;
-    for (const auto& [t, p] : samples) {
-        auto position = set_ecef_km(propagator, epoch_utc, t, gps_utc);
-        if (!position) return std::nullopt;
-        double d = std::hypot((*position)[0] - p[0], (*position)[1] - p[1], (*position)[2] - p[2]);
-        squares += d * d;
-    }
-    if (samples.empty()) return std::nullopt;
-    return std::sqrt(squares / static_cast<double>(samples.size()));
-}
-
-// Epoch year and day of a UTC instant (seconds since 1980-01-06).
-void set_epoch(tle::ElementSet& elements, double utc_seconds) {
-    using namespace std::chrono;
-    double days = std::floor(utc_seconds / 86400);
-    sys_days day = sys_days(1980y / January / 6) + std::chrono::days(static_cast<long>(days));
-    year_month_day date(day);
-    sys_days january_1 = date.year() / January / 1;
-    elements.epoch_year = static_cast<int>(date.year());
-    elements.epoch_day = (day - january_1).count() + 1 + (utc_seconds - days * 86400) / 86400;
-}
-
-// The model's limit: mean elements fitted straight to the samples, the
-// epoch at the last one, started from the osculating orbit there (velocity
-// from the last two samples).
-std::optional<tle::ElementSet> limit_set(const Samples& samples, double gps_utc) {
-    if (samples.size() < 2) return std::nullopt;
-    auto end = std::prev(samples.end());
-    auto before = std::prev(end);
-    tle::ElementSet base;
-    base.catalogue_number = 99999;
-    set_epoch(base, end->first - gps_utc);
-    double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(base);
-    auto teme = [&](const std::pair<const double, std::array<double, 3>>& s) {
-        std::array<double, 3> m{s.second[0] * 1000, s.second[1] * 1000, s.second[2] * 1000};
-        return orbit::track_point(m, s.first, gps_utc, epoch_utc);
-    };
-    // One-sided difference over the last step, moved to the end by the
-    // acceleration of the two-body orbit: good enough for a start.
-    auto p1 = teme(*before), p2 = teme(*end);
-    double dt = (p2.minutes_since_epoch - p1.minutes_since_epoch) * 60;
-    std::array<double, 3> velocity{};
-    double r = std::hypot(p2.teme_km[0], p2.teme_km[1], p2.teme_km[2]);
-    for (int c = 0; c < 3; ++c)
-        velocity[c] = (p2.teme_km[c] - p1.teme_km[c]) / dt - 398600.8 * p2.teme_km[c] / (r * r * r) * dt / 2;
-    tle::ElementSet start = orbit::osculating_elements(base, p2.teme_km, velocity);
-    orbit::AlmanacTrack track;
-    for (const auto& sample : samples) track.points.push_back(teme(sample));
-    orbit::FitResult fit = orbit::fit_mean_elements(start, track);
-    if (fit.outcome == orbit::FitOutcome::refused) return std::nullopt;
-    return fit.elements;
 }
 
 } // namespace
@@ -263,10 +192,10 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < windows.size(); ++k) {
             Samples in = window_samples(samples, windows[k], own);
             if (in.empty()) continue;
-            auto set_rms = rms_km(set->second, in, gps_utc);
+            auto set_rms = convert::ecef_rms_km(set->second, in, gps_utc);
             std::optional<double> limit_rms;
-            auto limit = limit_set(in, gps_utc);
-            if (limit) limit_rms = rms_km(*limit, in, gps_utc);
+            auto limit = convert::limit_set(in, gps_utc);
+            if (limit) limit_rms = convert::ecef_rms_km(*limit, in, gps_utc);
             if (k == 0) first_limit = limit;
             // A whole window after the first: the same forecast with perfect
             // data, the first window's limit set here. A part of a window: the
@@ -274,10 +203,10 @@ int main(int argc, char** argv) {
             std::optional<double> truth_forecast_rms;
             if (windows[k].scope != Scope::all && limit) {
                 Window whole{windows[k].from, windows[k].to};
-                truth_forecast_rms = rms_km(*limit, window_samples(samples, whole, own), gps_utc);
+                truth_forecast_rms = convert::ecef_rms_km(*limit, window_samples(samples, whole, own), gps_utc);
             }
             else if (k > 0 && first_limit)
-                truth_forecast_rms = rms_km(*first_limit, in, gps_utc);
+                truth_forecast_rms = convert::ecef_rms_km(*first_limit, in, gps_utc);
             auto figure = [](std::optional<double> v) {
                 return v ? (std::ostringstream() << std::fixed << *v).str() : std::string("-");
             };

@@ -42,9 +42,7 @@ bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out) {
     return std::any_of(left_out.begin(), left_out.end(), [](const rinex::LeftOutEphemeris& e) { return e.value_fault; });
 }
 
-namespace {
-
-RinexSummary rinex_summary(const std::vector<SatelliteSet>& sets, const rinex::NavigationFile& file) {
+RinexSummary fits_summary(const std::vector<SatelliteSet>& sets) {
     RinexSummary summary;
     for (char system : std::string_view("GRECJI")) {
         std::vector<const SatelliteSet*> written;
@@ -72,10 +70,17 @@ RinexSummary rinex_summary(const std::vector<SatelliteSet>& sets, const rinex::N
         }
         summary.systems.push_back(fits);
     }
-    // SBAS records carry no orbit for an element set: counted only.
-    if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) summary.sbas_records = sbas->second;
     for (const SatelliteSet& s : sets)
         if (!s.fitted()) summary.left_out.push_back({s.name, s.outcome.why});
+    return summary;
+}
+
+namespace {
+
+RinexSummary rinex_summary(const std::vector<SatelliteSet>& sets, const rinex::NavigationFile& file) {
+    RinexSummary summary = fits_summary(sets);
+    // SBAS records carry no orbit for an element set: counted only.
+    if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) summary.sbas_records = sbas->second;
     return summary;
 }
 

@@ -43,6 +43,7 @@ struct SystemFits {
     std::string worst_name;
 };
 struct RinexSummary {
+    std::string fitted_to = "broadcast orbit";  // what the rms is measured against
     std::vector<SystemFits> systems;  // GPS, GLONASS, Galileo, BeiDou, QZSS, NavIC: those the file holds
     std::optional<int> sbas_records;
     std::vector<LeftOutSet> left_out;
@@ -119,6 +120,10 @@ NavigationRead check_navigation(rinex::NavigationFile& file);
 
 // True when an ephemeris was left out for its own values (the run's status becomes 1).
 bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out);
+
+// Per system the satellites, the sets written and their rms; the
+// satellites without a set.
+RinexSummary fits_summary(const std::vector<SatelliteSet>& sets);
 
 // Each satellite's fitted set, and the summary.
 SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::LeapSecondTable& leap_seconds,

@@ -116,6 +116,7 @@ private:
     convert::SourceSets read_almanac();
     convert::SourceSets read_rinex();
     convert::SourceSets read_log();
+    convert::SourceSets read_precise_orbit();
     // Several sources in one run (--with): each satellite's set from its
     // most accurate source.
     convert::SourceSets read_with_sources();

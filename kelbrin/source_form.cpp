@@ -6,6 +6,7 @@
 #include "convert/source_head.h"
 #include "rinex/navigation_file.h"
 #include "sem/sem_text.h"
+#include "sp3/precise_orbit.h"
 #include "text/compressed_text.h"
 #include "ubx/log_form.h"
 
@@ -20,6 +21,8 @@ const Converter::SourceForm Converter::source_forms[] = {
     {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::read_almanac<convert::sem_source>, nullptr,
      SourceForm::Stage::after_week},
     {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::read_rinex,
+     only_xref_names, SourceForm::Stage::first},
+    {"SP3 precise orbit file", "SP3 file", sp3::looks_like_precise_orbit, &Converter::read_precise_orbit,
      only_xref_names, SourceForm::Stage::first},
     {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::read_log, only_xref_names,
      SourceForm::Stage::after_side_files},

@@ -5,15 +5,20 @@
 
 #include "console/console.h"
 #include "convert/source_head.h"
+#include "convert/sp3_sets.h"
 #include "convert/ubx_candidates.h"
 #include "kelbrin/source_report.h"
 #include "rinex/navigation_file.h"
+#include "sp3/precise_orbit.h"
 #include "text/dos_text.h"
 #include "text/number_text.h"
+#include "time/time_scales.h"
 #include "ubx/navigation_collector.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,6 +55,46 @@ convert::SourceSets Converter::read_rinex() {
     show_navigation_read(read, almanac_name_);
     if (show_left_out(read.left_out, LeftOutLines::rinex)) refused_any_ = true;
     return convert::rinex_sets(file, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
+}
+
+namespace {
+
+// "2020-06-25 00:00:00" of GPS seconds since 1980-01-06.
+std::string gps_date_text(double gps_seconds) {
+    time_scale::Calendar c = time_scale::calendar_of(time_scale::gps_epoch_instant + std::llround(gps_seconds));
+    return text::format_text("%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(c.year), c.month, c.day,
+                             c.hour, c.minute, c.second);
+}
+
+} // namespace
+
+convert::SourceSets Converter::read_precise_orbit() {
+    if (file_week_ != -1 || options_.full_week) {
+        console::set_text_colour(console::yellow);
+        console::console_write("\r\nAn SP3 file dates its own records: the week given beside it is ignored.\r\n");
+    }
+    auto read = sp3::read_precise_orbit(almanac_, almanac_name_);
+    if (auto* why = std::get_if<std::string>(&read)) {
+        console::bell();
+        console::set_text_colour(console::red);
+        console::console_printf("\r\n\r\n      Could not read < %s >", text::shown_bytes(*why).c_str());
+        end_after_key_wait();
+    }
+    const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
+    std::set<std::pair<char, int>> satellites;
+    for (const sp3::PrecisePosition& p : file.positions) satellites.insert({p.system, p.prn});
+    console::set_text_colour(console::light_cyan);
+    console::console_printf("\r\nSP3-%c precise orbit file %s: %zu satellites, %d epochs", file.version,
+                            almanac_name_.c_str(), satellites.size(), file.epochs);
+    if (!file.positions.empty())
+        console::console_printf(" from %s to %s GPS", gps_date_text(file.positions.front().gps_seconds).c_str(),
+                                gps_date_text(file.positions.back().gps_seconds).c_str());
+    console::console_write("\r\n");
+    if (file.positions_without_value > 0) {
+        console::set_text_colour(console::yellow);
+        console::console_printf("  %d position(s) without a value passed over\r\n", file.positions_without_value);
+    }
+    return convert::sp3_sets(file, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
 }
 
 convert::SourceSets Converter::read_log() {

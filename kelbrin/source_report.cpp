@@ -71,9 +71,10 @@ void show_rinex_summary(const convert::RinexSummary& summary) {
             console::console_printf("\r\n%s: no set of %d satellite(s)", label.c_str(), fits.satellites);
             continue;
         }
-        console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the broadcast orbit median %.3f km, "
+        console::console_printf("\r\n%s: %zu of %d satellites fitted, rms against the %s median %.3f km, "
                                 "worst %.3f km (%s)",
-                                label.c_str(), fits.written, fits.satellites, fits.median_rms_km, fits.worst_rms_km,
+                                label.c_str(), fits.written, fits.satellites, summary.fitted_to.c_str(),
+                                fits.median_rms_km, fits.worst_rms_km,
                                 fits.worst_name.c_str());
     }
     if (summary.sbas_records) {

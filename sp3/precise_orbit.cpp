@@ -2,6 +2,7 @@
 
 #include "rinex/columns.h"
 #include "text/compressed_text.h"
+#include "text/line_reader.h"
 
 #include <charconv>
 #include <chrono>
@@ -88,11 +89,26 @@ std::variant<PrecisePosition, std::string> position_line(std::string_view line) 
 
 } // namespace
 
+namespace {
+
+bool is_header_line(std::string_view line) {
+    return line.size() >= 3 && line[0] == '#' && std::string_view("abcd").find(line[1]) != std::string_view::npos &&
+           (line[2] == 'P' || line[2] == 'V');
+}
+
+} // namespace
+
+bool looks_like_precise_orbit(std::string_view head) {
+    std::size_t end = head.find('\n');
+    if (end == std::string_view::npos) return false;
+    std::string_view first = head.substr(0, end);
+    if (first.ends_with('\r')) first.remove_suffix(1);
+    return is_header_line(first) && head.substr(end + 1).starts_with("##");
+}
+
 std::variant<PreciseOrbitFile, std::string> parse_precise_orbit(const std::vector<std::string>& lines) {
     PreciseOrbitFile file;
-    if (lines.empty() || lines[0].size() < 3 || lines[0][0] != '#' ||
-        std::string_view("abcd").find(lines[0][1]) == std::string_view::npos ||
-        (lines[0][2] != 'P' && lines[0][2] != 'V'))
+    if (lines.empty() || !is_header_line(lines[0]))
         return at_line(1, "not an SP3 header (\"#a\", \"#b\", \"#c\" or \"#d\" and \"P\" or \"V\")");
     file.version = lines[0][1];
     file.time_system = "GPS";
@@ -146,6 +162,16 @@ std::variant<PreciseOrbitFile, std::string> parse_precise_orbit(const std::vecto
         }
         return at_line(number, "not a line of an SP3 file");
     }
+    return file;
+}
+
+std::variant<PreciseOrbitFile, std::string> read_precise_orbit(text::LineReader& reader, const std::string& name) {
+    std::vector<std::string> lines;
+    for (text::LineReader::Next next = reader.next(); next != text::LineReader::Next::end; next = reader.next())
+        lines.emplace_back(next == text::LineReader::Next::line ? reader.line() : std::string_view());
+    if (reader.error_number() != 0) return "cannot read " + name + ": " + reader.error_text();
+    auto file = parse_precise_orbit(lines);
+    if (auto* why = std::get_if<std::string>(&file)) return name + ": " + *why;
     return file;
 }
 

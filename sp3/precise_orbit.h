@@ -7,8 +7,11 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
+
+namespace text { class LineReader; }
 
 namespace sp3 {
 
@@ -33,6 +36,14 @@ struct PreciseOrbitFile {
 // cannot be put on the GPS scale (UTC, GLONASS time), an epoch or position
 // line whose fields are no numbers, a position before the first epoch.
 std::variant<PreciseOrbitFile, std::string> parse_precise_orbit(const std::vector<std::string>& lines);
+
+// The head of a text (its first lines) is an SP3 file's: "#a" to "#d" and
+// "P" or "V" opening the first line, "##" the second.
+bool looks_like_precise_orbit(std::string_view head);
+
+// The same for the lines of an opened reader (compressed text already
+// decompressed by it); the reason names the file.
+std::variant<PreciseOrbitFile, std::string> read_precise_orbit(text::LineReader& reader, const std::string& name);
 
 // The same for a file, plain or gzip-compressed; the reason names the file.
 std::variant<PreciseOrbitFile, std::string> read_precise_orbit_file(const std::string& path);

@@ -137,3 +137,22 @@ TEST(PreciseOrbit, RefusesFaultsWithTheirLine) {
 }
 
 } // namespace
+
+TEST(PreciseOrbit, ToldByItsHead) {
+    struct Case {
+        const char* head;
+        bool sp3;
+    };
+    const Case cases[] = {
+        {"#dP2020  6 25  0  0  0.00000000     289 d+D   IGb14 FIT AIUB\n## 2111 345600.00000000", true},
+        {"#aV2015  7 19  0  0  0.00000000     288 DD+AD WGS84 FIT  NGA\r\n## 1854", true},
+        {"#cP2020  6 25\n", false},                  // no "##" line
+        {"#cP2020  6 25", false},                    // one line, unfinished
+        {"#eP2020  6 25\n## 2111", false},           // no such version
+        {"#cX2020  6 25\n## 2111", false},           // neither positions nor velocities
+        {"# gpsd log\n## comment\n$GPGGA", false},  // a log's comment lines
+        {"     3.04           N: GNSS NAV DATA    M: MIXED            RINEX VERSION / TYPE\n", false},
+        {"******** Week 2111 almanac for PRN-01 ********\nID:                         01\n", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(sp3::looks_like_precise_orbit(c.head), c.sp3) << c.head;
+}
