@@ -44,6 +44,13 @@ SourceItem gps_almanac_item(const yuma::AlmanacRecord& record) {
                               text::format_text("\r\nBAD < %s > value in the almanac page of %s ...",
                                                 record_keywords[*bad], name.c_str()));
     item.candidate.name = name;
+    // What refuses a record the conversion cannot date or whose orbit has no
+    // finite mean motion: said in red like any other refused record.
+    item.candidate.bad_sqrt_a = text::format_text("\r\nBAD < %s > value in the almanac page of %s ...",
+                                                  record_keywords[sqrt_a_keyword], name.c_str());
+    item.candidate.bad_week = text::format_text(
+        "\r\nThe almanac of %s is left out: its epoch lies outside the years an element set can date ...",
+        name.c_str());
     item.tally.system = 'G';
     item.tally.from_almanac = true;
     return item;

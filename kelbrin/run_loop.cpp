@@ -115,7 +115,6 @@ Converter::RecordOutcome Converter::convert_candidate(const convert::AlmanacCand
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
     const std::string& refusal = outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week;
-    if (refusal.empty()) return RecordOutcome::refused;
     // Only the epoch (from the week) can still fall outside what an element set holds.
     return refuse(refusal);
 }
