@@ -42,6 +42,19 @@ bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out) {
     return std::any_of(left_out.begin(), left_out.end(), [](const rinex::LeftOutEphemeris& e) { return e.value_fault; });
 }
 
+SourceSets broadcast_sets(const std::vector<SatelliteSet>& sets) {
+    SourceSets result;
+    for (const SatelliteSet& s : sets) {
+        if (!s.fitted()) continue;
+        SourceItem item = SourceItem::of(SourceItem::Kind::broadcast);
+        item.broadcast = s;
+        item.tally.system = s.system;
+        result.items.push_back(std::move(item));
+    }
+    result.almanac_reports = false;
+    return result;
+}
+
 RinexSummary fits_summary(const std::vector<SatelliteSet>& sets) {
     RinexSummary summary;
     for (char system : std::string_view("GRECJI")) {
@@ -89,15 +102,7 @@ RinexSummary rinex_summary(const std::vector<SatelliteSet>& sets, const rinex::N
 SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::LeapSecondTable& leap_seconds,
                       const IdentityLookup& identity, const std::string& unknown_reason) {
     std::vector<SatelliteSet> sets = rinex_element_sets(checked, leap_seconds, identity, unknown_reason);
-    SourceSets result;
-    for (const SatelliteSet& s : sets) {
-        if (!s.fitted()) continue;
-        SourceItem item = SourceItem::of(SourceItem::Kind::broadcast);
-        item.broadcast = s;
-        item.tally.system = s.system;
-        result.items.push_back(std::move(item));
-    }
-    result.almanac_reports = false;
+    SourceSets result = broadcast_sets(sets);
     result.summary = rinex_summary(sets, checked);
     return result;
 }

@@ -83,17 +83,21 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     };
     plan.worst_rms_km = worst_fit_rms_km;
     plan.check_days_around_epoch = true;
-    s.outcome = convert::fit_and_check(plan);
+    take_outcome(s, convert::fit_and_check(plan), satellite);
+}
+
+} // namespace
+
+void take_outcome(SatelliteSet& s, Outcome outcome, const satellites::SatelliteIdentity& satellite) {
+    s.outcome = std::move(outcome);
     if (!s.fitted()) return;
     s.lines = tle::three_lines(s.outcome.set);
     satellites::identify(s.outcome.set, satellite);
     s.identity = satellite;
-    if (!catalogue_fits)
+    if (satellite.catalogue_number > tle::highest_alpha5_catalogue_number)
         s.outcome.why = text::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
                                           satellite.catalogue_number, tle::highest_alpha5_catalogue_number);
 }
-
-} // namespace
 
 bool SatelliteSet::beyond_alpha5() const {
     return fitted() && identity.catalogue_number > tle::highest_alpha5_catalogue_number;

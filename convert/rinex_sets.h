@@ -72,6 +72,11 @@ struct SatelliteSet {
     bool written() const { return fitted() && !beyond_alpha5(); }
 };
 
+// The outcome of a satellite's fit taken: when fitted, its lines, and the
+// satellite's identity in the set (the lines carry the PRN when its
+// catalogue number is beyond Alpha-5, and the outcome says so).
+void take_outcome(SatelliteSet& s, Outcome outcome, const satellites::SatelliteIdentity& satellite);
+
 // "GPS", "GLO", "GAL", "BDS", "QZS", "IRN".
 std::string system_label(char system);
 

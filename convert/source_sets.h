@@ -121,6 +121,9 @@ NavigationRead check_navigation(rinex::NavigationFile& file);
 // True when an ephemeris was left out for its own values (the run's status becomes 1).
 bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out);
 
+// The fitted sets as broadcast items, in their order; no almanac reports.
+SourceSets broadcast_sets(const std::vector<SatelliteSet>& sets);
+
 // Per system the satellites, the sets written and their rms; the
 // satellites without a set.
 RinexSummary fits_summary(const std::vector<SatelliteSet>& sets);

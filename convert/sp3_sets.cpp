@@ -6,7 +6,6 @@
 #include "text/number_text.h"
 #include "time/time_scales.h"
 #include "tle/catalogue_number.h"
-#include "tle/write.h"
 
 #include <cmath>
 #include <map>
@@ -52,14 +51,7 @@ void fit_satellite(SatelliteSet& s, const EcefSamples& samples, const time_scale
     };
     plan.worst_rms_km = worst_fit_rms_km;
     plan.check_days_around_epoch = true;
-    s.outcome = fit_and_check(plan);
-    if (!s.fitted()) return;
-    s.lines = tle::three_lines(s.outcome.set);
-    satellites::identify(s.outcome.set, satellite);
-    s.identity = satellite;
-    if (!catalogue_fits)
-        s.outcome.why = text::format_text("catalogue number %ld is above %ld, which line 1 cannot hold",
-                                          satellite.catalogue_number, tle::highest_alpha5_catalogue_number);
+    take_outcome(s, fit_and_check(plan), satellite);
 }
 
 } // namespace
@@ -114,15 +106,7 @@ std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file
 SourceSets sp3_sets(const sp3::PreciseOrbitFile& file, const time_scale::LeapSecondTable& leap_seconds,
                     const IdentityLookup& identity, const std::string& unknown_reason) {
     std::vector<SatelliteSet> sets = precise_element_sets(file, leap_seconds, identity, unknown_reason);
-    SourceSets result;
-    for (const SatelliteSet& s : sets) {
-        if (!s.fitted()) continue;
-        SourceItem item = SourceItem::of(SourceItem::Kind::broadcast);
-        item.broadcast = s;
-        item.tally.system = s.system;
-        result.items.push_back(std::move(item));
-    }
-    result.almanac_reports = false;
+    SourceSets result = broadcast_sets(sets);
     RinexSummary summary = fits_summary(sets);
     summary.fitted_to = "precise orbit";
     result.summary = std::move(summary);
