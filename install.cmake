@@ -1,12 +1,12 @@
-# Installation and the Debian package: the four programs, their manual pages,
+# Installation and the Debian package: the five programs, their manual pages,
 # the README, the licence and the list of the data sources.
 include(GNUInstallDirs)
 
-install(TARGETS kelbrin wimbrell dostrup oncore_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kelbrin wimbrell dostrup oncore_sim ubx_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog are installed compressed, as Debian keeps
 # them: gzip -9n, so that the bytes do not depend on the build's time or name.
-set(manual_pages kelbrin wimbrell dostrup oncore_sim)
+set(manual_pages kelbrin wimbrell dostrup oncore_sim ubx_sim)
 set(compressed_files)
 foreach(page ${manual_pages})
   set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
@@ -62,8 +62,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "from a u-blox receiver. kelbrin can fit each set to the almanac's own orbit,"
   "name the satellites by the IGS satellite table, write CCSDS OMM, and fit sets"
   "to the broadcast ephemerides of RINEX navigation files and u-blox logs of"
-  "GPS, GLONASS, Galileo, BeiDou, QZSS and NavIC. oncore_sim plays a receiver"
-  "on a pseudo-terminal for tests without hardware.")
+  "GPS, GLONASS, Galileo, BeiDou, QZSS and NavIC. oncore_sim and ubx_sim play"
+  "an Oncore and a u-blox receiver on a pseudo-terminal for tests without"
+  "hardware.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -12,6 +12,7 @@
 #include "files/distinct_files.h"
 #include "files/replace_file.h"
 #include "rinex/navigation_writer.h"
+#include "time/leap_seconds.h"
 #include "text/dos_text.h"
 #include "ubx/navigation_collector.h"
 #include "yuma/almanac_record.h"
@@ -79,9 +80,10 @@ bool write_yuma(const std::string& name, const std::vector<yuma::AlmanacRecord>&
     return done;
 }
 
-std::string counts_by_system(const std::vector<gnss::KeplerianEphemeris>& ephemerides) {
+std::string counts_by_system(const std::vector<gnss::KeplerianEphemeris>& ephemerides, std::size_t glonass) {
     std::map<char, int> counts;
     for (const auto& e : ephemerides) ++counts[e.system];
+    if (glonass > 0) counts['R'] = static_cast<int>(glonass);
     std::string text;
     for (const auto& [system, count] : counts) text += (text.empty() ? "" : ", ") + std::string(1, system) + " " + std::to_string(count);
     return text;
@@ -232,11 +234,19 @@ bool Download::write_files() {
 
     int reference_week = collector_.full_gps_week().value_or(clock_gps_week(std::time(nullptr)));
     std::vector<gnss::KeplerianEphemeris> ephemerides = collector_.ephemerides(reference_week);
-    if (!ephemerides.empty()) {
+    // GLONASS dates its ephemerides in UTC(SU): GPS - UTC of the week.
+    int gps_minus_utc = time_scale::gps_minus_utc_at(
+        time_scale::load_leap_seconds(),
+        time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(reference_week) * time_scale::seconds_per_week);
+    // A download that ends as the last string 4 comes may lack string 5:
+    // the ephemerides are then dated by the week.
+    std::vector<gnss::GlonassEphemeris> glonass = collector_.glonass_ephemerides(gps_minus_utc, reference_week);
+    if (!ephemerides.empty() || !glonass.empty()) {
         std::string name = "NAV" + when + ".RNX";
-        if (!write_whole(name, rinex::navigation_text(ephemerides, "dostrup", std::time(nullptr)))) return false;
-        console::output_printf("Wrote %s (%zu ephemerides: %s)\n", name.c_str(), ephemerides.size(),
-                               counts_by_system(ephemerides).c_str());
+        if (!write_whole(name, rinex::navigation_text(ephemerides, glonass, gps_minus_utc, "dostrup", std::time(nullptr))))
+            return false;
+        console::output_printf("Wrote %s (%zu ephemerides: %s)\n", name.c_str(), ephemerides.size() + glonass.size(),
+                               counts_by_system(ephemerides, glonass.size()).c_str());
     } else {
         console::output_write("No complete ephemeris: no RINEX file.\n");
     }

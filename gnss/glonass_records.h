@@ -7,8 +7,29 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 namespace gnss {
+
+// The flags of strings 1 to 4 that a RINEX record carries beside the
+// orbit (GLONASS ICD, edition 5.1, section 4.4, table 4.5): P1 the interval
+// between adjacent tb, P2 tb odd or even, P3 five or four almanacs in the
+// frame, P4 the ephemeris updated, P the source of the time offsets, M
+// the kind of satellite (0 GLONASS, 1 GLONASS-M), ln the third string's
+// health, FT the accuracy index (15 when not known).
+struct GlonassFrameFlags {
+    int p = 0;
+    int p1 = 0;
+    int p2 = 0;
+    int p3 = 0;
+    int p4 = 0;
+    int m = 0;
+    int ln = 0;
+    int accuracy_index = 15;
+    double group_delay_difference_s = 0;  // delta tau_n, L1 to L2
+    // C^A_n of the slot's almanac, when one was heard with it.
+    std::optional<bool> almanac_healthy;
+};
 
 struct GlonassEphemeris {
     int slot = 0;               // orbital slot, 1..24 (RINEX numbers satellites by it)
@@ -21,6 +42,13 @@ struct GlonassEphemeris {
     std::array<double, 3> acceleration_km_per_s2{};  // lunisolar, held constant
     int health = 0;   // 0 healthy (Bn, or the RINEX health flag)
     int age_days = 0; // En, the age of the data
+    // The clock: t_GLONASS = t_satellite + tau_n - gamma_n (t - tb).
+    double clock_bias_s = 0;           // tau_n
+    double relative_frequency_bias = 0;  // gamma_n
+    // tk, the start of the frame that carried the ephemeris, in seconds of
+    // the UTC week (from Sunday 00:00 UTC).
+    double message_frame_utc_week_s = 0;
+    GlonassFrameFlags flags;
     long line_number = 0;  // of the record in a text file; 0 when not from one
 };
 

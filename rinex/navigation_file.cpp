@@ -3,6 +3,7 @@
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/columns.h"
 #include "rinex/glonass_checks.h"
+#include "rinex/glonass_flags.h"
 #include "text/compressed_text.h"
 
 #include <array>
@@ -398,10 +399,11 @@ private:
         return std::nullopt;
     }
 
-    // A GLONASS record: the epoch (tb in UTC), then X, Y and Z with their
-    // rates and lunisolar accelerations, the health, the frequency channel
-    // and the age of the data; from 3.05 on a fifth line of status flags and
-    // group delays, not looked at.
+    // A GLONASS record: the epoch (tb in UTC) with -tau_n, gamma_n and the
+    // frame time, then X, Y and Z with their rates and lunisolar
+    // accelerations, the health, the frequency channel and the age of the
+    // data; from 3.05 on a fifth line of status flags, the group delay
+    // difference, the accuracy index and the health flags.
     std::optional<std::string> read_glonass(const Record& r, long body_line, int slot, const std::string& kind) {
         constexpr std::size_t orbit_lines = 3;
         std::size_t most_lines = header_.version >= 3.05 ? orbit_lines + 2 : orbit_lines + 1;
@@ -445,6 +447,23 @@ private:
         g.age_days = whole(v[2][3]);
         g.reference_gps_seconds = *epoch + gps_minus_utc_(*epoch);
         g.line_number = body_line;
+        // The clock and the flags are not needed for the orbit: each is
+        // taken when it reads as a number and otherwise left as it is.
+        auto optional_field = [&](std::string_view line, std::size_t from, double& value) {
+            double read = 0;
+            if (read_field(columns(line, from, field_width), read) == Field::value) value = read;
+        };
+        double minus_tau = 0;
+        optional_field(first, layout.first_field, minus_tau);
+        g.clock_bias_s = -minus_tau;
+        optional_field(first, layout.first_field + field_width, g.relative_frequency_bias);
+        optional_field(first, layout.first_field + 2 * field_width, g.message_frame_utc_week_s);
+        if (r.lines.size() > orbit_lines + 1) {
+            std::array<double, 4> flags{0, 0, 15, 0};
+            for (std::size_t j = 0; j < 4; ++j)
+                optional_field(r.lines[orbit_lines + 1], layout.orbit_field + j * field_width, flags[j]);
+            g.flags = glonass_frame_flags(whole(flags[0]), flags[1], whole(flags[2]), whole(flags[3]));
+        }
         if (auto problem = glonass_value_problem(g)) {
             file_.set_aside.push_back(at_line(body_line, label + " set aside: " + *problem));
             return std::nullopt;

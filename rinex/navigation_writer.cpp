@@ -1,5 +1,7 @@
 #include "rinex/navigation_writer.h"
 
+#include "rinex/glonass_flags.h"
+
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -31,12 +33,9 @@ std::string orbit_line(std::initializer_list<std::optional<double>> values) {
     return line + "\n";
 }
 
-std::string epoch_text(const gnss::KeplerianEphemeris& e) {
-    // The calendar of the system's own time scale, counted as the C library
-    // counts days (no leap seconds inside a time scale's seconds).
-    std::int64_t zero_days = e.system == 'C' ? bdt_week_zero_days : gps_week_zero_days;
-    auto toc = static_cast<std::int64_t>(std::floor(e.toc_s + 0.5));  // whole seconds as broadcast
-    auto seconds = static_cast<std::time_t>((zero_days + static_cast<std::int64_t>(e.week) * 7) * 86400 + toc);
+// The calendar date and time of seconds counted as the C library counts
+// them (no leap seconds inside a time scale's seconds).
+std::string date_text(std::time_t seconds) {
     std::tm date{};
     gmtime_r(&seconds, &date);
     char text[40];
@@ -45,13 +44,13 @@ std::string epoch_text(const gnss::KeplerianEphemeris& e) {
     return text;
 }
 
-} // namespace
+std::string epoch_text(const gnss::KeplerianEphemeris& e) {
+    std::int64_t zero_days = e.system == 'C' ? bdt_week_zero_days : gps_week_zero_days;
+    auto toc = static_cast<std::int64_t>(std::floor(e.toc_s + 0.5));  // whole seconds as broadcast
+    return date_text(static_cast<std::time_t>((zero_days + static_cast<std::int64_t>(e.week) * 7) * 86400 + toc));
+}
 
-std::string navigation_header(const std::vector<gnss::KeplerianEphemeris>& ephemerides, const std::string& program,
-                              std::time_t created) {
-    char system = ephemerides.empty() ? 'M' : ephemerides.front().system;
-    for (const auto& e : ephemerides)
-        if (e.system != system) system = 'M';
+std::string header_text(char system, const std::string& program, std::time_t created) {
     char text[256];
     std::string header;
     std::snprintf(text, sizeof text, "%9.2f%11s%-20s%-20s%-20s\n", 4.0, "", "NAVIGATION DATA", std::string(1, system).c_str(),
@@ -67,6 +66,21 @@ std::string navigation_header(const std::vector<gnss::KeplerianEphemeris>& ephem
     std::snprintf(text, sizeof text, "%60s%-20s\n", "", "END OF HEADER");
     header += text;
     return header;
+}
+
+char file_system(const std::vector<gnss::KeplerianEphemeris>& ephemerides, bool any_glonass) {
+    char system = !ephemerides.empty() ? ephemerides.front().system : any_glonass ? 'R' : 'M';
+    for (const auto& e : ephemerides)
+        if (e.system != system) system = 'M';
+    if (any_glonass && system != 'R') system = 'M';
+    return system;
+}
+
+} // namespace
+
+std::string navigation_header(const std::vector<gnss::KeplerianEphemeris>& ephemerides, const std::string& program,
+                              std::time_t created) {
+    return header_text(file_system(ephemerides, false), program, created);
 }
 
 std::string ephemeris_record(const gnss::KeplerianEphemeris& e) {
@@ -100,10 +114,36 @@ std::string ephemeris_record(const gnss::KeplerianEphemeris& e) {
     return record;
 }
 
+std::string glonass_record(const gnss::GlonassEphemeris& g, int gps_minus_utc_s) {
+    char text[64];
+    std::snprintf(text, sizeof text, "> EPH R%02d FDMA\n", g.slot);
+    std::string record = text;
+    auto tb_utc = static_cast<std::int64_t>(std::floor(g.reference_gps_seconds - gps_minus_utc_s + 0.5));
+    std::snprintf(text, sizeof text, "R%02d %s", g.slot,
+                  date_text(static_cast<std::time_t>(gps_week_zero_days * 86400 + tb_utc)).c_str());
+    record += text + value(-g.clock_bias_s) + value(g.relative_frequency_bias) + value(g.message_frame_utc_week_s) +
+              "\n";
+    const double per_axis[3] = {static_cast<double>(g.health), static_cast<double>(g.frequency_channel),
+                                static_cast<double>(g.age_days)};
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        record += orbit_line({g.position_km[axis], g.velocity_km_per_s[axis], g.acceleration_km_per_s2[axis],
+                              per_axis[axis]});
+    record += orbit_line({static_cast<double>(glonass_status_flags(g.flags)), g.flags.group_delay_difference_s,
+                          static_cast<double>(g.flags.accuracy_index), static_cast<double>(glonass_health_flags(g.flags))});
+    return record;
+}
+
 std::string navigation_text(const std::vector<gnss::KeplerianEphemeris>& ephemerides, const std::string& program,
                             std::time_t created) {
-    std::string text = navigation_header(ephemerides, program, created);
+    return navigation_text(ephemerides, {}, 0, program, created);
+}
+
+std::string navigation_text(const std::vector<gnss::KeplerianEphemeris>& ephemerides,
+                            const std::vector<gnss::GlonassEphemeris>& glonass, int gps_minus_utc_s,
+                            const std::string& program, std::time_t created) {
+    std::string text = header_text(file_system(ephemerides, !glonass.empty()), program, created);
     for (const auto& e : ephemerides) text += ephemeris_record(e);
+    for (const auto& g : glonass) text += glonass_record(g, gps_minus_utc_s);
     return text;
 }
 

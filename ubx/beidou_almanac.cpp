@@ -26,25 +26,54 @@ int almanac_prn(int subframe, int page, int am_id) {
     return prn <= 63 ? prn : 0;
 }
 
+// Pnum: bits 44-50 of the subframe (section 5.2.4.2), after one reserved bit.
+int page_number(const D1Subframe& s) { return static_cast<int>(s.bits.unsigned_at(43, 7)); }
+
+// A page as the D1 subframe and page laid out alike: a D2 subframe 5 page
+// (section 5.3.3) in D1's numbers; {0, 0} for a D2 page of another kind.
+std::pair<int, int> d1_page(const D1Subframe& s, bool d2) {
+    int page = page_number(s);
+    if (!d2) return {s.subframe, page};
+    if (s.subframe != 5) return {0, 0};
+    if (page >= 37 && page <= 60) return {4, page - 36};
+    if (page >= 95 && page <= 100) return {5, page - 94};
+    if (page == 35 || page == 36) return {5, page - 28};
+    return {0, 0};
+}
+
+// The information bits after Pnum, counted from 0: two at the end of word
+// 2, then the 22 of each word 3 to 10 (the 8 BCH bits after each passed).
+std::uint64_t information_bits(const BitString& b, int from, int count) {
+    std::uint64_t value = 0;
+    for (int k = from; k < from + count; ++k) {
+        int at = k < 2 ? 50 + k : 60 + 30 * ((k - 2) / 22) + (k - 2) % 22;
+        value = value << 1 | b.unsigned_at(static_cast<std::size_t>(at), 1);
+    }
+    return value;
+}
+
+constexpr int health_bits = 9;
+
 } // namespace
 
-// Pnum: bits 44-50 of the subframe (section 5.2.4.2), after one reserved bit.
-int d1_page_number(const D1Subframe& s) { return static_cast<int>(s.bits.unsigned_at(43, 7)); }
+int d1_page_number(const D1Subframe& s) { return page_number(s); }
 
 // The almanac page's fields (section 5.2.3, the figures of subframes 4 and
 // 5; scale factors of section 5.2.4.15), numbered from 0 here with the BCH
 // bits in place.
-std::optional<gnss::KeplerianEphemeris> d1_almanac(const D1Subframe& s) {
+std::optional<gnss::KeplerianEphemeris> d1_almanac(const D1Subframe& s, bool d2) {
     const BitString& b = s.bits;
-    int am_id = static_cast<int>(b.unsigned_at(290, 2));
-    int prn = almanac_prn(s.subframe, d1_page_number(s), am_id);
+    // D2's pages of PRN 31-63 are not among those read: no AmID there.
+    int am_id = d2 ? 0 : static_cast<int>(b.unsigned_at(290, 2));
+    auto [subframe, page] = d1_page(s, d2);
+    int prn = almanac_prn(subframe, page, am_id);
     if (prn == 0) return std::nullopt;
     std::uint64_t sqrt_a = b.unsigned_joined(50, 2, 60, 22);
     if (sqrt_a == 0) return std::nullopt;  // no almanac for this PRN
     gnss::KeplerianEphemeris e;
     e.system = 'C';
     e.prn = prn;
-    e.message = "D1";
+    e.message = d2 ? "D2" : "D1";
     e.almanac = true;
     e.sqrt_a_m = scaled(static_cast<std::int64_t>(sqrt_a), -11);
     e.af1 = scaled(b.signed_at(90, 11), -38);
@@ -60,10 +89,23 @@ std::optional<gnss::KeplerianEphemeris> d1_almanac(const D1Subframe& s) {
     return e;
 }
 
-std::optional<D1AlmanacTime> d1_almanac_time(const D1Subframe& s) {
-    if (s.subframe != 5 || d1_page_number(s) != 8) return std::nullopt;
+std::optional<D1AlmanacTime> d1_almanac_time(const D1Subframe& s, bool d2) {
+    if (d1_page(s, d2) != std::pair{5, 8}) return std::nullopt;
     return D1AlmanacTime{static_cast<int>(s.bits.unsigned_at(189, 8)),
                          static_cast<double>(s.bits.unsigned_joined(197, 5, 210, 3)) * toa_unit_s};
+}
+
+// Page 7: Hea1 to Hea19, page 8: Hea20 to Hea30, nine bits each one after
+// the other from the first information bit after Pnum.
+std::vector<std::pair<int, int>> d1_almanac_health(const D1Subframe& s, bool d2) {
+    auto [subframe, page] = d1_page(s, d2);
+    if (subframe != 5 || (page != 7 && page != 8)) return {};
+    int first = page == 7 ? 1 : 20;
+    int last = page == 7 ? 19 : 30;
+    std::vector<std::pair<int, int>> health;
+    for (int prn = first; prn <= last; ++prn)
+        health.push_back({prn, static_cast<int>(information_bits(s.bits, (prn - first) * health_bits, health_bits))});
+    return health;
 }
 
 } // namespace ubx

@@ -70,7 +70,8 @@ bool glonass_hamming_holds(const GlonassString& s) {
 }
 
 // Strings 1-4 (ICD section 4.4, Table 4.5): coordinates 2^-11 km,
-// velocities 2^-20 km/s, accelerations 2^-30 km/s^2.
+// velocities 2^-20 km/s, accelerations 2^-30 km/s^2, tau_n and delta tau_n
+// 2^-30 s, gamma_n 2^-40.
 std::optional<GlonassFrameEphemeris> glonass_ephemeris(const std::array<GlonassString, 4>& s, int frequency_channel) {
     for (int i = 0; i < 4; ++i)
         if (s[static_cast<std::size_t>(i)].number != i + 1) return std::nullopt;
@@ -86,6 +87,21 @@ std::optional<GlonassFrameEphemeris> glonass_ephemeris(const std::array<GlonassS
     int ln = static_cast<int>(s[2].unsigned_field(65, 65));
     r.health = (bn >> 2) | ln;  // Bn's highest bit and ln: the satellite is unhealthy
     e.tb_minutes = static_cast<int>(s[1].unsigned_field(76, 70)) * 15;
+    // tk: hours, minutes and a half minute of the Moscow day.
+    e.tk_seconds = static_cast<int>(s[0].unsigned_field(76, 72)) * 3600 +
+                   static_cast<int>(s[0].unsigned_field(71, 66)) * 60 + static_cast<int>(s[0].unsigned_field(65, 65)) * 30;
+    r.clock_bias_s = scaled(s[3].signed_field(80, 59), -30);
+    r.relative_frequency_bias = scaled(s[2].signed_field(79, 69), -40);
+    gnss::GlonassFrameFlags& f = r.flags;
+    f.p1 = static_cast<int>(s[0].unsigned_field(78, 77));
+    f.p2 = static_cast<int>(s[1].unsigned_field(77, 77));
+    f.p3 = static_cast<int>(s[2].unsigned_field(80, 80));
+    f.p = static_cast<int>(s[2].unsigned_field(67, 66));
+    f.ln = ln;
+    f.group_delay_difference_s = scaled(s[3].signed_field(58, 54), -30);
+    f.p4 = static_cast<int>(s[3].unsigned_field(34, 34));
+    f.accuracy_index = static_cast<int>(s[3].unsigned_field(33, 30));
+    f.m = static_cast<int>(s[3].unsigned_field(10, 9));
     r.age_days = static_cast<int>(s[3].unsigned_field(53, 49));
     e.day_in_four_years = static_cast<int>(s[3].unsigned_field(26, 16));
     r.slot = static_cast<int>(s[3].unsigned_field(15, 11));

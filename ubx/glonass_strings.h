@@ -34,10 +34,12 @@ GlonassString glonass_string(std::uint32_t word_1, std::uint32_t word_2, std::ui
 // corrected here: it is dropped.
 bool glonass_hamming_holds(const GlonassString& s);
 
-// Strings 1-4: the state vector and what comes with it, not yet dated.
+// Strings 1-4: the state vector and what comes with it, not yet dated
+// (the record's reference time and frame time are left at 0).
 struct GlonassFrameEphemeris {
     int slot = 0;
     int tb_minutes = 0;    // tb: minutes of the Moscow day (a multiple of 15)
+    int tk_seconds = 0;    // tk: the start of the frame, seconds of the Moscow day
     int day_in_four_years = 0;  // NT (string 4)
     gnss::GlonassEphemeris record;  // everything but the reference time
 };

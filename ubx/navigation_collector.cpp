@@ -351,8 +351,7 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
         return;
     }
     if (subframe->subframe == 4 || subframe->subframe == 5) {
-        if (auto time = d1_almanac_time(*subframe)) beidou_almanac_time_ = time;
-        if (auto a = d1_almanac(*subframe)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
+        take_beidou_almanac_page(*subframe, false);
         return;
     }
     if (subframe->subframe < 1 || subframe->subframe > 3) return;
@@ -362,9 +361,22 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
     if (auto e = d1_ephemeris(prn, *s[0], *s[1], *s[2])) keep(*e);
 }
 
+// An almanac page of D1 subframes 4 and 5 or of D2 subframe 5: an almanac,
+// the almanac's week, or the health of the almanacs.
+void NavigationCollector::take_beidou_almanac_page(const D1Subframe& subframe, bool d2) {
+    if (auto time = d1_almanac_time(subframe, d2)) beidou_almanac_time_ = time;
+    if (auto a = d1_almanac(subframe, d2)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
+    for (auto [prn, health] : d1_almanac_health(subframe, d2)) beidou_almanac_health_[prn] = health;
+}
+
 // The pages of D2 subframe 1 are kept by page number; page 10 completes a
 // pass when the nine before it are of the same one (d2_ephemeris checks).
+// Subframe 5 carries the almanac pages.
 void NavigationCollector::take_beidou_d2(const D1Subframe& subframe, int prn) {
+    if (subframe.subframe == 5) {
+        take_beidou_almanac_page(subframe, true);
+        return;
+    }
     int page = d2_page_number(subframe);
     if (subframe.subframe != 1 || page < 1 || page > 10) return;
     auto& pages = beidou_d2_[prn];
@@ -409,6 +421,7 @@ void NavigationCollector::take_assistance(const Frame& frame) {
         }
         aid_almanac_replies_.insert(a->sv_id);
         if (!a->page) return;
+        aid_almanac_held_ = true;
         almanac_[a->sv_id] = *a->page;
         almanac_week_[a->sv_id] = {a->week, 1024};
     } else if (frame.message_class == class_aid && frame.message_id == id_aid_eph) {
@@ -545,13 +558,24 @@ std::map<char, std::set<int>> NavigationCollector::complete_ephemerides() const 
     return complete;
 }
 
-std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(int gps_minus_utc_s) const {
+std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(
+    int gps_minus_utc_s, std::optional<int> reference_full_week) const {
     std::vector<gnss::GlonassEphemeris> dated;
-    if (!glonass_date_) return dated;
+    if (!glonass_date_ && !reference_full_week) return dated;
     for (const GlonassFrameEphemeris& e : glonass_ephemerides_) {
         gnss::GlonassEphemeris r = e.record;
-        r.reference_gps_seconds = glonass_gps_seconds(glonass_date_->four_year_interval, e.day_in_four_years,
-                                                      e.tb_minutes, gps_minus_utc_s);
+        int interval = glonass_date_ ? glonass_date_->four_year_interval
+                                     : four_year_interval_near(e.day_in_four_years, *reference_full_week);
+        r.reference_gps_seconds = glonass_gps_seconds(interval, e.day_in_four_years, e.tb_minutes, gps_minus_utc_s);
+        // tk lies in the same Moscow day as tb; the UTC week begins on a
+        // Sunday, as 1980-01-06 was.
+        double frame_utc_s = glonass_gps_seconds(interval, e.day_in_four_years, 0, 0) + e.tk_seconds;
+        r.message_frame_utc_week_s =
+            frame_utc_s - std::floor(frame_utc_s / orbit::seconds_per_gps_week) * orbit::seconds_per_gps_week;
+        auto almanac = glonass_almanac_.find(r.slot);
+        if (glonass_date_ && almanac != glonass_almanac_.end())
+            r.flags.almanac_healthy =
+                glonass_almanac(almanac->second.first, almanac->second.second, *glonass_date_).healthy;
         dated.push_back(r);
     }
     return dated;
@@ -633,6 +657,8 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int referenc
                 std::optional<int> week = stored.own_week ? std::optional(a.week) : std::nullopt;
                 if (!week && beidou_almanac_time_) week = beidou_almanac_time_->week_8bit;
                 a.week = week ? widened(*week, 256, beidou_reference) : beidou_reference;
+                auto health = beidou_almanac_health_.find(a.prn);
+                if (!stored.own_week && health != beidou_almanac_health_.end()) a.health = health->second;
             }
             all.push_back(a);
         }

@@ -64,9 +64,12 @@ public:
     // 20.3.3.5.1).
     static constexpr int gps_almanac_page_count = 34;
     int gps_almanac_pages() const { return static_cast<int>(almanac_pages_heard_.size()); }
-    // Complete: every page heard, or an AID-ALM reply for each of the 32 SVs.
+    // Complete: every page heard, or an AID-ALM reply for each of the 32
+    // SVs with an almanac in at least one of them (a receiver that holds no
+    // almanac answers every poll without one).
     bool gps_almanac_complete() const {
-        return gps_almanac_pages() == gps_almanac_page_count || aid_almanac_replies_.size() == 32;
+        return gps_almanac_pages() == gps_almanac_page_count ||
+               (aid_almanac_replies_.size() == 32 && aid_almanac_held_);
     }
 
     // The newest GPS time seen: from the navigation solution (full week),
@@ -93,12 +96,13 @@ public:
     const std::map<int, LnavAlmanacPage>& gps_almanac_pages_by_sv() const { return almanac_; }
 
     // The Galileo almanacs (I/NAV word types 7-10), BeiDou ones (D1
-    // subframe 4 and 5 pages) and QZSS ones (LNAV pages of data ID 3), the
+    // subframe 4 and 5 pages, D2 subframe 5 pages; their health that of the
+    // health pages, 0 until one came) and QZSS ones (LNAV pages of data ID 3), the
     // newest of each satellite, ready for the broadcast conversion
     // (orbit/broadcast_ephemeris.h): each an almanac ephemeris whose week is
     // widened near reference_full_week: Galileo's 2-bit WNa as a GST week
-    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of subframe
-    // 5 page 8 as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
+    // (written + 1024, as Galileo ephemerides are), BeiDou's WNa of D1
+    // subframe 5 page 8 (D2's page 36) as a BDT week, QZSS's of SV ID 51 as a GPS week, else the
     // reference's week. Ordered by system (Galileo, BeiDou, QZSS) and PRN.
     std::vector<gnss::KeplerianEphemeris> almanacs(int reference_full_week) const;
 
@@ -106,11 +110,14 @@ public:
     // ephemeris (strings 1-4 of one frame), dated by string 5's four-year
     // interval, tb turned to the GPS scale with GPS - UTC as given; and the
     // newest almanac of each slot (a pair of strings 6-15), dated by string
-    // 5. Nothing is dated before a string 5 came. A slot whose almanac came
+    // 5. Nothing is dated before a string 5 came, except that an ephemeris
+    // takes, when a reference_full_week is given, the four-year interval
+    // that puts its day NT nearest that week. A slot whose almanac came
     // only in an MGA-GLO-ALM has that one, its four-year interval string
     // 5's, else the one that puts its day nearest reference_full_week (none
     // given: left out).
-    std::vector<gnss::GlonassEphemeris> glonass_ephemerides(int gps_minus_utc_s) const;
+    std::vector<gnss::GlonassEphemeris> glonass_ephemerides(int gps_minus_utc_s,
+                                                            std::optional<int> reference_full_week = std::nullopt) const;
     std::vector<gnss::GlonassAlmanac> glonass_almanacs(std::optional<int> reference_full_week = std::nullopt) const;
 
     // What the stream held that was passed over or refused: one line each,
@@ -150,6 +157,7 @@ private:
     void keep(const gnss::KeplerianEphemeris& e);
     void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
     void take_beidou_d2(const D1Subframe& subframe, int prn);
+    void take_beidou_almanac_page(const D1Subframe& subframe, bool d2);
     void take_assistance(const Frame& frame);
     void take_mga_keplerian(const Frame& frame);
 
@@ -173,6 +181,7 @@ private:
     std::optional<LnavAlmanacTime> almanac_time_;
     std::map<int, std::pair<int, int>> almanac_week_;  // by SV ID: week and its rollover, from AID-ALM or MGA
     std::set<int> aid_almanac_replies_;
+    bool aid_almanac_held_ = false;  // an AID-ALM reply carried an almanac
     std::vector<gnss::KeplerianEphemeris> mga_ephemerides_;  // GPS, Galileo, BeiDou, QZSS, without their week
     std::map<int, GalileoSatellite> galileo_;             // by SVID
     std::map<int, std::array<std::optional<D1Subframe>, 3>> beidou_;  // subframes 1-3 by PRN
@@ -186,6 +195,7 @@ private:
     };
     std::map<std::pair<char, int>, StoredAlmanac> almanacs_;
     std::optional<D1AlmanacTime> beidou_almanac_time_;
+    std::map<int, int> beidou_almanac_health_;  // by PRN, from the health pages
     std::optional<LnavAlmanacTime> qzss_almanac_time_;  // of the QZSS page of SV ID 51
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;

@@ -20,7 +20,7 @@ ALMANAC_2022 = harness.data("yuma", "almanac.yuma.week0149.405504.txt")  # GPS w
 CAPTURE_2021 = harness.data("nmea", "assembled_week0098_gpalm.txt")  # week field 98
 CLOCK_2015 = "2015-05-07 12:00:00"
 CLOCK_2022 = "2022-02-17 12:00:00"
-PROGRAMS = ("kelbrin", "wimbrell", "dostrup", "oncore_sim")
+PROGRAMS = ("kelbrin", "wimbrell", "dostrup", "oncore_sim", "ubx_sim")
 
 
 def read_file(path):

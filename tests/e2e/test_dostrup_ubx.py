@@ -6,6 +6,7 @@ import glob
 import os
 import re
 import signal
+import struct
 import subprocess
 import time
 import unittest
@@ -13,9 +14,12 @@ import unittest
 import harness
 from harness import ScratchTest, data
 import dostrup_support as ds
+import ubx_support as ux
 from test_dostrup import install, in_parallel, read_file
+from test_ubx_log import glonass_field
 
 M8T_LOG = data("ubx", "gpsd_ublox-ned-m8t-sbfrx3.log")
+GLONASS_LOG = data("ubx", "gpsd_ublox-glo.log")  # an M10 in Moscow, 2023-06-28
 CLOCK_2020 = "2020-08-07 12:00:00"
 # Fast enough for a test, slow enough that the line (9600 baud) keeps up.
 SPEED = "60"
@@ -59,10 +63,10 @@ def leftovers(directory):
 class Run:
     """One dostrup --ubx run against the simulator, or a started one."""
 
-    def __init__(self, directory, sim_args, args=(), clock=CLOCK_2020, converter=True, wait=True):
+    def __init__(self, directory, sim_args, args=(), clock=CLOCK_2020, converter=True, wait=True, log=M8T_LOG):
         self.dir = directory
         install(directory, converter)
-        self.receiver = ds.Receiver(directory, "--speed", SPEED, *sim_args, M8T_LOG, program="ubx_sim")
+        self.receiver = ds.Receiver(directory, "--speed", SPEED, *sim_args, log, program="ubx_sim")
         self.command = [os.path.join(directory, "dostrup"), "--ubx", "--device", self.receiver.path] + list(args)
         if wait:
             try:
@@ -150,6 +154,64 @@ class DownloadTest(ScratchTest):
         self.assertNotIn("recv AID-ALM", run.log)
         self.assertEqual(len(run.names("NAV*.RNX")), 1)
         self.assertEqual(run.names("YUMA*"), [])  # no --almanac: not waited for
+
+    def test_glonass_ephemerides_in_the_rinex_file(self):
+        # The download ends as the last slot's string 4 comes: the four
+        # slots' ephemerides are dated by the week (no string 5 yet).
+        run = Run(self.path("glo"), [], clock="2023-06-28 15:00:00", converter=False, log=GLONASS_LOG)
+        self.assertEqual(run.status, 255, run.stderr)  # no converter beside it
+        (nav,) = run.names("NAV*.RNX")
+        self.assertIn("Wrote %s (4 ephemerides: R 4)" % nav, run.stdout.decode())
+        text = run.file(nav).decode()
+        self.assertTrue(text.startswith("     4.00           NAVIGATION DATA     R "), text[:80])
+        records = {}
+        for record in text.split("> EPH ")[1:]:
+            lines = record.splitlines()
+            self.assertRegex(lines[0], r"^R\d\d FDMA$")
+            values = [float(line[i:i + 19]) for line in lines[1:] for i in range(23 if line[0] == "R" else 4,
+                                                                                  len(line), 19)]
+            records[int(lines[0][1:3])] = (lines[1][4:23], values)
+        self.assertEqual(sorted(records), [2, 3, 11, 12])
+        # Each record against the strings 1-4 of the capture, decoded here
+        # from the ICD's table (GLONASS ICD 5.1, section 4.4).
+        strings = {}
+        for _, cls, mid, payload in ux.frames(run.file("UBX" + nav[3:-4] + ".UBX")):
+            if (cls, mid) == (0x02, 0x13) and payload[0] == 6:
+                w = struct.unpack_from("<4I", payload, 8)
+                string = (w[0] << 53) | (w[1] << 21) | (w[2] >> 11)
+                strings.setdefault((payload[1], w[3]), {})[glonass_field(string, 84, 81)] = string
+        checked = 0
+        for frame in strings.values():
+            if not all(n in frame for n in (1, 2, 3, 4)):
+                continue
+            s1, s2, s3, s4 = (frame[n] for n in (1, 2, 3, 4))
+            epoch, v = records[glonass_field(s4, 15, 11)]
+            tb = glonass_field(s2, 76, 70) * 15 - 180  # minutes of the UTC day
+            self.assertEqual(epoch, "2023 06 28 %02d %02d 00" % divmod(tb, 60))
+            tk = glonass_field(s1, 76, 72) * 3600 + glonass_field(s1, 71, 66) * 60 + glonass_field(s1, 65, 65) * 30
+            expected = [-glonass_field(s4, 80, 59, True) * 2.0 ** -30, glonass_field(s3, 79, 69, True) * 2.0 ** -40,
+                        3 * 86400 + tk - 3 * 3600]  # a Wednesday
+            for s in (s1, s2, s3):
+                expected += [glonass_field(s, 35, 9, True) * 2.0 ** -11, glonass_field(s, 64, 41, True) * 2.0 ** -20,
+                             glonass_field(s, 40, 36, True) * 2.0 ** -30, None]
+            p, p1, p2, p3 = (glonass_field(s3, 67, 66), glonass_field(s1, 78, 77), glonass_field(s2, 77, 77),
+                             glonass_field(s3, 80, 80))
+            status = p | p1 << 2 | p2 << 4 | p3 << 5 | glonass_field(s4, 34, 34) << 6 | glonass_field(s4, 10, 9) << 7
+            expected += [status, glonass_field(s4, 58, 54, True) * 2.0 ** -30, glonass_field(s4, 33, 30),
+                         glonass_field(s3, 65, 65) << 2]
+            self.assertEqual(len(v), len(expected))
+            for got, want in zip(v, expected):
+                if want is not None:
+                    self.assertAlmostEqual(got, want, delta=abs(want) * 1e-12)
+            checked += 1
+        self.assertEqual(checked, 4)
+        # kelbrin reads the file's GLONASS records; an hour of them (one tb
+        # each) is too short a span for a set.
+        install(run.dir, True)
+        result = harness.run([os.path.join(run.dir, "kelbrin"), nav], cwd=run.dir, clock="2023-06-28 15:00:00")
+        out = result.stdout.decode()
+        self.assertIn("ephemerides read: GLONASS FDMA 4", out)
+        self.assertIn("GLO PRN=03 left out: its ephemerides cover 1.0 h, less than 2 h", out)
 
     def test_rate_found_on_is_put_back(self):
         # A receiver that already sent the subframes keeps sending them.

@@ -10,7 +10,7 @@ import unittest
 import harness
 
 SOURCE_DIR = os.path.abspath(os.path.join(harness.DATA_DIR, "..", ".."))
-PAGES = ("kelbrin", "wimbrell", "dostrup", "oncore_sim")
+PAGES = ("kelbrin", "wimbrell", "dostrup", "oncore_sim", "ubx_sim")
 
 
 class ManualPages(unittest.TestCase):
@@ -77,6 +77,8 @@ class InstallAndPackage(harness.ScratchTest):
             self.assertIn(b"GPS PRN=01\r\n1 37753U 11036A   ", f.read())
         version = subprocess.run([os.path.join(prefix, "bin", "dostrup"), "--version"], capture_output=True)
         self.assertEqual(version.stdout, b"dostrup (gps-almanac-tle) 1.6.0\n")
+        version = subprocess.run([os.path.join(prefix, "bin", "ubx_sim"), "--version"], capture_output=True)
+        self.assertEqual(version.stdout, b"ubx_sim (gps-almanac-tle) 1.6.0\n")
 
         packed = subprocess.run(["cpack", "-G", "DEB"], cwd=build, capture_output=True, timeout=600)
         self.assertEqual(packed.returncode, 0, packed.stdout.decode() + packed.stderr.decode())

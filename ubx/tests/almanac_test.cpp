@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -241,6 +243,12 @@ TEST(GalileoAlmanac, WordTypes7To10GiveThreeAlmanacs) {
 
 // ---- BeiDou ----
 
+std::array<std::uint32_t, 10> to_array(const std::vector<std::uint32_t>& words) {
+    std::array<std::uint32_t, 10> a{};
+    std::copy(words.begin(), words.end(), a.begin());
+    return a;
+}
+
 // BDS-SIS-ICD B1I, section 5.2.4.15: sqrt(A) in 2^-11 m^1/2, e in 2^-21,
 // angles in 2^-23 semicircles, delta i in 2^-19 from 0.30 semicircles (0
 // for a GEO), OMEGA dot in 2^-38 semicircles/s.
@@ -324,6 +332,81 @@ TEST(BeidouAlmanac, PagesOfSubframes4And5) {
     // 0.74 km: the harmonic terms the almanac lacks.
     EXPECT_LT(farthest_m(almanacs[1], c29), 1500);
     EXPECT_DOUBLE_EQ(almanacs[1].i0_rad, almanacs[2].i0_rad);  // PRN 35 from 0.30 semicircles too
+}
+
+// The health pages (D1 subframe 5 pages 7 and 8) give each almanac its
+// 9-bit Hea_i, the fields split over the words as the ICD lays them out; D2
+// carries the same pages in its subframe 5 (almanacs on pages 37-60 and
+// 95-100, health on pages 35 and 36), and D2's other pages are not
+// almanacs even where D1's of the same number are.
+TEST(BeidouAlmanac, HealthPagesAndTheD2Pages) {
+    const gnss::KeplerianEphemeris& c29 = f9p_ephemeris('C');
+    int toa = static_cast<int>(std::lround(c29.toe_s / 4096));
+    RawAlmanac meo = reduced(c29, toa * 4096.0, beidou_units(0.30));
+    RawAlmanac geo{static_cast<std::int64_t>(6493.0 * 2048), 64, 2048, -1000, 0, 0, 0, 5, -5};
+    struct Message {
+        int subframe, page;  // D1's or D2's
+        const RawAlmanac* raw;
+    };
+    struct Case {
+        const char* name;
+        int sv_id;  // C19 sends D1, C01 (a GEO) D2
+        std::vector<Message> almanac_pages;  // PRN 3, PRN 29, then pages that carry none
+        int health_7, health_8;  // the pages laid out as D1's pages 7 and 8
+    } cases[] = {
+        {"D1", 19, {{4, 3, &geo}, {5, 5, &meo}}, 7, 8},
+        {"D2", 1, {{5, 39, &geo}, {5, 99, &meo}, {5, 3, &meo}, {4, 3, &geo}, {5, 61, &meo}, {5, 101, &meo}}, 35, 36},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ubx::NavigationCollector collector;
+        for (const Message& m : c.almanac_pages)
+            feed(collector, sfrbx(3, c.sv_id, d1_almanac_page(m.subframe, m.page, 3, *m.raw, toa).words()));
+        D1Bits page_7 = d1_page(5, c.health_7, 345600);
+        page_7.put_parts({{50, 2}, {60, 7}}, 0x1FF);  // Hea1: all ones
+        page_7.put_parts({{76, 6}, {90, 3}}, 0x100);  // Hea3: the clock
+        page_7.put(276, 9, 0x0C0);                    // Hea19: the signals
+        D1Bits page_8 = d1_page(5, c.health_8, 345600);
+        page_8.put_parts({{50, 2}, {60, 7}}, 0x002);  // Hea20
+        page_8.put(163, 9, 0x081);                    // Hea29
+        page_8.put(180, 9, 0x1FF);                    // Hea30
+        page_8.put(189, 8, 753 % 256);
+        page_8.put_split(197, 5, 210, 3, toa);
+        feed(collector, sfrbx(3, c.sv_id, page_7.words()));
+        feed(collector, sfrbx(3, c.sv_id, page_8.words()));
+        EXPECT_TRUE(collector.problems().empty());
+
+        auto almanacs = collector.almanacs(2109);
+        ASSERT_EQ(almanacs.size(), 2u);
+        const gnss::KeplerianEphemeris& a3 = almanacs[0];
+        const gnss::KeplerianEphemeris& a29 = almanacs[1];
+        EXPECT_EQ(a3.prn, 3);
+        EXPECT_EQ(a29.prn, 29);
+        EXPECT_EQ(a3.message, c.name);
+        EXPECT_EQ(a3.health, 0x100);
+        EXPECT_EQ(a29.health, 0x081);
+        for (const auto& a : almanacs) {
+            EXPECT_EQ(a.week, 753);
+            EXPECT_EQ(a.toe_s, toa * 4096.0);
+        }
+        EXPECT_DOUBLE_EQ(a3.sqrt_a_m, 6493.0);
+        EXPECT_DOUBLE_EQ(a3.i0_rad, std::ldexp(pi, -8));
+        EXPECT_LT(farthest_m(a29, c29), 1500);
+    }
+    // Hea_i of every PRN of the pages: the neighbours of those set stay 0.
+    D1Bits page_7 = d1_page(5, 7, 345600);
+    page_7.put_parts({{76, 6}, {90, 3}}, 0x100);
+    D1Bits page_8 = d1_page(5, 8, 345600);
+    page_8.put(163, 9, 0x081);
+    auto health_7 = ubx::d1_almanac_health(*ubx::d1_subframe(to_array(page_7.words())));
+    auto health_8 = ubx::d1_almanac_health(*ubx::d1_subframe(to_array(page_8.words())));
+    ASSERT_EQ(health_7.size(), 19u);
+    ASSERT_EQ(health_8.size(), 11u);
+    for (auto [prn, health] : health_7) EXPECT_EQ(health, prn == 3 ? 0x100 : 0) << prn;
+    for (auto [prn, health] : health_8) EXPECT_EQ(health, prn == 29 ? 0x081 : 0) << prn;
+    EXPECT_EQ(health_7.front().first, 1);
+    EXPECT_EQ(health_8.front().first, 20);
+    EXPECT_TRUE(ubx::d1_almanac_health(*ubx::d1_subframe(to_array(page_7.words())), true).empty());  // D2 page 7
 }
 
 // ---- QZSS ----

@@ -130,6 +130,21 @@ TEST(Assistance, EphemerisAsAidEphAndMgaGpsEph) {
     expect_same_orbit(from_mga[0], broadcast[0]);
 }
 
+// A receiver without an almanac answers each of the 32 polls with the SV
+// and week alone: that is no complete almanac.
+TEST(Assistance, AidAlmRepliesWithoutAlmanacAreNoAlmanac) {
+    ubx::NavigationCollector c;
+    for (int sv = 1; sv <= 32; ++sv) {
+        Bytes aid;
+        put(aid, static_cast<std::uint32_t>(sv), 4);
+        put(aid, 2117, 4);
+        c.take(ubx::decode_all(ubx::encode(ubx::class_aid, ubx::id_aid_alm, aid)).at(0));
+    }
+    EXPECT_TRUE(c.problems().empty());
+    EXPECT_FALSE(c.gps_almanac_complete());
+    EXPECT_TRUE(c.gps_almanac(2117).empty());
+}
+
 // Every SV's page as an AID-ALM reply gives the almanac the broadcast pages
 // give, dated by the reply's week; 32 replies make it complete.
 TEST(Assistance, AlmanacAsAidAlm) {
