@@ -43,13 +43,6 @@ std::map<std::string, Ephemerides> station_day() {
     return out;
 }
 
-// The broadcast orbit: from the ephemeris whose fit interval holds the time.
-std::array<double, 3> broadcast_at(const Ephemerides& list, double gps_seconds) {
-    const orbit::BroadcastEphemeris* e = orbit::ephemeris_for(list, gps_seconds);
-    EXPECT_TRUE(e);
-    return e ? orbit::position_ecef_m(*e, gps_seconds) : std::array<double, 3>{};
-}
-
 // The first stretch of at least `hours` that the ephemerides cover without
 // a break (sampled every 10 minutes), as its first and last time; none: 0, 0.
 std::pair<double, double> covered_stretch(const Ephemerides& list, double hours) {
@@ -151,7 +144,9 @@ TEST(IntegratedOrbit, BroadcastTrackBridgesAGapAndRunsOnAfterTheLast) {
                 auto ecef = orbit::ecef_from_teme({p.teme_km[0] * 1000, p.teme_km[1] * 1000, p.teme_km[2] * 1000},
                                                   orbit::gmst_rad(orbit::julian_date_of_gps_epoch + utc / 86400));
                 const orbit::BroadcastEphemeris* truth = orbit::ephemeris_for(cut, t);
-                if (truth) EXPECT_LT(distance_m(ecef, orbit::position_ecef_m(*truth, t)), 100) << name;
+                if (truth) {
+                    EXPECT_LT(distance_m(ecef, orbit::position_ecef_m(*truth, t)), 100) << name;
+                }
                 ++gap_samples;
             }
         }
