@@ -2,6 +2,7 @@
 
 #include "orbit/force_model.h"
 #include "orbit/frames.h"
+#include "orbit/runge_kutta.h"
 #include "orbit/sun_moon.h"
 
 #include <Eigen/Dense>
@@ -47,32 +48,6 @@ struct Dynamics {
     }
 };
 
-State advanced(const State& s, const State& d, double h) {
-    State out;
-    for (int i = 0; i < 3; ++i) {
-        out.position_km[i] = s.position_km[i] + h * d.position_km[i];
-        out.velocity_km_per_s[i] = s.velocity_km_per_s[i] + h * d.velocity_km_per_s[i];
-    }
-    return out;
-}
-
-State runge_kutta_step(Dynamics& f, const State& s, double t, double h) {
-    f.place_sun_and_moon(t + h / 2);
-    State k1 = f.derivative(s, t);
-    State k2 = f.derivative(advanced(s, k1, h / 2), t + h / 2);
-    State k3 = f.derivative(advanced(s, k2, h / 2), t + h / 2);
-    State k4 = f.derivative(advanced(s, k3, h), t + h);
-    State out;
-    for (int i = 0; i < 3; ++i) {
-        out.position_km[i] = s.position_km[i] +
-            h / 6 * (k1.position_km[i] + 2 * k2.position_km[i] + 2 * k3.position_km[i] + k4.position_km[i]);
-        out.velocity_km_per_s[i] = s.velocity_km_per_s[i] +
-            h / 6 * (k1.velocity_km_per_s[i] + 2 * k2.velocity_km_per_s[i] + 2 * k3.velocity_km_per_s[i] +
-                     k4.velocity_km_per_s[i]);
-    }
-    return out;
-}
-
 } // namespace
 
 std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedState& start,
@@ -112,7 +87,10 @@ std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedS
             long steps = static_cast<long>(std::ceil(std::fabs(target - t) / max_step_s));
             double h = steps ? (target - t) / static_cast<double>(steps) : 0;
             for (long k = 0; k < steps; ++k) {
-                s = runge_kutta_step(dynamics, s, t, h);
+                dynamics.place_sun_and_moon(t + h / 2);
+                s = runge_kutta_step(s, t, h, [&dynamics](const State& state, double at) {
+                    return dynamics.derivative(state, at);
+                });
                 t = k + 1 == steps ? target : t + h;
             }
             double turned = earth_rotation_rad_per_s * (target - t0);
