@@ -9,7 +9,7 @@ namespace {
 constexpr double degree = std::numbers::pi / 180;
 constexpr double arcsecond = degree / 3600;
 
-// Obliquity of the J2000 ecliptic (Montenbruck & Gill, eq. 3.42).
+// Obliquity of the J2000 ecliptic (Montenbruck & Gill, section 3.3.2).
 constexpr double obliquity_rad = 23.43929111 * degree;
 // General precession in longitude per Julian century (Montenbruck & Gill,
 // section 3.3.2).
@@ -35,7 +35,7 @@ double julian_centuries_tt(double gps_seconds) {
 }
 
 std::array<double, 3> sun_position_mod_km(double t) {
-    // Montenbruck & Gill, eqs. 3.43-3.44: mean anomaly, longitude of perigee.
+    // Montenbruck & Gill, section 3.3.2: the mean anomaly and the longitude of perigee.
     double m = (357.5256 + 35999.049 * t) * degree;
     double longitude = 282.9400 * degree + m + 6892 * arcsecond * std::sin(m) + 72 * arcsecond * std::sin(2 * m);
     double distance_km = (149.619 - 2.499 * std::cos(m) - 0.021 * std::cos(2 * m)) * 1e6;
@@ -43,7 +43,7 @@ std::array<double, 3> sun_position_mod_km(double t) {
 }
 
 std::array<double, 3> moon_position_mod_km(double t) {
-    // Montenbruck & Gill, eqs. 3.46-3.48: the Moon's mean longitude (J2000
+    // Montenbruck & Gill, section 3.3.2: the Moon's mean longitude (J2000
     // equinox), its mean anomaly, the Sun's mean anomaly, the Moon's mean
     // argument of latitude and the mean elongation from the Sun.
     double l0 = (218.31617 + 481267.88088 * t - 1.3972 * t) * degree;

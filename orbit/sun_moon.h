@@ -1,8 +1,8 @@
 // Low-precision geocentric positions of the Sun and the Moon, for the
 // third-body accelerations of a numerically integrated orbit: the mean
 // elements and leading periodic terms of Montenbruck & Gill, "Satellite
-// Orbits" (Springer 2000), section 3.3.2 (eqs. 3.43-3.48), good to about
-// 0.1 degree for the Sun and a few arc minutes and some hundred km for the
+// Orbits" (Springer 2000), section 3.3.2, good to about
+// 0.02 degree for the Sun and a few arc minutes and some hundred km for the
 // Moon: a fraction of a per cent of the pull each exerts on a navigation
 // satellite.
 #pragma once
