@@ -14,9 +14,9 @@ namespace {
 
 
 
-SourceItem problem(std::string message) { return {SourceItem::Kind::problem, {}, std::move(message)}; }
-SourceItem cut(std::string message) { return {SourceItem::Kind::cut, {}, std::move(message)}; }
-SourceItem of_kind(SourceItem::Kind kind) { return {kind, {}, {}}; }
+SourceItem problem(std::string message) { return SourceItem::of(SourceItem::Kind::problem, std::move(message)); }
+SourceItem cut(std::string message) { return SourceItem::of(SourceItem::Kind::cut, std::move(message)); }
+SourceItem of_kind(SourceItem::Kind kind) { return SourceItem::of(kind); }
 
 class YumaSource : public AlmanacSource {
 public:
@@ -44,7 +44,7 @@ private:
                     scanner_.record_holds_nul() && scanner_.current_line().find('\0') != std::string_view::npos;
                 break;
             case yuma::ScanResult::missing_colon:
-                return {SourceItem::Kind::corrupted, {}, std::string(record_keywords[k])};
+                return SourceItem::of(SourceItem::Kind::corrupted, std::string(record_keywords[k]));
             case yuma::ScanResult::not_in_record:
                 return missing_keyword(record_keywords[k], prn_for_messages(lines[id_keyword].value_text));
             }
@@ -53,7 +53,7 @@ private:
         if (long line = scanner_.long_line_number())
             return problem(text::format_text("\r\nLine %ld is longer than %zu bytes: no element set for PRN %lld ...", line,
                                              text::line_limit, prn));
-        SourceItem item{SourceItem::Kind::candidate, {}, {}};
+        SourceItem item = SourceItem::of(SourceItem::Kind::candidate);
         AlmanacCandidate& c = item.candidate;
         if (auto bad = read_record_values(lines, c.values))
             return problem(bad_value(*bad, value_for_messages(lines[*bad].value_text), prn));
@@ -160,7 +160,7 @@ private:
                 "\r\nBAD < %s > value %s for %s ...", std::string(sem::field_name(*bad)).c_str(),
                 value_for_messages(texts[static_cast<std::size_t>(*bad)], std::string::npos).c_str(),
                 record_name().c_str()));
-        SourceItem item{SourceItem::Kind::candidate, {}, {}};
+        SourceItem item = SourceItem::of(SourceItem::Kind::candidate);
         AlmanacCandidate& c = item.candidate;
         if (auto bad = sem_record_values(reader_.header(), record, c.values)) return problem(bad_value(texts, *bad));
         c.name = record_name();

@@ -4,7 +4,7 @@
 // order. The YUMA and SEM readers give their records this way.
 #pragma once
 
-#include "convert/record_conversion.h"
+#include "convert/source_item.h"
 #include "text/line_reader.h"
 
 #include <cstdint>
@@ -13,30 +13,6 @@
 #include <string>
 
 namespace convert {
-
-// One record's values as the conversion takes them.
-struct AlmanacCandidate {
-    RecordValues values;
-    std::string name;                  // how messages name the record: "PRN 7", "record 5 (PRN 07)"
-    std::optional<std::int64_t> svn;   // the satellite's SVN, when the form carries it
-    // The refusals when the conversion finds no orbit in the SQRT(A), or no
-    // epoch an element set holds in the week ("\r\nBAD < SQRT(A) > value 0 for PRN 7 ...").
-    std::string bad_sqrt_a, bad_week;
-};
-
-struct SourceItem {
-    enum class Kind {
-        candidate,   // `candidate` holds the record
-        problem,     // the record is refused: `message` says why
-        cut,         // the file was cut inside a record: `message` says where; the run ends
-        corrupted,   // a keyword (`message`) stands without its colon: the file is corrupted; the run ends
-        read_error,  // reading the file failed; the run ends
-        end,         // no further record
-    };
-    Kind kind = Kind::end;
-    AlmanacCandidate candidate;
-    std::string message;
-};
 
 class AlmanacSource {
 public:

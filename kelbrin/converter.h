@@ -10,6 +10,8 @@
 #include "kelbrin/options.h"
 #include "convert/record_conversion.h"
 #include "convert/rinex_sets.h"
+#include "convert/source_sets.h"
+#include "satellites/identity_lookup.h"
 #include "satellites/satellite_identity.h"
 #include "satellites/xref_file.h"
 #include "satellites/satellite_table.h"
@@ -28,18 +30,25 @@
 
 namespace kelbrin {
 
+// Without the satellite table, what names a broadcast source's satellites.
+inline constexpr const char* only_xref_names = "only KELBRIN.XRF names satellites";
+
 class Converter {
 public:
-    // A form of input other than the YUMA almanac (source_form.cpp).
+    // A form of input (source_form.cpp): a row of the form table.
     struct SourceForm {
         std::string_view name;          // "RINEX navigation file"
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
-        // An almanac form: its records as the run loop takes them.
-        std::unique_ptr<convert::AlmanacSource> (*almanac_source)(text::LineReader& file);
-        // Any other form: its run, which reads it to its end and ends the run.
-        void (Converter::*run)();
-        // Where in the start-up its run takes over.
+        // Reads the opened source into what the run loop writes, showing
+        // what it read; ends the run on what stops it there.
+        convert::SourceSets (Converter::*read)();
+        // A form that names satellites of every system by the satellite
+        // table reads it whatever the options, and this ends the yellow
+        // line when it cannot be read; null: an almanac, which reads it
+        // only with --identify ("the sets keep their PRN").
+        const char* without_table;
+        // Where in the start-up the run loop takes the source.
         enum class Stage {
             first,             // the form dates its own records: no clock year, no GPS-UTC.OFF, no banner
             after_side_files,  // after the clock year and the side files, before the week prompt
@@ -48,10 +57,10 @@ public:
         Stage stage;
     };
     static const SourceForm source_forms[];
+    // Text that no row takes.
+    static const SourceForm yuma_form;
     // The form whose head this is; nothing for a YUMA almanac (or no almanac).
     static const SourceForm* form_of_head(std::string_view head);
-    // False for what cannot be a YUMA almanac: binary bytes, a PDF.
-    static bool plausibly_yuma(std::string_view head);
     // The form of an opened input by the head of its text, a gzip stream
     // decompressed first; the head (two lines, or up to 4096 raw bytes of
     // what may be a u-blox log) into `head`.
@@ -93,7 +102,7 @@ private:
     // "X is no almanac or navigation file ...", for a file without records
     // that cannot be a YUMA almanac.
     void show_not_an_almanac();
-    // The recognised form's run, when it takes over at this stage.
+    // The recognised form's sets written, when it takes over at this stage.
     void run_form_at(SourceForm::Stage stage);
     void settle_week();
     void open_almanac();
@@ -102,45 +111,48 @@ private:
     // A read of an input file failed: named with the reason, status 1.
     [[noreturn]] void end_for_read_error(const std::string& name, const std::string& reason);
 
-    // A RINEX navigation file given as the almanac: its own run
-    // (kelbrin/rinex_run.cpp).
-    [[noreturn]] void run_rinex();
+    // The readers of the form table (source_items.cpp).
+    template <std::unique_ptr<convert::AlmanacSource> (*make_source)(text::LineReader&)>
+    convert::SourceSets read_almanac();
+    convert::SourceSets read_rinex();
+    convert::SourceSets read_log();
+    // Several sources in one run (--with): each satellite's set from its
+    // most accurate source.
+    convert::SourceSets read_with_sources();
     // The RINEX file read, or its problem in red and the run ended.
     rinex::NavigationFile read_navigation_or_end(text::LineReader& reader, const std::string& path);
-    // Keeps the ephemerides that pass their checks; the others are shown, a
-    // wrong value in red making the status 1.
-    void keep_checked_ephemerides(rinex::NavigationFile& file);
+
+    // The one run loop (run_loop.cpp): each item of the source written
+    // (an almanac candidate converted, a broadcast set), refused (a
+    // problem), or the run ended (a cut or unreadable file); then the
+    // source's summary, and the run ends.
+    [[noreturn]] void write_sets(const convert::SourceSets& sets, std::string_view summary_name);
+    [[noreturn]] void write_source(const SourceForm& form);
+    // By item: whether its set went into GPS.TLE.
+    std::vector<bool> write_items(const std::vector<convert::SourceItem>& items);
+    void show_summary(const convert::SourceSets& sets, const std::vector<bool>& written) const;
     // A broadcast satellite's fitted set into GPS.TLE, or refused there
     // when its catalogue number has no form in line 1; into the OMM file
     // either way. True when it went into GPS.TLE.
     bool write_broadcast_set(const convert::SatelliteSet& set);
 
-    // Who a broadcast satellite is: GPS by KELBRIN.XRF first, every
-    // satellite by the satellite table.
+    // Who a broadcast satellite is (satellites::find_identity).
     convert::IdentityLookup broadcast_identity() const;
+    // Who an almanac record's satellite is (satellites::find_identity): a
+    // record that the table does not know gives one yellow line.
+    satellites::FoundIdentity record_identity(int prn, time_scale::Instant gps_instant, std::optional<std::int64_t> svn);
+    const satellites::SatelliteTable* satellite_table() const;
     // Why a broadcast satellite that broadcast_identity does not know gets no set.
     std::string unknown_satellite_reason() const;
 
-    // A u-blox log given as the almanac (kelbrin/ubx_run.cpp): sets fitted
-    // to the broadcast ephemerides it holds, almanac sets for the
-    // satellites heard only in the almanac.
-    [[noreturn]] void run_ubx();
-    // A GPS almanac record of the log converted and written; false when refused.
-    bool write_gps_almanac_set(const yuma::AlmanacRecord& record);
-
-    // Several sources in one run (--with; kelbrin/combined_run.cpp): each
-    // satellite's set from its most accurate source.
-    [[noreturn]] void run_combined();
-
-    // The almanac's records, one by one: each candidate converted and
-    // written, each problem refused; then the summary, and the run ends.
-    [[noreturn]] void convert_almanac(convert::AlmanacSource& source);
     // A source's item that is no candidate: a problem refused, or the run
     // ended for a cut or unreadable file. The candidate otherwise.
     const convert::AlmanacCandidate* candidate_of(const convert::SourceItem& item, const text::LineReader& file,
                                                   const std::string& name);
     // A candidate's element lines into element_lines_, unless refused.
     RecordOutcome convert_candidate(const convert::AlmanacCandidate& candidate);
+    // A candidate converted and written; false when refused.
+    bool write_candidate(const convert::AlmanacCandidate& candidate);
     // The checked values of a record into element_lines_: converted, fitted
     // with --fit, written and checked; the first set converted prints the
     // epoch report. Otherwise what refuses the record. With --identify the
@@ -154,14 +166,13 @@ private:
     RecordOutcome refuse(const std::string& message);
 
     // Who is who (--identify) and OMM output (--omm): identify_run.cpp.
-    // Reads the satellite table; a table that cannot be read or is refused
-    // gives one yellow line and the run goes on without it.
-    void load_satellite_table();
-    // Reads the table whatever the options; `consequence` ends the yellow line.
+    // Reads the satellite table once in the run; a table that cannot be
+    // read or is refused gives one yellow line, which `consequence` ends,
+    // and the run goes on without it.
     void read_satellite_table(const char* consequence);
-    // The table's identity for a record whose PRN has no KELBRIN.XRF entry;
-    // a PRN the table does not know then gives one yellow line.
-    std::optional<satellites::SatelliteIdentity> identity_from_table(int prn, time_scale::Instant gps_instant);
+    // Reads it as the form needs it: a form of broadcast ephemerides (or
+    // several sources) whatever the options, an almanac with --identify.
+    void read_table_for(const SourceForm* form, bool several_sources);
     void open_omm_file();
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;
@@ -171,10 +182,6 @@ private:
 
     // The almanac was cut inside a record: the run ends with status 1.
     [[noreturn]] void end_for_cut_file(const std::string& message);
-    // The table's identity of the satellite with the SVN, for a record whose
-    // PRN has no KELBRIN.XRF entry; an SVN the table does not know gives one
-    // yellow line.
-    std::optional<satellites::SatelliteIdentity> identity_from_svn(int prn, std::int64_t svn);
 
     Options options_;
     int file_week_ = -1;
@@ -196,6 +203,7 @@ private:
     bool refused_any_ = false;
     FitRun fit_run_;
     std::optional<satellites::SatelliteTable> satellite_table_;
+    bool satellite_table_tried_ = false;
     int sets_identified_ = 0;
     std::vector<tle::ElementSet> omm_sets_;
     files::ReplaceFile omm_file_;

@@ -27,16 +27,32 @@ std::string utc_now_text() {
 
 } // namespace
 
-// GPS satellites by KELBRIN.XRF first, every satellite by the table.
+const satellites::SatelliteTable* Converter::satellite_table() const {
+    return satellite_table_ ? &*satellite_table_ : nullptr;
+}
+
 convert::IdentityLookup Converter::broadcast_identity() const {
-    return [this](char system, int prn, double gps_seconds) -> std::optional<satellites::SatelliteIdentity> {
-        if (system == 'G')
-            if (const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, prn)) return satellites::xref_identity(*entry);
-        if (!satellite_table_) return std::nullopt;
-        auto holder = satellite_table_->holder_of(system, prn, gps_seconds);
-        if (!holder || holder->catalogue_number <= 0) return std::nullopt;
-        return satellites::SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
+    return [this](char system, int prn, double gps_seconds) {
+        return satellites::find_identity(xref_table_, satellite_table(), system, prn, gps_seconds).identity;
     };
+}
+
+satellites::FoundIdentity Converter::record_identity(int prn, time_scale::Instant gps_instant, std::optional<std::int64_t> svn) {
+    satellites::FoundIdentity found = satellites::find_identity(
+        xref_table_, satellite_table(), 'G', prn, static_cast<double>(gps_instant - time_scale::gps_epoch_instant), svn);
+    if (found.missing == satellites::FoundIdentity::Missing::svn_not_in_table) {
+        console::set_text_colour(console::yellow);
+        console::console_printf("\r\nSVN %02lld of PRN %02d is not in the satellite table (%s): it keeps its PRN",
+                                static_cast<long long>(*svn), prn, satellite_table_->release().c_str());
+        console::set_text_colour(console::magenta);
+    } else if (found.missing == satellites::FoundIdentity::Missing::prn_not_held) {
+        time_scale::Calendar day = time_scale::calendar_of(gps_instant);
+        console::set_text_colour(console::yellow);
+        console::console_printf("\r\nPRN %02d is not in the satellite table (%s) on %04lld-%02d-%02d: it keeps its PRN", prn,
+                                satellite_table_->release().c_str(), static_cast<long long>(day.year), day.month, day.day);
+        console::set_text_colour(console::magenta);
+    }
+    return found;
 }
 
 std::string Converter::unknown_satellite_reason() const {
@@ -45,11 +61,9 @@ std::string Converter::unknown_satellite_reason() const {
     return "no catalogue number: neither KELBRIN.XRF nor " + table + " knows it";
 }
 
-void Converter::load_satellite_table() {
-    if (options_.identify) read_satellite_table("the sets keep their PRN");
-}
-
 void Converter::read_satellite_table(const char* consequence) {
+    if (satellite_table_tried_) return;
+    satellite_table_tried_ = true;
     std::string path = options_.satellites_path ? *options_.satellites_path : satellites::installed_satellite_table_path();
     auto result = satellites::read_satellite_table_file(path);
     if (auto* table = std::get_if<satellites::SatelliteTable>(&result)) {
@@ -64,30 +78,6 @@ void Converter::read_satellite_table(const char* consequence) {
         console::console_printf("Satellite table %s refused, %s; %s\r\n", path.c_str(), error.message().c_str(),
                                 consequence);
     console::set_text_colour(console::light_cyan);
-}
-
-std::optional<satellites::SatelliteIdentity> Converter::identity_from_table(int prn, time_scale::Instant gps_instant) {
-    if (!satellite_table_ || satellites::find_xref(xref_table_, prn)) return std::nullopt;
-    if (auto identity = satellites::table_identity(*satellite_table_, prn, gps_instant)) return identity;
-    time_scale::Calendar day = time_scale::calendar_of(gps_instant);
-    console::set_text_colour(console::yellow);
-    console::console_printf("\r\nPRN %02d is not in the satellite table (%s) on %04lld-%02d-%02d: it keeps its PRN", prn,
-                            satellite_table_->release().c_str(), static_cast<long long>(day.year), day.month, day.day);
-    console::set_text_colour(console::magenta);
-    return std::nullopt;
-}
-
-std::optional<satellites::SatelliteIdentity> Converter::identity_from_svn(int prn, std::int64_t svn) {
-    if (!satellite_table_ || satellites::find_xref(xref_table_, prn)) return std::nullopt;
-    // The table names a GPS satellite "G" and its SVN in three digits.
-    auto satellite = satellite_table_->by_svn(text::format_text("G%03lld", static_cast<long long>(svn)));
-    if (satellite && satellite->catalogue_number > 0)
-        return satellites::SatelliteIdentity{satellite->catalogue_number, satellite->cospar_id, 'U'};
-    console::set_text_colour(console::yellow);
-    console::console_printf("\r\nSVN %02lld of PRN %02d is not in the satellite table (%s): it keeps its PRN",
-                            static_cast<long long>(svn), prn, satellite_table_->release().c_str());
-    console::set_text_colour(console::magenta);
-    return std::nullopt;
 }
 
 void Converter::open_omm_file() {

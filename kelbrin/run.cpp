@@ -49,14 +49,14 @@ void show_hints() {
 
 void Converter::run(int argc, char** argv) {
     start_up(argc, argv);
-    if (!options_.with_paths.empty()) run_combined();
+    if (!options_.with_paths.empty()) write_sets(read_with_sources(), "ALMANAC file");
     run_form_at(SourceForm::Stage::after_side_files);
     settle_week();
     refuse_output_onto_input();
     open_almanac();
-    if (almanac_form_ && almanac_form_->run) (this->*almanac_form_->run)();
-    auto source = (almanac_form_ ? almanac_form_->almanac_source : convert::yuma_source)(almanac_);
-    convert_almanac(*source);
+    // A file named at the week prompt is told only now.
+    read_table_for(almanac_form_, false);
+    write_source(almanac_form_ ? *almanac_form_ : yuma_form);
 }
 
 // Every source's start-up, in one order. A form that dates its own records
@@ -87,8 +87,7 @@ void Converter::start_up(int argc, char** argv) {
     int xref_error = 0, offset_error = 0;
     satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
-    if (dates_own_records) read_satellite_table("only KELBRIN.XRF names satellites");
-    else load_satellite_table();
+    read_table_for(almanac_form_, !one_form);
     if (!dates_own_records) {
         time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
         if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
@@ -100,6 +99,15 @@ void Converter::start_up(int argc, char** argv) {
     check_output_writable();
     console::drain_keys();
     if (one_form) run_form_at(SourceForm::Stage::first);
+}
+
+// The satellite table, once in the run: every source of broadcast
+// ephemerides (several sources too) names its satellites by it, an
+// almanac only with --identify.
+void Converter::read_table_for(const SourceForm* form, bool several_sources) {
+    const char* without_table = several_sources ? only_xref_names : form ? form->without_table : nullptr;
+    if (without_table) read_satellite_table(without_table);
+    else if (options_.identify) read_satellite_table("the sets keep their PRN");
 }
 
 void Converter::check_clock_year() {

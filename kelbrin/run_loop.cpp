@@ -1,19 +1,21 @@
-// The run loop of an almanac source: each record's candidate converted,
-// identified, checked and written, each problem refused in red; and the end
-// every source's run shares.
+// The one run loop: each item of a source written (an almanac record's
+// candidate converted, identified, checked and written; a broadcast set
+// written), each problem refused in red; then the source's summary and the
+// end every source shares.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
+#include "convert/source_head.h"
 #include "convert/almanac_set.h"
 #include "kelbrin/epoch_report.h"
+#include "kelbrin/source_report.h"
 #include "convert/record_conversion.h"
-#include "text/number_text.h"
-#include "tle/catalogue_number.h"
-#include "yuma/scanner.h"
 
-#include <cmath>
+#include <cerrno>
 #include <optional>
 #include <string>
+#include <variant>
+#include <vector>
 
 namespace kelbrin {
 namespace {
@@ -24,24 +26,63 @@ bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
 
-void Converter::convert_almanac(convert::AlmanacSource& source) {
-    console::set_text_colour(console::magenta);
-    for (;;) {
-        convert::SourceItem item = source.next();
-        if (item.kind == convert::SourceItem::Kind::end) break;
-        const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_);
-        if (!candidate || convert_candidate(*candidate) != RecordOutcome::converted) continue;
-        output_.write(element_lines_);
-        ++sets_written_;
+void Converter::write_source(const SourceForm& form) { write_sets((this->*form.read)(), form.summary_name); }
+
+void Converter::write_sets(const convert::SourceSets& sets, std::string_view summary_name) {
+    // The era a u-blox log or --with's ephemerides give the almanac records.
+    if (sets.almanac_week) options_.full_week = sets.almanac_week;
+    // An almanac's GPS.TLE was opened before its records were read.
+    if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(errno);
+    std::vector<bool> written = write_items(sets.items);
+    show_summary(sets, written);
+    end_of_source(summary_name, sets.almanac_reports, sets.any_record, sets.note_after_summary);
+}
+
+std::vector<bool> Converter::write_items(const std::vector<convert::SourceItem>& items) {
+    std::vector<bool> written;
+    written.reserve(items.size());
+    for (const convert::SourceItem& item : items) {
+        if (item.kind == convert::SourceItem::Kind::broadcast) written.push_back(write_broadcast_set(item.broadcast));
+        else if (const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_))
+            written.push_back(write_candidate(*candidate));
+        else written.push_back(false);
     }
-    if (auto cut = source.cut_at_end()) end_for_cut_file(*cut);
-    end_of_source(almanac_form_ ? almanac_form_->summary_name : "ALMANAC file", true, source.any_record(),
-                  source.note_after_summary());
+    return written;
+}
+
+void Converter::show_summary(const convert::SourceSets& sets, const std::vector<bool>& written) const {
+    if (const auto* rinex = std::get_if<convert::RinexSummary>(&sets.summary)) show_rinex_summary(*rinex);
+    else if (const auto* log = std::get_if<convert::LogSummary>(&sets.summary))
+        show_log_summary(*log, sets.items, written, options_.fit);
+    else if (const auto* with = std::get_if<convert::CombinedSummary>(&sets.summary))
+        show_combined_summary(*with, sets.items, written);
+}
+
+bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
+    if (convert_candidate(candidate) != RecordOutcome::converted) return false;
+    output_.write(element_lines_);
+    ++sets_written_;
+    return true;
+}
+
+bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
+    if (s.written()) {
+        output_.write(s.lines);
+        ++sets_written_;
+        ++sets_identified_;  // an ephemeris set is written only with its identity
+    } else {
+        // As in an almanac run: no set in GPS.TLE, the refusal in red,
+        // status 1; the OMM file still carries the set.
+        refuse(convert::beyond_alpha5_refusal(s.identity.catalogue_number, s.name));
+        console::set_text_colour(console::white);
+    }
+    if (options_.omm_name) omm_sets_.push_back(s.outcome.set);
+    return s.written();
 }
 
 void Converter::end_of_source(std::string_view summary_name, bool almanac_reports, bool any_record,
                               const std::optional<std::string>& note) {
-    if (!any_record && !plausibly_yuma(almanac_head_)) show_not_an_almanac();
+    if (!any_record && !convert::plausibly_yuma(almanac_head_)) show_not_an_almanac();
     else show_end_of_file_summary(any_record, sets_written_, options_.output_name, summary_name);
     if (almanac_reports) report_identified();
     if (note) {
@@ -63,6 +104,7 @@ const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceIt
         show_corrupted_file_report(item.message);
         finish_run(1);
     case Kind::read_error: end_for_read_error(name, file.error_text());
+    case Kind::broadcast:
     case Kind::end: break;
     }
     return nullptr;
@@ -72,8 +114,9 @@ Converter::RecordOutcome Converter::convert_candidate(const convert::AlmanacCand
     ValuesOutcome outcome = element_lines_of(candidate.values, candidate.name, candidate.svn);
     if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
     if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
+    const std::string& refusal = outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week;
     // Only the epoch (from the week) can still fall outside what an element set holds.
-    return refuse(outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
+    return refuse(refusal);
 }
 
 Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues& values, const std::string& record_name,
@@ -82,42 +125,21 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
     if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
     if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
     // Who the satellite is: its KELBRIN.XRF entry, else the satellite
-    // table's identity (which the tables give only to PRNs without an
-    // entry), else its PRN.
-    const satellites::SatelliteXref* entry = satellites::find_xref(xref_table_, values.prn);
-    std::optional<satellites::SatelliteIdentity> identity = svn ? identity_from_svn(values.prn, *svn)
-                                                    : identity_from_table(values.prn, conversion.instant);
-    // A catalogue number beyond Alpha-5 has no place in line 1: such a set is
-    // checked in lines that carry the PRN instead.
-    bool catalogue_fits = !identity || identity->catalogue_number <= tle::highest_alpha5_catalogue_number;
-    tle::ElementSet plain = conversion.set;
-    if (entry) satellites::identify_by_xref(plain, *entry);
-    else if (identity && catalogue_fits) satellites::identify(plain, *identity);
-    convert::AlmanacLines lines = convert::almanac_lines(values, conversion, plain, options_.fit, record_name);
-    if (lines.fit) fit_run_.add(values.prn, *lines.fit);
-    if (lines.refusal) {
-        refuse(*lines.refusal);
+    // table's identity, else its PRN.
+    satellites::FoundIdentity found = record_identity(values.prn, conversion.instant, svn);
+    convert::IdentifiedAlmanacSet set = convert::identified_almanac_set(values, conversion, found, options_.fit, record_name);
+    if (set.lines.fit) fit_run_.add(values.prn, *set.lines.fit);
+    if (set.lines.refusal) {
+        refuse(*set.lines.refusal);
         return ValuesOutcome::refused;
     }
-    element_lines_ = std::move(lines.lines);
-    if (options_.omm_name) {
-        // The OMM message carries the identity even beyond Alpha-5, and its
-        // epoch is the set's instant itself, to the microsecond; the TLE's
-        // epoch day keeps its own correction to UTC.
-        tle::ElementSet message = lines.set;
-        if (!entry && identity) satellites::identify(message, *identity);
-        time_scale::TleEpoch exact = time_scale::tle_epoch_of(conversion.instant - static_cast<time_scale::Instant>(std::llround(conversion.gps_utc_offset)));
-        message.epoch_year = static_cast<int>(exact.year);
-        message.epoch_day = exact.epoch_day;
-        omm_sets_.push_back(std::move(message));
-    }
-    if (!catalogue_fits) {
-        refuse(text::format_text("\r\nCatalogue number %ld of %s is above %ld, which line 1 cannot hold: "
-                                 "no element set written ...",
-                                 identity->catalogue_number, record_name.c_str(), tle::highest_alpha5_catalogue_number));
+    element_lines_ = std::move(set.lines.lines);
+    if (options_.omm_name) omm_sets_.push_back(std::move(set.message));
+    if (set.beyond_alpha5) {
+        refuse(*set.beyond_alpha5);
         return ValuesOutcome::refused;
     }
-    if (identity) ++sets_identified_;
+    if (found.from == satellites::FoundIdentity::From::table) ++sets_identified_;
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_, options_.full_week);

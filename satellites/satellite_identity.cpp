@@ -3,16 +3,6 @@
 #include <filesystem>
 
 namespace satellites {
-std::optional<SatelliteIdentity> table_identity(const SatelliteTable& table, int almanac_prn,
-                                                time_scale::Instant gps_instant) {
-    auto system_prn = system_prn_of_almanac(almanac_prn);
-    if (!system_prn) return std::nullopt;
-    auto holder = table.holder_of(system_prn->system, system_prn->prn,
-                                  static_cast<double>(gps_instant - time_scale::gps_epoch_instant));
-    if (!holder || holder->catalogue_number <= 0) return std::nullopt;
-    return SatelliteIdentity{holder->catalogue_number, holder->cospar_id, 'U'};
-}
-
 SatelliteIdentity xref_identity(const SatelliteXref& entry) {
     // designator_text holds columns 2-15 of line 1: " 12345U 98765B".
     std::string_view text = entry.designator_text;

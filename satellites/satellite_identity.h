@@ -1,7 +1,7 @@
-// Who a record's satellite is: the catalogue number and international
-// designator that its element set carries. A KELBRIN.XRF entry gives them;
-// with --identify the satellite table gives them for the PRNs without one;
-// otherwise the PRN stands in as catalogue number.
+// Who a satellite is: the catalogue number and international designator
+// that its element set carries. A KELBRIN.XRF entry gives them, or the
+// satellite table (identity_lookup.h); otherwise the PRN stands in as
+// catalogue number.
 #pragma once
 
 #include "satellites/satellite_table.h"
@@ -20,11 +20,6 @@ struct SatelliteIdentity {
     std::string cospar_id;        // "2011-036A"; empty when unknown
     char classification = 'U';
 };
-
-// The satellite that held the almanac PRN at the instant (GPS scale), when
-// the table knows it and gives its catalogue number.
-std::optional<SatelliteIdentity> table_identity(const SatelliteTable& table, int almanac_prn,
-                                                time_scale::Instant gps_instant);
 
 // The identity that a KELBRIN.XRF entry writes into line 1.
 SatelliteIdentity xref_identity(const SatelliteXref& entry);

@@ -1,3 +1,4 @@
+#include "convert/almanac_set.h"
 #include "convert/record_conversion.h"
 #include "satellites/satellite_identity.h"
 #include "tle/form.h"
@@ -226,6 +227,46 @@ TEST(Identification, IdentityInLineOneAndTwo) {
     // An entry without a piece letter keeps its blank.
     xref[7] = SatelliteXref{12345, " 12345U 98765 "};
     EXPECT_NE(lines_of(s, xref).find("\n1 12345U 98765    24102."), std::string::npos) << lines_of(s, xref);
+}
+
+// The identity a record's set carries: a KELBRIN.XRF entry's columns in
+// line 1, the table's identity where Alpha-5 holds it; beyond Alpha-5 the
+// lines keep the PRN and are refused while the OMM message carries the
+// identity; the message's epoch is the instant itself in UTC.
+TEST(Identification, AnAlmanacSetByWhatTheLookupFound) {
+    RecordValues values = worked_example();
+    Conversion c = convert_values(values, 2024, OffsetSetting{});
+    XrefTable xref;
+    xref[7] = SatelliteXref{12345, " 12345S 98765A"};
+    using From = FoundIdentity::From;
+    struct Case {
+        FoundIdentity found;
+        const char* line1_start;
+        long message_catalogue_number;
+        bool refused;
+    };
+    const Case cases[] = {
+        {{From::xref, &xref[7], xref_identity(xref[7]), FoundIdentity::Missing::none}, "1 12345S 98765A ", 12345, false},
+        {{From::table, nullptr, SatelliteIdentity{62339, "2024-242A", 'U'}, FoundIdentity::Missing::none},
+         "1 62339U 24242A ", 62339, false},
+        {{From::table, nullptr, SatelliteIdentity{340000, "2030-001A", 'U'}, FoundIdentity::Missing::none},
+         "1 00007U 00  0  ", 340000, true},
+        {{From::none, nullptr, std::nullopt, FoundIdentity::Missing::prn_not_held}, "1 00007U 00  0  ", 7, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.line1_start);
+        IdentifiedAlmanacSet set = identified_almanac_set(values, c, k.found, false, "PRN 7");
+        EXPECT_FALSE(set.lines.refusal);
+        EXPECT_EQ(set.lines.lines.substr(set.lines.lines.find('\n') + 1, 16), k.line1_start);
+        EXPECT_EQ(set.message.catalogue_number, k.message_catalogue_number);
+        EXPECT_EQ(set.beyond_alpha5.has_value(), k.refused);
+        EXPECT_EQ(set.message.epoch_year, 2024);
+        // 2024-04-11 16:38:24 GPS is 16:38:06 UTC.
+        EXPECT_NEAR(set.message.epoch_day, 102 + (16 * 3600 + 38 * 60 + 6) / 86400.0, 1e-9);
+    }
+    EXPECT_NE(identified_almanac_set(values, c, cases[2].found, false, "PRN 7").beyond_alpha5->find(
+                  "Catalogue number 340000 of PRN 7 is above 339999"),
+              std::string::npos);
 }
 
 } // namespace

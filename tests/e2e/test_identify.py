@@ -136,6 +136,30 @@ class Identify(KelbrinTest):
                 self.assertIn(line + "\n", console)
                 self.assertNotIn("Identified", console)
 
+    def test_every_form_reads_the_table_once_in_the_start_up(self):
+        # A u-blox log and several sources name satellites by the table
+        # whatever the options: with --identify too, one line says it was
+        # not read, before anything of the source is shown.
+        self.copy_in(harness.data("ubx", "gpsd_ublox-ned-m8t-sbfrx3.log"), "log.ubx")
+        self.copy_in(harness.data("rinex", "glob200a_prn02_04_05_07.15n"), "day.15n")
+        self.copy_in(harness.data("yuma", "gpstk_week0819_2015-05.txt"), "alm.txt")
+        runs = [
+            (["log.ubx"], "u-blox log log.ubx"),
+            (["day.15n", "--with", "alm.txt"], "RINEX 2.10 navigation file day.15n"),
+        ]
+        for args, header in runs:
+            for identify in ([], ["--identify"]):
+                with self.subTest(args=args, identify=identify):
+                    result = self.run_kelbrin(args=identify + ["--satellites", "missing.snx"] + args,
+                                              clock="2026-12-13 10:00:00")
+                    console = result.stdout.decode("latin-1")
+                    self.assertEqual(result.returncode, 0, console + result.stderr.decode("latin-1"))
+                    self.assertEqual(console.count("Satellite table"), 1, console)
+                    line = "Satellite table not read: missing.snx: No such file or directory; only KELBRIN.XRF " \
+                           "names satellites\n"
+                    self.assertIn(line, console)
+                    self.assertLess(console.index(line), console.index(header), console)
+
     def test_a_prn_the_table_does_not_know_keeps_its_prn(self):
         # PRN 01 was SVN 63 in February 2021; a table without that line knows
         # nobody for it then.

@@ -359,6 +359,17 @@ class UbxLogTest(harness.ScratchTest):
         self.assertIn("GPS: 2 set(s) fitted to broadcast ephemerides", result.stdout.decode())
         self.assertEqual(sets_by_name(self.output())["GPS PRN=05"][0][18:32], "20220.16645833")
 
+    def test_almanac_records_an_element_set_cannot_date_are_refused_aloud(self):
+        # A full week of 4060 dates the almanac in 2057: each record is
+        # refused in red, and GPS.TLE is left as it was.
+        self.put("GPS.TLE", b"old sets\r\n")
+        result = self.run_log(read_data(M8T_LOG), ["4060"])
+        out = result.stdout.decode() + result.stderr.decode()  # the refusals in red go to standard error
+        self.assertEqual(result.returncode, 1, out)
+        self.assertEqual(out.count("its epoch lies outside the years an element set can date"), 31, out)
+        self.assertIn("The almanac of PRN 1 is left out", out)
+        self.assertEqual(self.read("GPS.TLE"), b"old sets\r\n")
+
     def test_week_rollover_inside_a_log(self):
         # Subframes of SVID 3 relabelled, as sent across the rollover of the
         # 10-bit week (full weeks 2047 to 2048): G07's at the end of week

@@ -1,0 +1,61 @@
+// Several sources in one run (--with): each satellite's set from the offer
+// set_source's best_offer chooses.
+#include "convert/source_sets.h"
+
+#include "convert/offers.h"
+#include "orbit/gnss_orbit.h"
+#include "time/time_scales.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace convert {
+
+SourceSets combined_sets(const std::vector<OfferSource>& sources, const std::vector<std::string>& paths,
+                         std::optional<std::int64_t> given_week, int clock_year) {
+    SourceSets result;
+    std::vector<std::vector<SatelliteSet>> ephemeris_sets;
+    std::vector<std::vector<AlmanacCandidate>> almanac_records;
+    std::optional<double> newest_gps_ephemeris;
+    for (const OfferSource& source : sources) {
+        ephemeris_sets.push_back(source.ephemeris_sets);
+        almanac_records.push_back(source.almanac);
+        for (const SatelliteSet& s : source.ephemeris_sets)
+            if (s.system == 'G' && s.written())
+                newest_gps_ephemeris = std::max(newest_gps_ephemeris.value_or(0), s.newest_reference_gps_seconds);
+    }
+    // The almanacs' 10-bit weeks take their era from the week given, else
+    // from the GPS ephemerides read, else from the clock.
+    std::optional<std::int64_t> era = given_week;
+    if (!era && newest_gps_ephemeris) {
+        era = static_cast<std::int64_t>(std::floor(*newest_gps_ephemeris / orbit::seconds_per_gps_week));
+        result.almanac_week = era;
+    }
+    auto full_week = [era, clock_year](std::int64_t week) {
+        return era ? time_scale::resolve_week_near(week, *era) : time_scale::resolve_week(week, clock_year);
+    };
+
+    CombinedSummary summary;
+    summary.paths = paths;
+    for (const SatelliteOffers& satellite : gather_offers(ephemeris_sets, almanac_records, full_week)) {
+        const Offer* chosen = satellite.chosen ? &satellite.offers[*satellite.chosen] : nullptr;
+        if (chosen) {
+            SourceItem item = SourceItem::of(chosen->ephemeris_set ? SourceItem::Kind::broadcast : SourceItem::Kind::candidate);
+            if (chosen->ephemeris_set) item.broadcast = *chosen->ephemeris_set;
+            else item.candidate = *chosen->almanac_record;
+            item.tally.system = satellite.system;
+            item.tally.from_almanac = !chosen->ephemeris_set;
+            item.tally.source = chosen->source;
+            result.items.push_back(std::move(item));
+        }
+        for (const Offer& o : satellite.offers) {
+            if (!o.ephemeris_set || o.ephemeris_set->fitted()) continue;
+            summary.left_out.push_back({{o.ephemeris_set->name, o.ephemeris_set->outcome.why}, o.source,
+                                        chosen && !chosen->ephemeris_set});
+        }
+    }
+    result.summary = std::move(summary);
+    return result;
+}
+
+} // namespace convert

@@ -1,0 +1,116 @@
+// A u-blox log's sets: its broadcast ephemerides checked and fitted, its
+// almanacs where the ephemerides gave no set, in the order choose_log_sets
+// gives them.
+#include "convert/source_sets.h"
+
+#include "convert/almanac_values.h"
+#include "convert/log_choice.h"
+#include "convert/record_values.h"
+#include "convert/ubx_candidates.h"
+#include "text/number_text.h"
+#include "time/time_scales.h"
+
+namespace convert {
+namespace {
+
+// Where a satellite's key numbers it: GPS PRNs, GLONASS slots plus 100,
+// Galileo PRNs plus 200, BeiDou plus 300, QZSS (from 193) plus 400.
+int satellite_key(char system, int prn) {
+    switch (system) {
+    case 'R': return prn + 100;
+    case 'E': return prn + 200;
+    case 'C': return prn + 300;
+    case 'J': return prn + 400;
+    }
+    return prn;
+}
+
+SourceItem broadcast_item(const SatelliteSet& set, bool from_almanac) {
+    SourceItem item = SourceItem::of(SourceItem::Kind::broadcast);
+    item.broadcast = set;
+    item.tally.system = set.system;
+    item.tally.from_almanac = from_almanac;
+    // An almanac orbit's set counts as written even when GPS.TLE refuses it.
+    item.tally.even_if_refused = from_almanac;
+    return item;
+}
+
+// A GPS almanac page's record, converted as a YUMA record is.
+SourceItem gps_almanac_item(const yuma::AlmanacRecord& record) {
+    std::string name = text::format_text("PRN %d", record.prn);
+    SourceItem item = SourceItem::of(SourceItem::Kind::candidate);
+    if (auto bad = almanac_record_values(record, item.candidate.values))
+        return SourceItem::of(SourceItem::Kind::problem,
+                              text::format_text("\r\nBAD < %s > value in the almanac page of %s ...",
+                                                record_keywords[*bad], name.c_str()));
+    item.candidate.name = name;
+    // What refuses a record the conversion cannot date or whose orbit has no
+    // finite mean motion: said in red like any other refused record.
+    item.candidate.bad_sqrt_a = text::format_text("\r\nBAD < %s > value in the almanac page of %s ...",
+                                                  record_keywords[sqrt_a_keyword], name.c_str());
+    item.candidate.bad_week = text::format_text(
+        "\r\nThe almanac of %s is left out: its epoch lies outside the years an element set can date ...",
+        name.c_str());
+    item.tally.system = 'G';
+    item.tally.from_almanac = true;
+    return item;
+}
+
+} // namespace
+
+LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_week,
+                 const time_scale::LeapSecondTable& leap_seconds, const IdentityLookup& identity,
+                 const std::string& unknown_reason) {
+    int week = static_cast<int>(full_week);
+    time_scale::Instant week_start =
+        time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(full_week) * time_scale::seconds_per_week;
+    int gps_minus_utc = time_scale::gps_minus_utc_at(leap_seconds, week_start);
+
+    LogSets result;
+    rinex::NavigationFile broadcast = broadcast_ephemerides(collector, week, gps_minus_utc);
+    std::tie(result.oldest_gps_week, result.newest_gps_week) = gps_ephemeris_weeks(broadcast, week);
+    // The checks every broadcast ephemeris passes before use, as a RINEX file's do.
+    rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
+    result.left_out = std::move(checked.left_out);
+    broadcast.ephemerides = std::move(checked.kept);
+    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds, identity, unknown_reason);
+    std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(week);
+    std::vector<SatelliteSet> glonass_almanac_sets = rinex_element_sets(
+        glonass_almanac_ephemerides(collector, week, gps_minus_utc), leap_seconds, identity, unknown_reason);
+    std::vector<SatelliteSet> keplerian_almanac_sets = rinex_element_sets(
+        keplerian_almanac_ephemerides(collector, week, sets), leap_seconds, identity, unknown_reason);
+
+    SourceSets& out = result.sets;
+    out.almanac_week = full_week;
+    LogSummary summary;
+    for (const SatelliteSet& s : sets)
+        if (summary.ephemeris_systems.find(s.system) == std::string::npos) summary.ephemeris_systems += s.system;
+    // The item of the almanac set written in place of a satellite's
+    // ephemerides, by satellite key.
+    std::map<int, std::size_t> almanac_instead;
+    std::vector<const SatelliteSet*> left_out;
+    for (const LogChoice& c : choose_log_sets(sets, almanac, glonass_almanac_sets, keplerian_almanac_sets)) {
+        switch (c.source) {
+        case SetSource::ephemeris: out.items.push_back(broadcast_item(*c.ephemeris, false)); break;
+        case SetSource::almanac:
+            out.items.push_back(c.almanac_set ? broadcast_item(*c.almanac_set, true) : gps_almanac_item(*c.gps_almanac));
+            if (c.ephemerides_heard) almanac_instead[satellite_key(c.system, c.prn)] = out.items.size() - 1;
+            break;
+        case SetSource::none:
+            if (c.almanac_set) left_out.push_back(c.almanac_set);
+            break;
+        }
+        if (c.ephemeris_left_out()) left_out.push_back(c.ephemeris);
+    }
+    for (const SatelliteSet* s : left_out) {
+        LogLeftOut entry{{s->name, s->outcome.why}, std::nullopt};
+        if (auto instead = almanac_instead.find(satellite_key(s->system, s->prn)); instead != almanac_instead.end())
+            entry.almanac_item = instead->second;
+        summary.left_out.push_back(std::move(entry));
+    }
+    summary.mixed_issues = collector.mixed_issues();
+    out.summary = std::move(summary);
+    return result;
+}
+
+} // namespace convert

@@ -1,0 +1,100 @@
+// A RINEX navigation file's sets: each satellite's set fitted to its
+// broadcast ephemerides, and the per-system summary.
+#include "convert/source_sets.h"
+
+#include "time/time_scales.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace convert {
+
+std::variant<rinex::NavigationFile, std::string> read_navigation(text::LineReader& reader, const std::string& path,
+                                                                 const time_scale::LeapSecondTable& leap_seconds) {
+    // GLONASS records are dated in UTC.
+    rinex::GpsMinusUtc gps_minus_utc = [&leap_seconds](double utc_seconds) {
+        return static_cast<double>(time_scale::gps_minus_utc_at_utc(
+            leap_seconds, time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(std::floor(utc_seconds))));
+    };
+    return rinex::read_navigation(reader, path, gps_minus_utc);
+}
+
+NavigationRead check_navigation(rinex::NavigationFile& file) {
+    NavigationRead read;
+    read.version = file.version;
+    read.ephemerides = file.ephemerides.size();
+    read.set_aside = file.set_aside;
+    for (const auto& [kind, count] : file.records) {
+        const std::string& record_kind = kind;
+        bool kept = std::any_of(file.ephemerides.begin(), file.ephemerides.end(),
+                                [&record_kind](const rinex::Ephemeris& e) { return e.kind == record_kind; });
+        std::string& list = kept ? read.kinds_read : read.kinds_passed;
+        list += (list.empty() ? "" : ", ") + kind + " " + std::to_string(count);
+    }
+    rinex::CheckedEphemerides checked = rinex::check_ephemerides(file.ephemerides);
+    read.left_out = std::move(checked.left_out);
+    file.ephemerides = std::move(checked.kept);
+    return read;
+}
+
+bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out) {
+    return std::any_of(left_out.begin(), left_out.end(), [](const rinex::LeftOutEphemeris& e) { return e.value_fault; });
+}
+
+namespace {
+
+RinexSummary rinex_summary(const std::vector<SatelliteSet>& sets, const rinex::NavigationFile& file) {
+    RinexSummary summary;
+    for (char system : std::string_view("GRECJI")) {
+        std::vector<const SatelliteSet*> written;
+        int satellites = 0;
+        for (const SatelliteSet& s : sets) {
+            if (s.system != system) continue;
+            ++satellites;
+            if (s.written()) written.push_back(&s);
+        }
+        if (satellites == 0) continue;
+        SystemFits fits;
+        fits.system = system;
+        fits.satellites = satellites;
+        fits.written = written.size();
+        if (!written.empty()) {
+            std::sort(written.begin(), written.end(), [](const auto* a, const auto* b) {
+                return a->outcome.accuracy.rms_km < b->outcome.accuracy.rms_km;
+            });
+            std::size_t n = written.size();
+            fits.median_rms_km = n % 2 ? written[n / 2]->outcome.accuracy.rms_km
+                                       : (written[n / 2 - 1]->outcome.accuracy.rms_km +
+                                          written[n / 2]->outcome.accuracy.rms_km) / 2;
+            fits.worst_rms_km = written.back()->outcome.accuracy.rms_km;
+            fits.worst_name = written.back()->name;
+        }
+        summary.systems.push_back(fits);
+    }
+    // SBAS records carry no orbit for an element set: counted only.
+    if (auto sbas = file.records.find("SBAS"); sbas != file.records.end()) summary.sbas_records = sbas->second;
+    for (const SatelliteSet& s : sets)
+        if (!s.fitted()) summary.left_out.push_back({s.name, s.outcome.why});
+    return summary;
+}
+
+} // namespace
+
+SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::LeapSecondTable& leap_seconds,
+                      const IdentityLookup& identity, const std::string& unknown_reason) {
+    std::vector<SatelliteSet> sets = rinex_element_sets(checked, leap_seconds, identity, unknown_reason);
+    SourceSets result;
+    for (const SatelliteSet& s : sets) {
+        if (!s.fitted()) continue;
+        SourceItem item = SourceItem::of(SourceItem::Kind::broadcast);
+        item.broadcast = s;
+        item.tally.system = s.system;
+        result.items.push_back(std::move(item));
+    }
+    result.almanac_reports = false;
+    result.summary = rinex_summary(sets, checked);
+    return result;
+}
+
+} // namespace convert

@@ -1,0 +1,251 @@
+#include "convert/source_sets.h"
+
+#include "convert/ubx_candidates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Kind = convert::SourceItem::Kind;
+const std::string data_dir = CONVERT_TEST_DATA_DIR;
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A scratch file holding `text`, removed at the end of the test.
+struct ScratchFile {
+    std::string path;
+    explicit ScratchFile(const std::string& text) {
+        char name[] = "/tmp/source_sets_XXXXXX";
+        int fd = ::mkstemp(name);
+        path = name;
+        EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        ::close(fd);
+    }
+    ~ScratchFile() { std::remove(path.c_str()); }
+};
+
+std::string kinds_of(const convert::SourceSets& sets) {
+    std::string kinds;
+    for (const convert::SourceItem& item : sets.items)
+        kinds += item.kind == Kind::candidate ? 'c' : item.kind == Kind::problem ? 'p' : item.kind == Kind::cut ? 'x'
+                : item.kind == Kind::corrupted ? '!' : '?';
+    return kinds;
+}
+
+// A YUMA record of the sample's shape.
+std::string yuma_record(const std::string& id) {
+    return "******** Week 862 almanac for PRN-" + id + " ********\n"
+           "ID:                         " + id + "\n"
+           "Health:                     000\n"
+           "Eccentricity:               0.5100727081E-002\n"
+           "Time of Applicability(s):  319488.0000\n"
+           "Orbital Inclination(rad):   0.9639834877\n"
+           "Rate of Right Ascen(r/s):  -0.7817468486E-008\n"
+           "SQRT(A)  (m 1/2):           5153.602539\n"
+           "Right Ascen at Week(rad):  -0.6558977526E+000\n"
+           "Argument of Perigee(rad):   0.458945255\n"
+           "Mean Anom(rad):             0.1430319489E+001\n"
+           "Af0(s):                     0.1335144043E-004\n"
+           "Af1(s/s):                   0.0000000000E+000\n"
+           "week:                        862\n\n";
+}
+
+// Records and problems keep the file's order; what ends the run (a
+// corrupted record, a SEM file with fewer records than announced) comes
+// last, and nothing after a corrupted record is read.
+TEST(AlmanacSets, ItemsInFileOrderUpToWhatEndsTheRun) {
+    std::string bad_sqrt_a = yuma_record("02");
+    bad_sqrt_a.replace(bad_sqrt_a.find("5153.602539"), 11, "x");
+    std::string no_colon = yuma_record("04");
+    no_colon.replace(no_colon.find("(s):"), 4, "(s) ");
+    ScratchFile yuma(yuma_record("01") + bad_sqrt_a + yuma_record("03") + no_colon + yuma_record("05"));
+    text::LineReader reader;
+    ASSERT_TRUE(reader.open(yuma.path));
+    convert::SourceSets sets = convert::almanac_sets(*convert::yuma_source(reader));
+    EXPECT_EQ(kinds_of(sets), "cpc!");
+    EXPECT_EQ(sets.items[0].candidate.values.prn, 1);
+    EXPECT_EQ(sets.items[2].candidate.values.prn, 3);
+    EXPECT_NE(sets.items[1].message.find("SQRT(A)"), std::string::npos) << sets.items[1].message;
+
+    // The SEM sample announces 31 records; three are left.
+    std::istringstream sem_lines(file_text(data_dir + "/sem/orekit_current_w862.al3"));
+    std::string line, cut_text;
+    for (int n = 0; n < 3 + 3 * 9 && std::getline(sem_lines, line); ++n) cut_text += line + "\n";
+    ScratchFile sem(cut_text);
+    ASSERT_TRUE(reader.open(sem.path));
+    convert::SourceSets sem_sets = convert::almanac_sets(*convert::sem_source(reader));
+    EXPECT_EQ(kinds_of(sem_sets), "cccx");
+    EXPECT_TRUE(sem_sets.any_record);
+}
+
+convert::SourceItem tallied(Kind kind, char system, bool from_almanac, std::size_t source = 0,
+                            bool even_if_refused = false) {
+    convert::SourceItem item = convert::SourceItem::of(kind);
+    item.tally = {system, from_almanac, source, even_if_refused};
+    return item;
+}
+
+// Only sets count, written ones, or those counted even when refused; by
+// system, by where they came from and by source.
+TEST(CountSets, WrittenSetsBySystemOriginAndSource) {
+    std::vector<convert::SourceItem> items{
+        tallied(Kind::broadcast, 'G', false, 0), tallied(Kind::broadcast, 'G', false, 1),
+        tallied(Kind::candidate, 'G', true, 1),  tallied(Kind::candidate, 'G', true, 1),   // not written
+        tallied(Kind::broadcast, 'R', true, 0, true),                                         // refused, counted
+        tallied(Kind::broadcast, 'E', false, 0),                                              // refused
+        tallied(Kind::problem, 'C', false, 0)};
+    std::vector<bool> written{true, true, true, false, false, false, false};
+    auto tallies = convert::count_sets(items, written);
+    EXPECT_EQ(tallies.size(), 2u);
+    const convert::SystemTally& gps = tallies['G'];
+    EXPECT_EQ(gps.ephemeris, 2);
+    EXPECT_EQ(gps.almanac, 1);
+    EXPECT_EQ(gps.ephemeris_by_source, (std::map<std::size_t, int>{{0, 1}, {1, 1}}));
+    EXPECT_EQ(gps.almanac_by_source, (std::map<std::size_t, int>{{1, 1}}));
+    EXPECT_EQ(tallies['R'].almanac, 1);
+    EXPECT_EQ(tallies['R'].ephemeris, 0);
+}
+
+// A RINEX file's items are its fitted sets; its summary counts the
+// written ones per system and names its worst fit, and every satellite
+// without a set is named.
+TEST(RinexSourceSets, ItemsAreTheFittedSetsAndTheSummaryTheirFits) {
+    text::LineReader reader;
+    ASSERT_TRUE(reader.open(data_dir + "/rinex/glob200a_prn02_04_05_07.15n"));
+    auto read = convert::read_navigation(reader, "mixed", time_scale::built_in_leap_seconds());
+    ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(read)) << std::get<std::string>(read);
+    rinex::NavigationFile file = std::get<rinex::NavigationFile>(read);
+    convert::NavigationRead navigation = convert::check_navigation(file);
+    EXPECT_EQ(navigation.ephemerides, file.ephemerides.size() + navigation.left_out.size());
+    EXPECT_FALSE(navigation.kinds_read.empty());
+
+    auto everyone = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
+        if (prn == 7) return std::nullopt;
+        return satellites::SatelliteIdentity{80000 + prn, "2011-036A", 'U'};
+    };
+    convert::SourceSets sets = convert::rinex_sets(file, time_scale::built_in_leap_seconds(), everyone, "unknown");
+    EXPECT_FALSE(sets.almanac_reports);
+    const auto& summary = std::get<convert::RinexSummary>(sets.summary);
+    std::set<std::string> left_out;
+    for (const convert::LeftOutSet& s : summary.left_out) left_out.insert(s.name);
+    ASSERT_EQ(summary.systems.size(), 1u);
+    EXPECT_EQ(summary.systems[0].written, 3u);  // PRN 07 unknown
+    for (const convert::SystemFits& fits : summary.systems) {
+        SCOPED_TRACE(fits.system);
+        std::size_t items = 0;
+        double worst = 0;
+        for (const convert::SourceItem& item : sets.items) {
+            if (item.broadcast.system != fits.system) continue;
+            EXPECT_EQ(item.kind, Kind::broadcast);
+            EXPECT_TRUE(item.broadcast.fitted());
+            EXPECT_FALSE(left_out.count(item.broadcast.name));
+            ++items;
+            worst = std::max(worst, item.broadcast.outcome.accuracy.rms_km);
+        }
+        EXPECT_EQ(fits.written, items);
+        EXPECT_EQ(static_cast<std::size_t>(fits.satellites), items + std::count_if(summary.left_out.begin(), summary.left_out.end(), [&](const convert::LeftOutSet& s) {
+            return s.name.starts_with(convert::system_label(fits.system));
+        }));
+        if (items == 0) continue;
+        EXPECT_DOUBLE_EQ(fits.worst_rms_km, worst);
+        EXPECT_LE(fits.median_rms_km, fits.worst_rms_km);
+    }
+    // The satellites the lookup does not know are left out, for that reason.
+    for (const convert::LeftOutSet& s : summary.left_out)
+        if (s.name.ends_with("=07")) {
+            EXPECT_EQ(s.why, "unknown");
+        }
+}
+
+convert::SatelliteSet ephemeris_set(char system, int prn, bool fitted, double newest_gps_seconds) {
+    convert::SatelliteSet s;
+    s.system = system;
+    s.prn = prn;
+    s.name = "GPS PRN=" + std::to_string(prn);
+    s.outcome = fitted ? convert::Outcome::fitted({}, {}) : convert::Outcome::refused("its ephemerides cover 1.0 h");
+    s.identity.catalogue_number = 40000 + prn;
+    s.newest_reference_gps_seconds = newest_gps_seconds;
+    return s;
+}
+
+convert::AlmanacCandidate almanac_candidate(int prn, int week_10_bit) {
+    convert::AlmanacCandidate c;
+    c.values.prn = static_cast<std::int16_t>(prn);
+    c.values.week = week_10_bit;
+    c.values.time_of_applicability = 319488;
+    c.name = "PRN " + std::to_string(prn);
+    return c;
+}
+
+// --with: the fitted ephemerides win, the almanac fills in (and the
+// satellite whose ephemerides gave none says so), and the almanacs' weeks
+// take the era of the newest GPS ephemeris unless a week is given.
+TEST(CombinedSets, EphemeridesFirstAlmanacFillsInEraFromTheEphemerides) {
+    const double week_2100 = 2100 * 604800.0 + 3600;
+    std::vector<convert::OfferSource> sources(2);
+    sources[0].ephemeris_sets = {ephemeris_set('G', 5, true, week_2100), ephemeris_set('G', 7, false, week_2100)};
+    sources[1].almanac = {almanac_candidate(5, 2100 % 1024), almanac_candidate(7, 2100 % 1024),
+                          almanac_candidate(9, 2100 % 1024)};
+    convert::SourceSets sets = convert::combined_sets(sources, {"brdc.rnx", "YUMA.TXT"}, std::nullopt, 2020);
+    ASSERT_EQ(sets.items.size(), 3u);
+    EXPECT_EQ(sets.items[0].kind, Kind::broadcast);
+    EXPECT_EQ(sets.items[0].broadcast.prn, 5);
+    EXPECT_EQ(sets.items[0].tally.source, 0u);
+    for (std::size_t i : {1u, 2u}) {
+        EXPECT_EQ(sets.items[i].kind, Kind::candidate);
+        EXPECT_TRUE(sets.items[i].tally.from_almanac);
+        EXPECT_EQ(sets.items[i].tally.source, 1u);
+    }
+    EXPECT_EQ(sets.items[1].candidate.values.prn, 7);
+    EXPECT_EQ(sets.almanac_week, 2100);
+    const auto& summary = std::get<convert::CombinedSummary>(sets.summary);
+    ASSERT_EQ(summary.left_out.size(), 1u);
+    EXPECT_EQ(summary.left_out[0].set.name, "GPS PRN=7");
+    EXPECT_TRUE(summary.left_out[0].almanac_instead);
+
+    // A week given is the era: none is taken from the ephemerides.
+    EXPECT_FALSE(convert::combined_sets(sources, {"a", "b"}, 2100, 2020).almanac_week);
+}
+
+// A u-blox log's GLONASS satellites whose hour of ephemerides gives no
+// set get their almanac set, and the line about them points to it.
+TEST(LogSets, LeftOutSatellitesPointToTheirAlmanacSets) {
+    text::LineReader reader;
+    ASSERT_TRUE(reader.open(data_dir + "/ubx/gpsd_ublox-glo.log"));
+    ubx::NavigationCollector collector;
+    ASSERT_TRUE(convert::collect_log(reader, collector));
+    auto week = convert::log_week(collector, std::nullopt, 2026).week;
+    ASSERT_TRUE(week);
+    auto everyone = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
+        return satellites::SatelliteIdentity{80000 + prn, "2011-036A", 'U'};
+    };
+    convert::LogSets log = convert::log_sets(collector, *week, time_scale::built_in_leap_seconds(), everyone, "");
+    EXPECT_EQ(log.sets.almanac_week, week);
+    const auto& summary = std::get<convert::LogSummary>(log.sets.summary);
+    int pointing = 0;
+    for (const convert::LogLeftOut& s : summary.left_out) {
+        if (!s.almanac_item) continue;
+        ++pointing;
+        const convert::SourceItem& item = log.sets.items.at(*s.almanac_item);
+        EXPECT_EQ(item.kind, Kind::broadcast);
+        EXPECT_TRUE(item.tally.from_almanac);
+        EXPECT_TRUE(item.tally.even_if_refused);
+        EXPECT_EQ(item.broadcast.name, s.set.name);
+    }
+    EXPECT_GE(pointing, 4);
+    // Every slot's set comes from the almanac.
+    EXPECT_EQ(convert::count_sets(log.sets.items, std::vector<bool>(log.sets.items.size(), true))['R'].almanac, 24);
+}
+
+} // namespace
