@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <numbers>
 #include <string_view>
 
@@ -35,7 +36,7 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 // next day in bench/truth, even fitted to the precise orbit itself.
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
-void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides,
+void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides, bool almanac,
                    const time_scale::LeapSecondTable& leap_seconds, const satellites::SatelliteIdentity& satellite, double from, double to) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
@@ -63,20 +64,37 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         // The period of the osculating orbit at the epoch, for either kind of ephemeris.
         double revolution_s = 86400.0 / start.mean_motion_rev_per_day;
         bool one_day = revolution_s > one_day_orbit_s;
-        orbit::Extrapolation extrapolation = one_day ? orbit::Extrapolation{one_day_extrapolation_s, one_day_extrapolated_weight}
-                                                     : orbit::Extrapolation{extrapolation_s, extrapolated_weight};
-        convert::Tracks tracks;
-        tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - extrapolation.widening_s,
-                                            to + extrapolation.widening_s, offset, start, sample_step_s, extrapolation);
-        double arc_s = tracks.fit.points.empty() ? 0
-                                                 : (tracks.fit.points.back().minutes_since_epoch -
-                                                    tracks.fit.points.front().minutes_since_epoch) * 60;
+        // One revolution of samples, ephemerides extrapolated by one_day_revolution_rule_s.
+        const double rule_s = one_day_revolution_rule_s;
+        double arc_s = (std::floor((to + rule_s - epoch_gps) / sample_step_s) -
+                        std::ceil((from - rule_s - epoch_gps) / sample_step_s)) * sample_step_s;
         if (one_day && arc_s < revolution_s) {
+            convert::Tracks tracks;
             tracks.refusal = text::format_text("its ephemerides, extrapolated %.0f h at either end, span %.1f h: less "
-                                               "than one revolution (%.1f h)", extrapolation.widening_s / 3600,
-                                               arc_s / 3600, revolution_s / 3600);
+                                               "than one revolution (%.1f h)", rule_s / 3600, arc_s / 3600,
+                                               revolution_s / 3600);
             return tracks;
         }
+        orbit::Extrapolation extrapolation;
+        double before_s = 0, after_s = 0;
+        if (almanac) {
+            extrapolation = one_day ? orbit::Extrapolation{one_day_extrapolation_s, one_day_extrapolated_weight}
+                                    : orbit::Extrapolation{extrapolation_s, extrapolated_weight};
+            before_s = after_s = extrapolation.widening_s;
+        } else if (one_day) {
+            extrapolation = {one_day_bridged_gap_s, 1, true};
+            extrapolation.end_weight = one_day_integrated_after_weight;
+            double to_one_revolution_s = (revolution_s - (to - from)) / 2 + 1800;
+            before_s = std::max(0.0, to_one_revolution_s);
+            after_s = std::max(one_day_integrated_after_s, to_one_revolution_s);
+        } else {
+            extrapolation = {bridged_gap_s, 1, true};
+            extrapolation.end_weight = integrated_after_weight;
+            after_s = integrated_after_s;
+        }
+        convert::Tracks tracks;
+        tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - before_s, to + after_s, offset, start,
+                                            sample_step_s, extrapolation);
         // Measured against the broadcast orbit where the ephemerides hold.
         tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, start, sample_step_s);
         return tracks;
@@ -118,8 +136,11 @@ std::string system_label(char system) {
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const IdentityLookup& identity, const std::string& unknown_reason) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
-    for (const rinex::Ephemeris& e : file.ephemerides)
+    std::set<std::pair<int, int>> almanacs;
+    for (const rinex::Ephemeris& e : file.ephemerides) {
         by_satellite[{system_order(e.system), e.prn}].push_back(e.broadcast);
+        if (e.kind.ends_with(" almanac")) almanacs.insert({system_order(e.system), e.prn});
+    }
 
     std::vector<SatelliteSet> sets;
     for (const auto& [key, ephemerides] : by_satellite) {
@@ -139,7 +160,7 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
             s.outcome = convert::Outcome::refused(
                 text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours));
         } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
-            fit_satellite(s, ephemerides, leap_seconds, *who, from, span.to_gps_seconds);
+            fit_satellite(s, ephemerides, almanacs.count(key) > 0, leap_seconds, *who, from, span.to_gps_seconds);
         } else {
             s.outcome = convert::Outcome::refused(unknown_reason);
         }

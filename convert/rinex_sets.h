@@ -27,23 +27,36 @@ using IdentityLookup = std::function<std::optional<satellites::SatelliteIdentity
 inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
 inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
 inline constexpr double sample_step_s = 600.0;          // one sample every 10 minutes
-// Where no ephemeris covers a sample (a gap, the hours before the first and
-// after the last) the nearest one is extrapolated up to this far beyond its
-// fit interval, its samples weighing this much in the fit: a broadcast orbit
-// drifts off far more slowly than an element set fitted without them. Chosen
-// by bench/truth (bench/truth.md): it halves the worst forecast of the next
-// 12 hours and brings the sets over a day of station data to the model's
-// limit.
+// Almanacs read as ephemerides (a u-blox log's): where no almanac covers a
+// sample, the nearest one is extrapolated up to this far beyond its
+// interval, its samples weighing this much in the fit; a one-day orbit's
+// (BeiDou GEO and IGSO, QZSS) twice as far, at full weight.
 inline constexpr double extrapolation_s = 4 * 3600.0;
 inline constexpr double extrapolated_weight = 0.3;
-// A one-day orbit (BeiDou GEO and IGSO, QZSS) moves little in a few hours
-// and its broadcast orbit drifts off slowly: its ephemerides are extrapolated
-// twice as far, at full weight. bench/truth (bench/truth.md): the BeiDou
-// GEO/IGSO sets of a station's day come to 1.11 times the model's limit
-// (1.21 to 1.25 before) and twice as many of them pass the one-revolution
-// rule; their worst 12 hours after a half-day fit is 1.0 km.
 inline constexpr double one_day_extrapolation_s = 8 * 3600.0;
 inline constexpr double one_day_extrapolated_weight = 1.0;
+// Broadcast ephemerides: the samples that none covers (a gap while the
+// station did not hear the satellite, the hours after the last) come from
+// an orbit integrated with the forces that matter and fitted to the covered
+// samples within 12 hours (orbit/broadcast_track.h), far closer to the true
+// orbit than the broadcast model extrapolated: a gap is bridged up to this
+// far from either side at full weight; after the last ephemeris the fit
+// runs on this long at this weight; nothing is added before the first.
+// Chosen by bench/truth (bench/truth.md): every system's sets over a
+// station's day come within 1.10 times the model's limit (QZSS 1.26 to
+// 1.37 before), the forecasts of the next 12 hours as good as before.
+inline constexpr double bridged_gap_s = 12 * 3600.0;
+inline constexpr double integrated_after_s = 8 * 3600.0;
+inline constexpr double integrated_after_weight = 0.5;
+// A one-day orbit: gaps of up to 20 hours each side, 12 hours after the
+// last at weight 0.3, and before the first and after the last as much as
+// makes its samples span one revolution and half an hour.
+inline constexpr double one_day_bridged_gap_s = 20 * 3600.0;
+inline constexpr double one_day_integrated_after_s = 12 * 3600.0;
+inline constexpr double one_day_integrated_after_weight = 0.3;
+// A one-day orbit needs its ephemerides, extrapolated this far at either
+// end, to span one revolution, or gets no set.
+inline constexpr double one_day_revolution_rule_s = 8 * 3600.0;
 // A fit farther than this from the broadcast orbit (rms) gives no set: the
 // model follows a navigation satellite's orbit to 0.2 km (1.2 km for an
 // orbit of one revolution a day), so more means ephemerides that do not

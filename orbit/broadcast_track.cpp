@@ -43,26 +43,91 @@ CoveredSpan covered_span(const std::vector<BroadcastEphemeris>& ephemerides) {
     return span;
 }
 
+EarthFixedState reference_state(const BroadcastEphemeris& ephemeris) {
+    double t = reference_gps_seconds(ephemeris);
+    auto before = position_ecef_m(ephemeris, t - 1), now = position_ecef_m(ephemeris, t),
+         after = position_ecef_m(ephemeris, t + 1);
+    EarthFixedState state;
+    state.gps_seconds = t;
+    for (int i = 0; i < 3; ++i) {
+        state.position_km[i] = now[i] / 1000;
+        state.velocity_km_per_s[i] = (after[i] - before[i]) / 2000;
+    }
+    return state;
+}
+
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
                              const tle::ElementSet& epoch_of, double step_s, Extrapolation extrapolation) {
-    AlmanacTrack track;
-    double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
+    struct Sample {
+        double gps_seconds;
+        std::array<double, 3> ecef_m;
+        double weight;
+        bool covered;  // by an ephemeris' own model
+        long k;
+        bool placed = false;
+    };
+    std::vector<Sample> samples;
     long first = static_cast<long>(std::ceil((from_gps_seconds - epoch_gps_seconds) / step_s));
     long last = static_cast<long>(std::floor((to_gps_seconds - epoch_gps_seconds) / step_s));
     for (long k = first; k <= last; ++k) {
         double gps_seconds = epoch_gps_seconds + k * step_s;
-        const BroadcastEphemeris* e = ephemeris_for(ephemerides, gps_seconds);
-        double weight = 1;
-        if (!e && extrapolation.widening_s > 0) {
-            e = ephemeris_for(ephemerides, gps_seconds, extrapolation.widening_s);
-            weight = extrapolation.weight;
+        if (const BroadcastEphemeris* e = ephemeris_for(ephemerides, gps_seconds)) {
+            samples.push_back({gps_seconds, position_ecef_m(*e, gps_seconds), 1, true, k});
+        } else if (extrapolation.integrated && extrapolation.widening_s > 0) {
+            if (ephemeris_for(ephemerides, gps_seconds, extrapolation.widening_s))
+                samples.push_back({gps_seconds, {}, extrapolation.weight, false, k});
+        } else if (extrapolation.widening_s > 0) {
+            if (const BroadcastEphemeris* e = ephemeris_for(ephemerides, gps_seconds, extrapolation.widening_s))
+                samples.push_back({gps_seconds, position_ecef_m(*e, gps_seconds), extrapolation.weight, true, k});
         }
-        if (!e) continue;
-        if (k == 0) track.toa_index = track.points.size();
-        track.points.push_back(
-            track_point(position_ecef_m(*e, gps_seconds), gps_seconds, gps_utc_offset_s, epoch_utc));
-        track.points.back().weight = weight;
+    }
+    // Each run of samples not covered, from an orbit fitted to the covered
+    // ones around it.
+    for (std::size_t begin = 0; begin < samples.size();) {
+        if (samples[begin].covered || samples[begin].placed) {
+            ++begin;
+            continue;
+        }
+        std::size_t end = begin;
+        while (end < samples.size() && !samples[end].covered) ++end;
+        double from = samples[begin].gps_seconds - extrapolation.fit_window_s;
+        double to = samples[end - 1].gps_seconds + extrapolation.fit_window_s;
+        std::vector<double> times, run_times;
+        std::vector<std::array<double, 3>> positions;
+        for (const Sample& s : samples)
+            if (s.covered && s.gps_seconds >= from && s.gps_seconds <= to) {
+                times.push_back(s.gps_seconds);
+                positions.push_back(s.ecef_m);
+            }
+        for (std::size_t i = begin; i < end; ++i) run_times.push_back(samples[i].gps_seconds);
+        // Started from the ephemeris nearest to the run's middle.
+        double middle = (samples[begin].gps_seconds + samples[end - 1].gps_seconds) / 2;
+        const BroadcastEphemeris* nearest = ephemeris_for(ephemerides, middle, 1e12);
+        std::vector<std::array<double, 3>> run_positions;
+        if (nearest && times.size() >= 3) {
+            EarthFixedState start = reference_state(*nearest);
+            bool long_arc = times.back() - times.front() >= 12 * 3600.0;
+            run_positions = integrated_positions_ecef_m(
+                fitted_state(start, times, positions, gps_utc_offset_s, long_arc), run_times, gps_utc_offset_s);
+        }
+        // Placed, or left out when nothing is near enough to fit.
+        bool at_an_end = begin == 0 || end == samples.size();
+        if (!run_positions.empty())
+            for (std::size_t i = begin; i < end; ++i) {
+                samples[i].placed = true;
+                if (at_an_end) samples[i].weight = extrapolation.end_weight;
+                samples[i].ecef_m = run_positions[i - begin];
+            }
+        begin = end;
+    }
+    AlmanacTrack track;
+    double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
+    for (const Sample& s : samples) {
+        if (!s.covered && !s.placed) continue;
+        if (s.k == 0) track.toa_index = track.points.size();
+        track.points.push_back(track_point(s.ecef_m, s.gps_seconds, gps_utc_offset_s, epoch_utc));
+        track.points.back().weight = s.weight;
     }
     return track;
 }

@@ -8,6 +8,7 @@
 #include "gnss/glonass_records.h"
 #include "orbit/almanac_track.h"
 #include "orbit/gnss_orbit.h"
+#include "orbit/integrated_orbit.h"
 
 #include <array>
 #include <variant>
@@ -46,14 +47,29 @@ CoveredSpan covered_span(const std::vector<BroadcastEphemeris>& ephemerides);
 // Extrapolated samples: where no ephemeris's fit interval holds a sample,
 // the nearest whose interval widened by widening_s does gives it, at
 // `weight` in the fit (a broadcast orbit drifts slowly off its interval).
+// Integrated: the samples of each run that no fit interval holds (a gap,
+// the hours before the first or after the last) but some covered sample
+// lies within widening_s of, come instead from an integrated orbit
+// (orbit/integrated_orbit.h) fitted to the covered samples within
+// fit_window_s of the run: the state, and from 12 hours of samples on the
+// sun pressure and the pole's tilt too.
 struct Extrapolation {
     double widening_s = 0;
     double weight = 1;
+    bool integrated = false;
+    double fit_window_s = 12 * 3600.0;
+    // Integrated samples before the first covered one or after the last
+    // (one side's data only) weigh this much; those of gaps `weight`.
+    double end_weight = 1;
 };
 
+// The Earth-fixed state at the reference time by the orbit's own model, the
+// velocity by central differences over one second.
+EarthFixedState reference_state(const BroadcastEphemeris& ephemeris);
+
 // Samples every step_s over [from, to] on a grid through epoch_gps_seconds,
-// each from ephemeris_for, or extrapolated (a sample that none covers is
-// left out); the point at the epoch is track.toa_index. Timed from the
+// each from ephemeris_for, or extrapolated or integrated (a sample that
+// none covers is left out); the point at the epoch is track.toa_index. Timed from the
 // epoch of `epoch_of` with GPS-UTC = gps_utc_offset_s.
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,

@@ -1,5 +1,7 @@
 #include "orbit/glonass_orbit.h"
 
+#include "orbit/runge_kutta.h"
+
 #include <cmath>
 
 namespace orbit {
@@ -32,31 +34,6 @@ GlonassState derivative(const GlonassState& s, const Vector& lunisolar_km_per_s2
     return d;
 }
 
-GlonassState advanced(const GlonassState& s, const GlonassState& d, double h) {
-    GlonassState out;
-    for (int k = 0; k < 3; ++k) {
-        out.position_km[k] = s.position_km[k] + h * d.position_km[k];
-        out.velocity_km_per_s[k] = s.velocity_km_per_s[k] + h * d.velocity_km_per_s[k];
-    }
-    return out;
-}
-
-GlonassState runge_kutta_step(const GlonassState& s, const Vector& lunisolar, double h) {
-    GlonassState k1 = derivative(s, lunisolar);
-    GlonassState k2 = derivative(advanced(s, k1, h / 2), lunisolar);
-    GlonassState k3 = derivative(advanced(s, k2, h / 2), lunisolar);
-    GlonassState k4 = derivative(advanced(s, k3, h), lunisolar);
-    GlonassState out;
-    for (int k = 0; k < 3; ++k) {
-        out.position_km[k] = s.position_km[k] + h / 6 *
-            (k1.position_km[k] + 2 * k2.position_km[k] + 2 * k3.position_km[k] + k4.position_km[k]);
-        out.velocity_km_per_s[k] = s.velocity_km_per_s[k] + h / 6 *
-            (k1.velocity_km_per_s[k] + 2 * k2.velocity_km_per_s[k] + 2 * k3.velocity_km_per_s[k] +
-             k4.velocity_km_per_s[k]);
-    }
-    return out;
-}
-
 } // namespace
 
 GlonassState glonass_state_at(const gnss::GlonassEphemeris& ephemeris, double gps_seconds, double max_step_s) {
@@ -71,7 +48,9 @@ GlonassState glonass_state_at(const gnss::GlonassEphemeris& ephemeris, double gp
     long steps = static_cast<long>(std::ceil(std::fabs(span) / max_step_s));
     if (steps == 0) return s;
     double h = span / static_cast<double>(steps);
-    for (long i = 0; i < steps; ++i) s = runge_kutta_step(s, ephemeris.acceleration_km_per_s2, h);
+    const Vector& lunisolar = ephemeris.acceleration_km_per_s2;
+    auto motion = [&lunisolar](const GlonassState& state, double) { return derivative(state, lunisolar); };
+    for (long i = 0; i < steps; ++i) s = runge_kutta_step(s, 0.0, h, motion);
     return s;
 }
 
