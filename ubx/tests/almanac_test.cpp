@@ -18,6 +18,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 namespace {
 
@@ -382,7 +383,7 @@ TEST(BeidouAlmanac, HealthPagesAndTheD2Pages) {
         const gnss::KeplerianEphemeris& a29 = almanacs[1];
         EXPECT_EQ(a3.prn, 3);
         EXPECT_EQ(a29.prn, 29);
-        EXPECT_EQ(a3.message, c.name);
+        EXPECT_EQ(std::string_view(a3.message), std::string_view(c.name));
         EXPECT_EQ(a3.health, 0x100);
         EXPECT_EQ(a29.health, 0x081);
         for (const auto& a : almanacs) {
