@@ -15,7 +15,7 @@ cd "$(dirname "$0")"
 
 stage() { printf '== %s\n' "$*"; }
 
-packages=(cmake g++ make tzdata libeigen3-dev)
+packages=(cmake g++ make tzdata libeigen3-dev zlib1g-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
