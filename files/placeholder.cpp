@@ -20,6 +20,17 @@ volatile sig_atomic_t pending = 0;
 
 } // namespace
 
+int check_output(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return make_placeholder(path);
+    if (S_ISDIR(info.st_mode)) return EISDIR;
+    if (!S_ISREG(info.st_mode)) return ::access(path.c_str(), W_OK) == 0 ? 0 : errno;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
+}
+
 int make_placeholder(const std::string& path) {
     struct stat entry {}, target {};
     bool dangling_link =

@@ -8,6 +8,14 @@
 
 namespace files {
 
+// An output made sure, before anything is read, to be one the run can
+// write: a missing one is made as the placeholder; a folder, a file of
+// another kind that is not writable, or a regular file that cannot be
+// opened for writing is refused. Only a regular file is opened: the reader
+// of a FIFO would take an open and close for the end of the output. 0, or
+// the errno of the refusal.
+int check_output(const std::string& path);
+
 // Makes `path` as a new empty file (through a dangling link: the file it
 // points to). 0, or the errno of the failure.
 int make_placeholder(const std::string& path);

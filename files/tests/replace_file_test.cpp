@@ -238,6 +238,27 @@ TEST_F(ReplaceFileTest, PlaceholderIsRemovedOnlyWhileEmptyAndNotKept) {
     EXPECT_EQ(files::make_placeholder("GPS.TLE"), EEXIST);
 }
 
+// The output's check before anything is read: a missing one is made as the
+// placeholder, an existing one keeps its bytes, a FIFO is not opened (its
+// reader would take that for the end), a folder or a missing folder is refused.
+TEST_F(ReplaceFileTest, OutputIsCheckedWithoutTouchingWhatExists) {
+    EXPECT_EQ(files::check_output("GPS.TLE"), 0);
+    EXPECT_EQ(read("GPS.TLE"), "");
+    files::remove_placeholder();
+    EXPECT_FALSE(fs::exists("GPS.TLE"));
+
+    put("old.tle", "old sets");
+    EXPECT_EQ(files::check_output("old.tle"), 0);
+    EXPECT_EQ(read("old.tle"), "old sets");
+
+    ASSERT_EQ(::mkfifo("pipe.tle", 0600), 0);
+    EXPECT_EQ(files::check_output("pipe.tle"), 0);  // an open would block here without a reader
+
+    fs::create_directory("folder.tle");
+    EXPECT_EQ(files::check_output("folder.tle"), EISDIR);
+    EXPECT_EQ(files::check_output("missing/GPS.TLE"), ENOENT);
+}
+
 TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
     int saved = ::dup(1);
     ::close(1);
