@@ -95,6 +95,12 @@ std::string epoch_text(Instant instant) {
                              c.day, c.hour, c.minute, c.second, static_cast<long long>(c.year));
 }
 
+std::string date_time_text(Instant instant, char between) {
+    Calendar c = calendar_of(instant);
+    return text::format_text("%04lld-%02d-%02d%c%02d:%02d:%02d", static_cast<long long>(c.year), c.month, c.day,
+                             between, c.hour, c.minute, c.second);
+}
+
 std::int64_t resolve_week(std::int64_t week, int clock_year) {
     if (week < 500) {
         if (clock_year < 1990) return week;

@@ -49,6 +49,9 @@ double utc_epoch_day(double epoch_day, double gps_utc_offset);
 TleEpoch utc_tle_epoch_of(Instant gps_instant, double gps_utc_offset);
 // "Thu Apr 11 16:38:24 2024\n"
 std::string epoch_text(Instant instant);
+// "2020-06-25 00:00:00", or with another character between the date and
+// the time ("2020-06-25T00:00:00").
+std::string date_time_text(Instant instant, char between = ' ');
 // Full GPS week of a week as the almanac carries it, by the PC clock year.
 std::int64_t resolve_week(std::int64_t week, int clock_year);
 // Full GPS week of a week as the almanac carries it, by a full week given

@@ -23,6 +23,9 @@ TEST(TimeScales, GpsEpochAndAWeekIn2024) {
     Instant t = gps_instant(2309, 405504);
     EXPECT_EQ(t, 1712853504);
     EXPECT_EQ(epoch_text(t), "Thu Apr 11 16:38:24 2024\n");
+    EXPECT_EQ(date_time_text(t), "2024-04-11 16:38:24");
+    EXPECT_EQ(date_time_text(t, 'T'), "2024-04-11T16:38:24");
+    EXPECT_EQ(date_time_text(4102444800 - 1), "2099-12-31 23:59:59");
     TleEpoch e = tle_epoch_of(t);
     EXPECT_EQ(e.epoch_year, 24);
     EXPECT_NEAR(e.epoch_day, 102.693333333333, 1e-9);
