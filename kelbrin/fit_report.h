@@ -2,28 +2,23 @@
 // almanac record, and the console lines that sum it up.
 #pragma once
 
-#include "convert/outcome.h"
+#include "convert/fit_tally.h"
 
 #include <vector>
 
 namespace kelbrin {
 
-// The fits of one run and the console lines that sum them up.
 class FitRun {
 public:
     // What the fit gave one record; a refused one refuses the record as a
     // whole (the caller says so).
-    void add(int prn, const convert::Outcome& outcome) { entries_.push_back({prn, outcome}); }
+    void add(int prn, const convert::Outcome& outcome) { fits_.push_back({prn, outcome}); }
     // "Fitted n of m sets: ..." and one line for each record that kept its
     // plain set or was refused.
     void report() const;
 
 private:
-    struct Entry {
-        int prn;
-        convert::Outcome outcome;
-    };
-    std::vector<Entry> entries_;
+    std::vector<convert::RecordFit> fits_;
 };
 
 } // namespace kelbrin

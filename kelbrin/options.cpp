@@ -1,6 +1,6 @@
 #include "kelbrin/options.h"
 
-#include "kelbrin/week_entry.h"
+#include "time/week_entry.h"
 #include "text/dos_text.h"
 
 #include <array>
@@ -100,8 +100,8 @@ constexpr std::string_view operand_forms[] = {
 std::string_view form_kind(const std::string& operand) {
     switch (operand_kind(operand, names_existing_file(operand))) {
     case OperandKind::week: {
-        auto week = week_from_argument(operand);
-        return week && *week >= lowest_full_week ? "full-week" : "week";
+        auto week = time_scale::week_from_argument(operand);
+        return week && *week >= time_scale::lowest_full_week ? "full-week" : "week";
     }
     case OperandKind::path: return "path";
     case OperandKind::dropped: break;
@@ -132,7 +132,7 @@ Options options_from(const console::CommandLine& line) {
     std::optional<std::string> path;
     auto take = [&](const std::string& operand) {
         switch (operand_kind(operand, names_existing_file(operand))) {
-        case OperandKind::week: week = week_from_argument(operand); break;
+        case OperandKind::week: week = time_scale::week_from_argument(operand); break;
         case OperandKind::path: path = operand; break;
         case OperandKind::dropped: break;
         }
@@ -141,15 +141,15 @@ Options options_from(const console::CommandLine& line) {
     if (line.operands.size() > 1) {
         const std::string& second = line.operands[1];
         OperandKind kind = operand_kind(second, names_existing_file(second));
-        auto second_week = kind == OperandKind::week ? week_from_argument(second) : std::nullopt;
-        if (path && !week && second_week && *second_week >= lowest_full_week) week = second_week;
-        if (week && *week >= lowest_full_week && !path && kind == OperandKind::path) path = second;
+        auto second_week = kind == OperandKind::week ? time_scale::week_from_argument(second) : std::nullopt;
+        if (path && !week && second_week && *second_week >= time_scale::lowest_full_week) week = second_week;
+        if (week && *week >= time_scale::lowest_full_week && !path && kind == OperandKind::path) path = second;
     }
 
     options.almanac_path = path;
     if (week) {
         options.file_week = static_cast<int>(*week % 1024);
-        if (*week >= lowest_full_week) options.full_week = *week;
+        if (*week >= time_scale::lowest_full_week) options.full_week = *week;
     }
     return options;
 }

@@ -1,25 +1,21 @@
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "console/command_line.h"
 #include "console/environment.h"
 #include "console/hand_over.h"
 #include "files/placeholder.h"
 #include "files/distinct_files.h"
 #include "kelbrin/banner.h"
 #include "kelbrin/options.h"
-#include "kelbrin/week_entry.h"
-#include "sem/sem_text.h"
+#include "console/command_line.h"
+#include "time/week_entry.h"
 #include "text/number_text.h"
-#include "yuma/scanner.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
+#include <ctime>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace kelbrin {
@@ -82,10 +78,13 @@ void Converter::start_up(int argc, char** argv) {
     bool dates_own_records = one_form && almanac_form_ && almanac_form_->stage == SourceForm::Stage::first;
     if (!dates_own_records) {
         clock_year_ = console::read_clock_year();
-        check_clock_year();
+        if (!console::clock_year_accepted(clock_year_)) {
+            console::report_clock_year_refused();
+            std::exit(1);
+        }
     }
     int xref_error = 0, offset_error = 0;
-    satellites::show_malformed_xref_lines(satellites::read_xref_file(xref_table_, "KELBRIN.XRF", &xref_error));
+    satellites::show_malformed_xref_lines(satellites::read_xref_file(identities_.xref, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     read_table_for(almanac_form_, !one_form);
     if (!dates_own_records) {
@@ -110,12 +109,6 @@ void Converter::read_table_for(const SourceForm* form, bool several_sources) {
     else if (options_.identify) read_satellite_table("the sets keep their PRN");
 }
 
-void Converter::check_clock_year() {
-    if (console::clock_year_accepted(clock_year_)) return;
-    console::report_clock_year_refused();
-    std::exit(1);
-}
-
 // No output may be an input of the run or another output: writing it would
 // destroy what is still to be read, or what the other wrote. Checked before
 // anything is read, and again once an asked-for week names the almanac.
@@ -132,34 +125,17 @@ void Converter::refuse_output_onto_input() {
     if (auto clash = files::find_clash(run_files)) console::refuse_command_line("kelbrin", *clash);
 }
 
-// GPS.TLE is made sure to be writable here, and created when missing (and
-// removed again by every way out that does not fill it), but an existing one
-// keeps its content until the run has succeeded. Only a regular file is
-// opened: the reader of a FIFO would take an open and close for the end of
-// the output.
+// GPS.TLE is created when missing (and removed again by every way out that
+// does not fill it), but an existing one keeps its content until the run
+// has succeeded. The OMM file's new file is made beside its target now, so
+// that a name or folder that takes none ends the run before anything is read.
 void Converter::check_output_writable() {
-    check_element_set_file();
-    // The OMM file's new file is made beside its target now, so that a name
-    // or folder that takes none ends the run before anything is read.
-    open_omm_file();
-}
-
-void Converter::check_element_set_file() {
-    const std::string& name = options_.output_name;
-    struct stat info {};
-    if (::stat(name.c_str(), &info) != 0) {
-        console::add_exit_hook(files::remove_placeholder);
-        if (int error = files::make_placeholder(name)) end_for_output(error);
-        return;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        if (S_ISDIR(info.st_mode)) end_for_output(EISDIR);
-        if (::access(name.c_str(), W_OK) != 0) end_for_output(errno);
-        return;
-    }
-    int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
-    if (fd < 0) end_for_output(errno);
-    ::close(fd);
+    console::add_exit_hook(files::remove_placeholder);
+    if (int error = files::check_output(options_.output_name)) end_for_output(options_.output_name, error);
+    if (!options_.omm_name) return;
+    // A signal or an exit before the commit removes the new file.
+    console::add_exit_hook(files::remove_temporary_files);
+    if (!omm_file_.open(*options_.omm_name)) end_for_output(*options_.omm_name, omm_file_.error_number());
 }
 
 void Converter::end_for_read_error(const std::string& name, const std::string& reason) {
@@ -169,11 +145,12 @@ void Converter::end_for_read_error(const std::string& name, const std::string& r
     finish_run(1);
 }
 
-void Converter::end_for_output(int reason) {
+void Converter::end_for_output(const std::string& name, int reason) {
     almanac_.close();
+    output_.discard();
     console::set_text_colour(console::red);
     console::bell();
-    console::console_printf("  Could not open %s: %s", options_.output_name.c_str(), std::strerror(reason));
+    console::console_printf("  Could not open %s: %s", name.c_str(), std::strerror(reason));
     console::set_text_colour(console::white);
     std::exit(1);
 }
@@ -183,20 +160,12 @@ void Converter::settle_week() {
     show_hints();
     console::console_write("Please enter week number (only) of Yuma file to convert > ");
     std::string answer;
-    if (!console::read_line(answer)) {
-        console::bell();
-        console::set_text_colour(console::red);
-        console::console_write("\r\n\r\n  No week number: the input has ended.");
-        end_after_key_wait();
-    }
-    if (auto week = week_from_answer(answer)) {
+    if (!console::read_line(answer)) end_with_refusal("\r\n\r\n  No week number: the input has ended.");
+    if (auto week = time_scale::week_from_answer(answer)) {
         file_week_ = *week;
         return;
     }
-    console::bell();
-    console::set_text_colour(console::red);
-    console::console_write("\r\n\r\n  Week Number must >= 0 and < 1024, please try again...");
-    end_after_key_wait();
+    end_with_refusal("\r\n\r\n  Week Number must >= 0 and < 1024, please try again...");
 }
 
 std::string Converter::almanac_file_name() const {
@@ -207,14 +176,17 @@ void Converter::open_almanac() {
     std::string name = almanac_file_name();
     almanac_name_ = name;
     if (almanac_.is_open() || almanac_.open(name)) {
-        if (!output_.create(options_.output_name)) end_for_output(errno);
+        if (!output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
         recognise_almanac();
         return;
     }
-    int reason = errno;
+    end_with_refusal(text::format_text("\r\n\r\n      Could not open < %s >: %s", name.c_str(), std::strerror(errno)));
+}
+
+void Converter::end_with_refusal(const std::string& text) {
     console::bell();
     console::set_text_colour(console::red);
-    console::console_printf("\r\n\r\n      Could not open < %s >: %s", name.c_str(), std::strerror(reason));
+    console::console_write(text);
     end_after_key_wait();
 }
 
@@ -234,18 +206,22 @@ void Converter::end_after_key_wait() {
 
 void Converter::finish_run(int status, bool almanac_read_to_end) {
     almanac_.close();
+    auto show_write_failure = [&status](const std::string& name, int reason) {
+        console::set_text_colour(console::red);
+        console::bell();
+        console::console_printf("\r\n  Could not write %s: %s\r\n", name.c_str(), std::strerror(reason));
+        status = 1;
+    };
     bool replace = almanac_read_to_end && output_.bytes_written() > 0;
     bool kept = output_.is_open();
     if (replace && output_.close()) {
         console::set_signal_note("");
         files::keep_placeholder();
         kept = false;
-        status = finish_omm_file(status);
+        omm::Origin origin{console::version_line("kelbrin"), time_scale::date_time_text(std::time(nullptr), 'T')};
+        if (omm_file_.is_open() && !omm_file_.commit(origin)) show_write_failure(omm_file_.name(), omm_file_.error_number());
     } else if (replace) {
-        console::set_text_colour(console::red);
-        console::bell();
-        console::console_printf("\r\n  Could not write %s: %s\r\n", options_.output_name.c_str(), std::strerror(output_.error_number()));
-        status = 1;
+        show_write_failure(options_.output_name, output_.error_number());
     } else {
         output_.discard();
     }

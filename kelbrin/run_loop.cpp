@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "convert/source_head.h"
 #include "convert/almanac_set.h"
+#include "kelbrin/end_of_file_report.h"
 #include "kelbrin/epoch_report.h"
 #include "kelbrin/source_report.h"
 #include "convert/record_conversion.h"
@@ -32,10 +33,22 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
     // The era a u-blox log or --with's ephemerides give the almanac records.
     if (sets.almanac_week) options_.full_week = sets.almanac_week;
     // An almanac's GPS.TLE was opened before its records were read.
-    if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(errno);
+    if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
     std::vector<bool> written = write_items(sets.items);
     show_summary(sets, written);
-    end_of_source(summary_name, sets.almanac_reports, sets.any_record, sets.note_after_summary);
+    // The end every source shares: the summary naming the source (or that
+    // the file holds no almanac), for almanac sets the identified count and
+    // the fit summary, a note, and the status: 0 when a set was written and
+    // nothing refused.
+    if (!sets.any_record && !convert::plausibly_yuma(almanac_head_)) show_not_an_almanac();
+    else show_end_of_file_summary(sets.any_record, sets_written_, options_.output_name, summary_name);
+    if (sets.almanac_reports) report_identified();
+    if (sets.note_after_summary) {
+        console::set_text_colour(console::yellow);
+        console::console_write(*sets.note_after_summary);
+    }
+    if (sets.almanac_reports && options_.fit) fit_run_.report();
+    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
 std::vector<bool> Converter::write_items(const std::vector<convert::SourceItem>& items) {
@@ -58,13 +71,6 @@ void Converter::show_summary(const convert::SourceSets& sets, const std::vector<
         show_combined_summary(*with, sets.items, written);
 }
 
-bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
-    if (convert_candidate(candidate) != RecordOutcome::converted) return false;
-    output_.write(element_lines_);
-    ++sets_written_;
-    return true;
-}
-
 bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
     if (s.written()) {
         output_.write(s.lines);
@@ -76,21 +82,8 @@ bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
         refuse(convert::beyond_alpha5_refusal(s.identity.catalogue_number, s.name));
         console::set_text_colour(console::white);
     }
-    if (options_.omm_name) omm_sets_.push_back(s.outcome.set);
+    omm_file_.add(s.outcome.set);
     return s.written();
-}
-
-void Converter::end_of_source(std::string_view summary_name, bool almanac_reports, bool any_record,
-                              const std::optional<std::string>& note) {
-    if (!any_record && !convert::plausibly_yuma(almanac_head_)) show_not_an_almanac();
-    else show_end_of_file_summary(any_record, sets_written_, options_.output_name, summary_name);
-    if (almanac_reports) report_identified();
-    if (note) {
-        console::set_text_colour(console::yellow);
-        console::console_write(*note);
-    }
-    if (almanac_reports && options_.fit) fit_run_.report();
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
 const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceItem& item, const text::LineReader& file,
@@ -110,36 +103,35 @@ const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceIt
     return nullptr;
 }
 
-Converter::RecordOutcome Converter::convert_candidate(const convert::AlmanacCandidate& candidate) {
-    ValuesOutcome outcome = element_lines_of(candidate.values, candidate.name, candidate.svn);
-    if (outcome == ValuesOutcome::converted) return RecordOutcome::converted;
-    if (outcome == ValuesOutcome::refused) return RecordOutcome::refused;
-    const std::string& refusal = outcome == ValuesOutcome::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week;
-    // Only the epoch (from the week) can still fall outside what an element set holds.
-    return refuse(refusal);
-}
-
-Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues& values, const std::string& record_name,
-                                                     std::optional<std::int64_t> svn) {
+bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
+    const convert::RecordValues& values = candidate.values;
     convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
-    if (conversion.problem == convert::ConversionProblem::bad_sqrt_a) return ValuesOutcome::bad_sqrt_a;
-    if (conversion.problem != convert::ConversionProblem::none) return ValuesOutcome::bad_epoch;
+    // Only the epoch (from the week) can still fall outside what an element set holds.
+    if (conversion.problem != convert::ConversionProblem::none) {
+        refuse(conversion.problem == convert::ConversionProblem::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
+        return false;
+    }
     // Who the satellite is: its KELBRIN.XRF entry, else the satellite
     // table's identity, else its PRN.
-    satellites::FoundIdentity found = record_identity(values.prn, conversion.instant, svn);
-    convert::IdentifiedAlmanacSet set = convert::identified_almanac_set(values, conversion, found, options_.fit, record_name);
+    satellites::Identities::OfRecord identity = identities_.of_record(values.prn, conversion.instant, candidate.svn);
+    if (!identity.not_in_table.empty()) {
+        console::set_text_colour(console::yellow);
+        console::console_write("\r\n" + identity.not_in_table);
+        console::set_text_colour(console::magenta);
+    }
+    convert::IdentifiedAlmanacSet set =
+        convert::identified_almanac_set(values, conversion, identity.found, options_.fit, candidate.name);
     if (set.lines.fit) fit_run_.add(values.prn, *set.lines.fit);
     if (set.lines.refusal) {
         refuse(*set.lines.refusal);
-        return ValuesOutcome::refused;
+        return false;
     }
-    element_lines_ = std::move(set.lines.lines);
-    if (options_.omm_name) omm_sets_.push_back(std::move(set.message));
+    omm_file_.add(set.message);
     if (set.beyond_alpha5) {
         refuse(*set.beyond_alpha5);
-        return ValuesOutcome::refused;
+        return false;
     }
-    if (found.from == satellites::FoundIdentity::From::table) ++sets_identified_;
+    if (identity.found.from == satellites::FoundIdentity::From::table) ++sets_identified_;
 
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_, options_.full_week);
@@ -152,7 +144,9 @@ Converter::ValuesOutcome Converter::element_lines_of(const convert::RecordValues
         console::set_text_colour(console::magenta);
         qzss_reported_ = true;
     }
-    return ValuesOutcome::converted;
+    output_.write(set.lines.lines);
+    ++sets_written_;
+    return true;
 }
 
 // An almanac cut inside its last record: the summary, the reason in red and
@@ -167,13 +161,12 @@ void Converter::end_for_cut_file(const std::string& message) {
     finish_run(1);
 }
 
-Converter::RecordOutcome Converter::refuse(const std::string& message) {
+void Converter::refuse(const std::string& message) {
     refused_any_ = true;
     console::set_text_colour(console::red);
     console::bell();
     console::console_write(message);
     console::set_text_colour(console::magenta);
-    return RecordOutcome::refused;
 }
 
 } // namespace kelbrin

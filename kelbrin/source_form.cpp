@@ -7,7 +7,6 @@
 #include "rinex/navigation_file.h"
 #include "sem/sem_text.h"
 #include "sp3/precise_orbit.h"
-#include "text/compressed_text.h"
 #include "ubx/log_form.h"
 
 namespace kelbrin {
@@ -32,21 +31,16 @@ const Converter::SourceForm Converter::yuma_form = {"YUMA almanac", "ALMANAC fil
                                                     &Converter::read_almanac<convert::yuma_source>, nullptr,
                                                     SourceForm::Stage::after_week};
 
-const Converter::SourceForm* Converter::form_of_head(std::string_view head) {
+const Converter::SourceForm* Converter::recognise_source(text::LineReader& reader, std::string& head) {
+    head = convert::source_head(reader);
     for (const SourceForm& form : source_forms)
         if (form.looks_like(head)) return &form;
     return nullptr;
 }
 
-const Converter::SourceForm* Converter::recognise_source(text::LineReader& reader, std::string& head) {
-    head = convert::source_head(reader);
-    return form_of_head(head);
-}
-
 void Converter::recognise_almanac() {
     if (almanac_recognised_) return;
     almanac_recognised_ = true;
-    almanac_compressed_ = text::looks_like_gzip(almanac_.head(2));
     almanac_form_ = recognise_source(almanac_, almanac_head_);
 }
 
@@ -54,7 +48,7 @@ void Converter::run_form_at(SourceForm::Stage stage) {
     if (almanac_form_ && almanac_form_->stage == stage) write_source(*almanac_form_);
 }
 
-void Converter::show_not_an_almanac() {
+void Converter::show_not_an_almanac() const {
     std::string what = convert::rinex_header_line(almanac_head_) ? ", a RINEX file of another type" : "";
     console::set_text_colour(console::red);
     console::console_printf("\r\n%s is no almanac or navigation file%s: kelbrin reads YUMA and SEM almanacs and "

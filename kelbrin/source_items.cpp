@@ -34,67 +34,53 @@ convert::SourceSets Converter::read_almanac() {
 template convert::SourceSets Converter::read_almanac<convert::yuma_source>();
 template convert::SourceSets Converter::read_almanac<convert::sem_source>();
 
-rinex::NavigationFile Converter::read_navigation_or_end(text::LineReader& reader, const std::string& path) {
+void Converter::note_week_ignored(const char* source) {
+    if (file_week_ == -1 && !options_.full_week) return;
+    console::set_text_colour(console::yellow);
+    console::console_printf("\r\n%s dates its own records: the week given beside it is ignored.\r\n", source);
+}
+
+rinex::NavigationFile Converter::read_checked_navigation(text::LineReader& reader, const std::string& path, bool brief) {
     auto read = convert::read_navigation(reader, path, leap_seconds_);
-    if (auto* why = std::get_if<std::string>(&read)) {
-        console::bell();
-        console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", text::shown_bytes(*why).c_str());
-        end_after_key_wait();
-    }
-    return std::move(std::get<rinex::NavigationFile>(read));
+    if (auto* why = std::get_if<std::string>(&read))
+        end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
+    rinex::NavigationFile file = std::move(std::get<rinex::NavigationFile>(read));
+    convert::NavigationRead checked = convert::check_navigation(file);
+    if (brief) show_navigation_brief(checked, path);
+    else show_navigation_read(checked, path);
+    if (show_left_out(checked.left_out, LeftOutLines::rinex)) refused_any_ = true;
+    return file;
 }
 
 convert::SourceSets Converter::read_rinex() {
-    if (file_week_ != -1 || options_.full_week) {
-        console::set_text_colour(console::yellow);
-        console::console_write("\r\nA RINEX file dates its own records: the week given beside it is ignored.\r\n");
-    }
-    rinex::NavigationFile file = read_navigation_or_end(almanac_, almanac_name_);
-    convert::NavigationRead read = convert::check_navigation(file);
-    show_navigation_read(read, almanac_name_);
-    if (show_left_out(read.left_out, LeftOutLines::rinex)) refused_any_ = true;
-    return convert::rinex_sets(file, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
+    note_week_ignored("A RINEX file");
+    rinex::NavigationFile file = read_checked_navigation(almanac_, almanac_name_, false);
+    return convert::rinex_sets(file, leap_seconds_, broadcast_identity(), identities_.unknown_reason());
 }
-
-namespace {
-
-// "2020-06-25 00:00:00" of GPS seconds since 1980-01-06.
-std::string gps_date_text(double gps_seconds) {
-    time_scale::Calendar c = time_scale::calendar_of(time_scale::gps_epoch_instant + std::llround(gps_seconds));
-    return text::format_text("%04lld-%02d-%02d %02d:%02d:%02d", static_cast<long long>(c.year), c.month, c.day,
-                             c.hour, c.minute, c.second);
-}
-
-} // namespace
 
 convert::SourceSets Converter::read_precise_orbit() {
-    if (file_week_ != -1 || options_.full_week) {
-        console::set_text_colour(console::yellow);
-        console::console_write("\r\nAn SP3 file dates its own records: the week given beside it is ignored.\r\n");
-    }
+    note_week_ignored("An SP3 file");
     auto read = sp3::read_precise_orbit(almanac_, almanac_name_);
-    if (auto* why = std::get_if<std::string>(&read)) {
-        console::bell();
-        console::set_text_colour(console::red);
-        console::console_printf("\r\n\r\n      Could not read < %s >", text::shown_bytes(*why).c_str());
-        end_after_key_wait();
-    }
+    if (auto* why = std::get_if<std::string>(&read))
+        end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
     const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
     std::set<std::pair<char, int>> satellites;
     for (const sp3::PrecisePosition& p : file.positions) satellites.insert({p.system, p.prn});
     console::set_text_colour(console::light_cyan);
     console::console_printf("\r\nSP3-%c precise orbit file %s: %zu satellites, %d epochs", file.version,
                             almanac_name_.c_str(), satellites.size(), file.epochs);
+    auto date = [](double gps_seconds) {
+        return time_scale::date_time_text(time_scale::gps_epoch_instant + std::llround(gps_seconds));
+    };
     if (!file.positions.empty())
-        console::console_printf(" from %s to %s GPS", gps_date_text(file.positions.front().gps_seconds).c_str(),
-                                gps_date_text(file.positions.back().gps_seconds).c_str());
+        console::console_printf(" from %s to %s GPS", date(file.positions.front().gps_seconds).c_str(),
+                                date(file.positions.back().gps_seconds).c_str());
     console::console_write("\r\n");
     if (file.positions_without_value > 0) {
         console::set_text_colour(console::yellow);
         console::console_printf("  %d position(s) without a value passed over\r\n", file.positions_without_value);
     }
-    return convert::sp3_sets(file, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
+    return convert::sp3_sets(file, leap_seconds_, broadcast_identity(), identities_.unknown_reason());
 }
 
 convert::SourceSets Converter::read_log() {
@@ -102,26 +88,19 @@ convert::SourceSets Converter::read_log() {
     ubx::NavigationCollector collector;
     if (!convert::collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
     show_log(collector, path);
-    if (collector.messages_taken() == 0) {
-        console::bell();
-        console::set_text_colour(console::red);
-        console::console_printf("\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)",
-                                path.c_str());
-        end_after_key_wait();
-    }
+    if (collector.messages_taken() == 0)
+        end_with_refusal(text::format_text(
+            "\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)", path.c_str()));
     auto [week, week_from] = convert::log_week(collector, options_.full_week, clock_year_);
-    if (!week) {
-        console::bell();
-        console::set_text_colour(console::red);
-        console::console_printf("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS subframe 1): "
-                                "give the full week after the log's name",
-                                path.c_str());
-        end_after_key_wait();
-    }
+    if (!week)
+        end_with_refusal(text::format_text("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS "
+                                           "subframe 1): give the full week after the log's name",
+                                           path.c_str()));
     console::set_text_colour(console::light_cyan);
     console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
 
-    convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, broadcast_identity(), unknown_satellite_reason());
+    convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, broadcast_identity(),
+                                                identities_.unknown_reason());
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 log.oldest_gps_week, log.newest_gps_week);
@@ -155,21 +134,15 @@ convert::SourceSets Converter::read_with_sources() {
             form = recognise_source(reader, head);
         }
         if (form && form->read == &Converter::read_rinex) {
-            rinex::NavigationFile file = read_navigation_or_end(reader, path);
-            convert::NavigationRead read = convert::check_navigation(file);
-            show_navigation_brief(read, path);
-            if (show_left_out(read.left_out, LeftOutLines::rinex)) refused_any_ = true;
-            sources[i].ephemeris_sets = convert::rinex_element_sets(file, leap_seconds_, identity, unknown_satellite_reason());
+            rinex::NavigationFile file = read_checked_navigation(reader, path, true);
+            sources[i].ephemeris_sets = convert::rinex_element_sets(file, leap_seconds_, identity, identities_.unknown_reason());
             continue;
         }
         if (form || !convert::plausibly_yuma(head)) {
             std::string what = form ? "a " + std::string(form->name) : "no almanac or navigation file";
-            console::bell();
-            console::set_text_colour(console::red);
-            console::console_printf("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files and YUMA "
-                                    "almanacs are read",
-                                    path.c_str(), what.c_str());
-            end_after_key_wait();
+            end_with_refusal(text::format_text("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files "
+                                               "and YUMA almanacs are read",
+                                               path.c_str(), what.c_str()));
         }
         auto source = convert::yuma_source(reader);
         convert::SourceSets almanac = convert::almanac_sets(*source);

@@ -1,8 +1,8 @@
-#include "kelbrin/week_entry.h"
+#include "time/week_entry.h"
 
 #include <cstddef>
 
-namespace kelbrin {
+namespace time_scale {
 namespace {
 
 // Entry texts are at most this long; anything beyond is not looked at.
@@ -47,4 +47,4 @@ std::optional<int> week_from_answer(std::string_view answer) {
     return accepted(negative ? -value : value);
 }
 
-} // namespace kelbrin
+} // namespace time_scale

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kelbrin {
+namespace time_scale {
 
 inline constexpr int highest_week = 1023;
 // A full GPS week (not taken modulo 1024) given on the command line.
@@ -20,4 +20,4 @@ std::optional<int> week_from_argument(std::string_view argument);
 // to the first other character (none give 0). Empty when outside 0..1023.
 std::optional<int> week_from_answer(std::string_view answer);
 
-} // namespace kelbrin
+} // namespace time_scale
