@@ -73,8 +73,8 @@ Outcome fit_and_check(const FitPlan& plan) {
         return stop(text::format_text("the fitted set is no better (%.2f km rms against %.2f km)",
                                       fitted.accuracy.rms_km, start_accuracy.rms_km));
     if (fitted.accuracy.rms_km > plan.worst_rms_km) {
-        Outcome out = stop(text::format_text("its fitted set lies %.3f km rms from its broadcast orbit, more than %.0f km",
-                                             fitted.accuracy.rms_km, plan.worst_rms_km));
+        Outcome out = stop(text::format_text("its fitted set lies %.3f km rms from its %s, more than %.0f km",
+                                             fitted.accuracy.rms_km, plan.source_orbit.c_str(), plan.worst_rms_km));
         out.accuracy = fitted.accuracy;
         return out;
     }

@@ -39,8 +39,10 @@ struct FitPlan {
     tle::ElementSet start_set;
     // The tracks for the start set as read back.
     std::function<Tracks(const tle::ElementSet& start)> tracks_of;
-    // A fitted set farther than this (rms) from the source's orbit is refused.
+    // A fitted set farther than this (rms) from the source's orbit is refused,
+    // the refusal naming that orbit.
     double worst_rms_km = std::numeric_limits<double>::infinity();
+    std::string source_orbit = "broadcast orbit";
     // The fitted set's lines must pass SGP4/SDP4 over the days around the
     // epoch (tle/sgp4_check.h) here; for a plain-set start the run
     // checks whichever set it writes.

@@ -50,6 +50,7 @@ void fit_satellite(SatelliteSet& s, const EcefSamples& samples, const time_scale
         return tracks;
     };
     plan.worst_rms_km = worst_fit_rms_km;
+    plan.source_orbit = "precise orbit";
     plan.check_days_around_epoch = true;
     take_outcome(s, fit_and_check(plan), satellite);
 }

@@ -130,6 +130,21 @@ TEST(Sp3Sets, SatellitesLeftOutSayWhy) {
     }
 }
 
+// A satellite whose positions jump by tens of kilometres: its fit lies far
+// from them, and the refusal names the precise orbit it was measured against.
+TEST(Sp3Sets, FitTooFarNamesThePreciseOrbit) {
+    sp3::PreciseOrbitFile file = newest_hours(read_day(), 6);
+    int jumped = 0;
+    for (sp3::PrecisePosition& p : file.positions)
+        if (p.system == 'G' && p.prn == 5 && jumped++ % 2 == 1) p.ecef_km[0] += 40;
+    auto sets = convert::precise_element_sets(file, time_scale::built_in_leap_seconds(), name_everyone, "unknown");
+    auto five = std::find_if(sets.begin(), sets.end(), [](const auto& s) { return s.name == "GPS PRN=05"; });
+    ASSERT_NE(five, sets.end());
+    EXPECT_FALSE(five->fitted());
+    EXPECT_TRUE(five->outcome.why.starts_with("its fitted set lies ")) << five->outcome.why;
+    EXPECT_TRUE(five->outcome.why.ends_with(" km rms from its precise orbit, more than 5 km")) << five->outcome.why;
+}
+
 TEST(Sp3Sets, ItemsAndSummaryPerSystem) {
     auto sets = convert::sp3_sets(newest_hours(read_day(), 6), time_scale::built_in_leap_seconds(), name_everyone,
                                   "unknown");
