@@ -86,7 +86,9 @@ void Converter::start_up(int argc, char** argv) {
     int xref_error = 0, offset_error = 0;
     satellites::show_malformed_xref_lines(satellites::read_xref_file(identities_.xref, "KELBRIN.XRF", &xref_error));
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
-    read_table_for(almanac_form_, !one_form);
+    // A file named at the week prompt is told only once it is open: the
+    // table waits for it, so that its line says what its absence means there.
+    if (options_.almanac_path || file_week_ != -1) read_table_for(almanac_form_, !one_form);
     if (!dates_own_records) {
         time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
         if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));

@@ -170,6 +170,24 @@ class RinexFiles(KelbrinTest):
         self.assertEqual(console.count("KELBRIN.XRF line 33 is not of the form"), 1, console)
         self.assertEqual(len(self.assert_sound_tle(self.read("GPS.TLE"))), 32)
 
+    def test_the_table_line_at_the_week_prompt_fits_the_file_the_week_names(self):
+        # --identify with a table that cannot be read: the line says what its
+        # absence means for the file the typed week turns out to be. A RINEX
+        # file's satellites are named by KELBRIN.XRF alone; an almanac's sets
+        # keep their PRN.
+        self.put("KELBRIN.XRF", xref_for_gps())
+        self.copy_in(harness.data("rinex", WHOLE_DAY), "YUMA261.TXT")
+        self.put("YUMA262.TXT", ks.record_for_prn(7))
+        for week, consequence, other in [(b"261", "only KELBRIN.XRF names satellites", "the sets keep their PRN"),
+                                         (b"262", "the sets keep their PRN", "only KELBRIN.XRF names satellites")]:
+            with self.subTest(week):
+                result = self.run_kelbrin(args=("--identify", "--satellites", "missing.snx"), stdin=week + b"\n")
+                console = result.stdout.decode("latin-1") + result.stderr.decode("latin-1")
+                self.assertEqual(result.returncode, 0, console)
+                self.assertEqual(console.count("Satellite table not read: missing.snx: No such file or directory; "
+                                               + consequence), 1, console)
+                self.assertNotIn(other, console)
+
     def test_refused_files_leave_the_output_as_it_was(self):
         with gzip.open(harness.data("rinex", WHOLE_DAY), "rt") as f:
             lines = f.read().splitlines(keepends=True)
