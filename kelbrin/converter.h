@@ -26,7 +26,7 @@ class Converter {
 public:
     // A form of input (source_form.cpp): a row of the form table.
     struct SourceForm {
-        std::string_view name;          // "RINEX navigation file"
+        std::string_view name;          // as a sentence names it: "a RINEX navigation file"
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
         // Reads the opened source into what the run loop writes, showing

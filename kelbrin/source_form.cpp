@@ -17,17 +17,17 @@ namespace kelbrin {
 // of the start-up where the run loop takes it. The YUMA almanac is the form
 // of every text that none of these takes.
 const Converter::SourceForm Converter::source_forms[] = {
-    {"SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::read_almanac<convert::sem_source>, nullptr,
+    {"a SEM almanac", "ALMANAC file", sem::looks_like_sem, &Converter::read_almanac<convert::sem_source>, nullptr,
      SourceForm::Stage::after_week},
-    {"RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::read_rinex,
+    {"a RINEX navigation file", "RINEX file", rinex::looks_like_rinex_navigation, &Converter::read_rinex,
      only_xref_names, SourceForm::Stage::first},
-    {"SP3 precise orbit file", "SP3 file", sp3::looks_like_precise_orbit, &Converter::read_precise_orbit,
+    {"an SP3 precise orbit file", "SP3 file", sp3::looks_like_precise_orbit, &Converter::read_precise_orbit,
      only_xref_names, SourceForm::Stage::first},
-    {"u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::read_log, only_xref_names,
+    {"a u-blox log", "u-blox log", ubx::looks_like_ubx_log, &Converter::read_log, only_xref_names,
      SourceForm::Stage::after_side_files},
 };
 
-const Converter::SourceForm Converter::yuma_form = {"YUMA almanac", "ALMANAC file", nullptr,
+const Converter::SourceForm Converter::yuma_form = {"a YUMA almanac", "ALMANAC file", nullptr,
                                                     &Converter::read_almanac<convert::yuma_source>, nullptr,
                                                     SourceForm::Stage::after_week};
 
@@ -52,7 +52,8 @@ void Converter::show_not_an_almanac() const {
     std::string what = convert::rinex_header_line(almanac_head_) ? ", a RINEX file of another type" : "";
     console::set_text_colour(console::red);
     console::console_printf("\r\n%s is no almanac or navigation file%s: kelbrin reads YUMA and SEM almanacs and "
-                            "RINEX navigation files (2.x to 4.x), and u-blox logs, each plain or gzip-compressed\r\n",
+                            "RINEX navigation files (2.x to 4.x), SP3 precise orbit files and u-blox logs, each plain or "
+                            "gzip-compressed\r\n",
                             almanac_name_.c_str(), what.c_str());
     console::set_text_colour(console::white);
 }

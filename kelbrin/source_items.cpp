@@ -139,7 +139,7 @@ convert::SourceSets Converter::read_with_sources() {
             continue;
         }
         if (form || !convert::plausibly_yuma(head)) {
-            std::string what = form ? "a " + std::string(form->name) : "no almanac or navigation file";
+            std::string what = form ? std::string(form->name) : "no almanac or navigation file";
             end_with_refusal(text::format_text("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files "
                                                "and YUMA almanacs are read",
                                                path.c_str(), what.c_str()));

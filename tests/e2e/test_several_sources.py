@@ -91,6 +91,12 @@ class SeveralSourcesTest(harness.ScratchTest):
         self.assertEqual(result.returncode, 1)
         self.assertIn("current.al3 > is a SEM almanac", (result.stdout + result.stderr).decode("latin-1"))
         self.assertEqual(self.read("GPS.TLE"), b"kept\n")
+        shutil.copyfile(harness.data("sp3", "nga_2015200_cut.sp3"), self.path("day.sp3"))
+        result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "day.sp3"], clock=CLOCK)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("< day.sp3 > is an SP3 precise orbit file: with --with only RINEX navigation files and YUMA "
+                      "almanacs are read", (result.stdout + result.stderr).decode("latin-1"))
+        self.assertEqual(self.read("GPS.TLE"), b"kept\n")
         result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "missing.txt"], clock=CLOCK)
         self.assertEqual(result.returncode, 1)
         self.assertIn("Could not read missing.txt: No such file or directory",
