@@ -211,6 +211,28 @@ class UbxLogTest(harness.ScratchTest):
             error, _, _ = satellite.sgp4(satellite.jdsatepoch, satellite.jdsatepochF + 1)
             self.assertEqual(error, 0, name)
 
+    def test_an_almanac_set_beyond_alpha5_is_not_counted_as_written(self):
+        # The table gives the holder of slot 3 (R744) a catalogue number that
+        # line 1 cannot hold: the slot gets no set, is named with the reason,
+        # and the summary counts only the sets GPS.TLE holds.
+        table = os.path.join(os.path.dirname(__file__), "..", "..", "data", "igs_satellite_metadata.snx")
+        with open(table, "rb") as f:
+            text = f.read()
+        self.assertEqual(text.count(b" R744 2011-064A  37867"), 1)
+        self.put("big.snx", text.replace(b" R744 2011-064A  37867", b" R744 2011-064A 340000"))
+        result = self.run_log(read_data("gpsd_ublox-glo.log"), ["--satellites", "big.snx"])
+        out = (result.stdout + result.stderr).decode()
+        self.assertEqual(result.returncode, 0, out)
+        self.assertIn("GLONASS: 0 set(s) fitted to broadcast ephemerides, 23 from the almanac (fitted)", out)
+        self.assertIn("GLO PRN=03: no set from its ephemerides: catalogue number 340000 is above 339999, which "
+                      "line 1 cannot hold\n", out)
+        self.assertNotIn("GLO PRN=03: no set from its ephemerides: its ephemerides cover 1.0 h, less than 2 h (its "
+                         "almanac set is written)", out)
+        sets = ks.element_sets(self.output())
+        self.assertEqual(len(sets), 23)
+        self.assertNotIn("GLO PRN=03", [name for name, _, _ in sets])
+        self.assertIn("End of u-blox log reached - Output file = GPS.TLE with 23 satellite(s).", out)
+
     def test_assistnow_glonass_almanacs_give_the_captures_sets(self):
         # The GLONASS capture's almanacs sent as MGA-GLO-ALM instead of its
         # strings (the rest of the log kept: the time and week of its
