@@ -60,6 +60,7 @@ done
 # u-blox logs, and UBX messages one by one.
 mkdir -p "$seeds/ubx"
 cp tests/data/ubx/*.log "$seeds/ubx/"
+cp fuzz/seeds/ubx/* "$seeds/ubx/"
 head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
 # The receiver's answers: the frames a u-blox simulator exchange holds.
 mkdir -p "$seeds/ubx_answers"

@@ -351,7 +351,7 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
         return;
     }
     if (subframe->subframe == 4 || subframe->subframe == 5) {
-        take_beidou_almanac_page(*subframe, false);
+        take_beidou_almanac_page(*subframe, prn, false);
         return;
     }
     if (subframe->subframe < 1 || subframe->subframe > 3) return;
@@ -362,11 +362,18 @@ void NavigationCollector::take_beidou(const Frame& frame, int prn, const std::ve
 }
 
 // An almanac page of D1 subframes 4 and 5 or of D2 subframe 5: an almanac,
-// the almanac's week, or the health of the almanacs.
-void NavigationCollector::take_beidou_almanac_page(const D1Subframe& subframe, bool d2) {
+// the almanac's week, or the health of the almanacs. The pages of PRN 31-63
+// count only where the same satellite's AmEpID, heard in the same round of
+// pages, announces them.
+void NavigationCollector::take_beidou_almanac_page(const D1Subframe& subframe, int prn, bool d2) {
+    if (auto id = d1_almanac_extension_id(subframe, d2)) beidou_extension_heard_[prn] = {subframe.sow, *id};
+    auto heard = beidou_extension_heard_.find(prn);
+    bool extension = heard != beidou_extension_heard_.end() &&
+                     almanac_extension_announced(heard->second, subframe.sow, d2);
     if (auto time = d1_almanac_time(subframe, d2)) beidou_almanac_time_ = time;
-    if (auto a = d1_almanac(subframe, d2)) almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
-    for (auto [prn, health] : d1_almanac_health(subframe, d2)) beidou_almanac_health_[prn] = health;
+    if (auto a = d1_almanac(subframe, d2, extension))
+        almanacs_.insert_or_assign(std::pair{'C', a->prn}, StoredAlmanac{*a});
+    for (auto [of, health] : d1_almanac_health(subframe, d2, extension)) beidou_almanac_health_[of] = health;
 }
 
 // The pages of D2 subframe 1 are kept by page number; page 10 completes a
@@ -374,7 +381,7 @@ void NavigationCollector::take_beidou_almanac_page(const D1Subframe& subframe, b
 // Subframe 5 carries the almanac pages.
 void NavigationCollector::take_beidou_d2(const D1Subframe& subframe, int prn) {
     if (subframe.subframe == 5) {
-        take_beidou_almanac_page(subframe, true);
+        take_beidou_almanac_page(subframe, prn, true);
         return;
     }
     int page = d2_page_number(subframe);

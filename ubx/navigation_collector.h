@@ -157,7 +157,7 @@ private:
     void keep(const gnss::KeplerianEphemeris& e);
     void take_beidou(const Frame& frame, int prn, const std::vector<std::uint32_t>& words);
     void take_beidou_d2(const D1Subframe& subframe, int prn);
-    void take_beidou_almanac_page(const D1Subframe& subframe, bool d2);
+    void take_beidou_almanac_page(const D1Subframe& subframe, int prn, bool d2);
     void take_assistance(const Frame& frame);
     void take_mga_keplerian(const Frame& frame);
 
@@ -196,6 +196,7 @@ private:
     std::map<std::pair<char, int>, StoredAlmanac> almanacs_;
     std::optional<D1AlmanacTime> beidou_almanac_time_;
     std::map<int, int> beidou_almanac_health_;  // by PRN, from the health pages
+    std::map<int, AlmanacExtensionHeard> beidou_extension_heard_;  // the newest AmEpID, by the PRN that sent it
     std::optional<LnavAlmanacTime> qzss_almanac_time_;  // of the QZSS page of SV ID 51
     std::map<int, GlonassSatellite> glonass_;             // by SFRBX svId
     std::vector<GlonassFrameEphemeris> glonass_ephemerides_;

@@ -127,19 +127,29 @@ def galileo_almanac_words(ioda, wna, t0a, satellites):
     return [w7, w8, w9, w10]
 
 
-def beidou_almanac_pages(prn_page, week_8bit, toa):
-    """Subframe 4 page prn_page (BDS-SIS-ICD B1I, section 5.2.3) with a
-    circular MEO almanac, and subframe 5 page 8 with its week and toa."""
-    page = ux.d1_page(4, prn_page, 345600)
+def beidou_almanac_pages(prn_page, week_8bit, toa, subframe=4, sow=345600, am_id=3):
+    """Subframe 4 (or 5) page prn_page (BDS-SIS-ICD B1I, section 5.2.3) with
+    a circular MEO almanac, and subframe 5 page 8 with its week and toa. The
+    page's last two bits: its AmEpID, or in subframe 5 pages 11-23 its AmID."""
+    page = ux.d1_page(subframe, prn_page, sow)
     sqrt_a = round(5282.6 * 2048)
     page.put(50, 2, sqrt_a >> 22).put(60, 22, sqrt_a & 0x3FFFFF)
     page.put(169, 3, 2912 >> 13).put(180, 13, 2912 & 0x1FFF)  # delta i: 55 degrees less 0.30 semicircles, 2^-19
     page.put(193, 8, toa)
     omega_dot = -580 & 0x1FFFF  # 2^-38 semicircles/s: -6.6e-9 rad/s, as J2 turns the node
     page.put(201, 1, omega_dot >> 16).put(210, 16, omega_dot & 0xFFFF)
-    page.put(290, 2, 3)
+    page.put(290, 2, am_id)
     page_8 = ux.d1_page(5, 8, 345606).put(189, 8, week_8bit).put(197, 5, toa >> 3).put(210, 3, toa & 7)
     return [page, page_8]
+
+
+def beidou_extended_almanac_pages(am_ep_id, week_8bit, toa):
+    """A D1 frame's subframe 4 page 11, without almanac, its AmEpID am_ep_id,
+    then its subframe 5 page 11 with AmID 01 (BDS-SIS-ICD B1I, section
+    5.2.3): the almanac of PRN 31 where the AmEpID is 11, a reserved page
+    otherwise; and subframe 5 page 8."""
+    announcing = ux.d1_page(4, 11, 345618).put(290, 2, am_ep_id)
+    return [announcing] + beidou_almanac_pages(11, week_8bit, toa, subframe=5, sow=345624, am_id=1)
 
 
 def qzss_almanac_pages(sv_id, week_8bit, toa):
@@ -465,6 +475,30 @@ class UbxLogTest(harness.ScratchTest):
         anomaly = [float(sets[n][1][17:25]) + float(sets[n][1][34:42]) + float(sets[n][1][43:51])
                    for n in ("GAL PRN=01", "GAL PRN=02")]
         self.assertAlmostEqual((anomaly[1] - anomaly[0]) % 360, 45.0, delta=1.0)
+
+    def test_beidou_extended_almanac_gives_a_set_as_its_amepid_says(self):
+        # Subframe 5 page 11 with AmID 01 carries PRN 31's almanac when the
+        # frame's subframe 4 page has AmEpID 11; with 00 it is a reserved
+        # page, and nothing comes of it.
+        log = read_data(F9P_LOG)
+        tow_ms = next(struct.unpack("<I", p[0:4])[0] for _, c, i, p in ux.frames(log) if (c, i) == (0x01, 0x07))
+        bdt_week = 2109 - 1356
+        toa = round((tow_ms / 1000 - 14) / 4096)
+        for am_ep_id, expected in ((3, "1 from the almanac (fitted)\n"), (0, "0 from the almanac\n")):
+            with self.subTest(am_ep_id=am_ep_id):
+                added = b"".join(ux.sfrbx_beidou_d1(29, p)
+                                 for p in beidou_extended_almanac_pages(am_ep_id, bdt_week % 256, toa))
+                result = self.run_log(added + log)
+                out = result.stdout.decode()
+                self.assertEqual(result.returncode, 0, out)
+                self.assertIn("BeiDou: 1 set(s) fitted to broadcast ephemerides, " + expected, out)
+                sets = sets_by_name(self.output())
+                if am_ep_id != 3:
+                    self.assertNotIn("BDS PRN=31", sets)
+                    continue
+                line2 = sets["BDS PRN=31"][1]
+                self.assertAlmostEqual(float(line2[8:16]), 55.0, delta=0.1)
+                self.assertAlmostEqual(float(line2[52:63]), 1.86, delta=0.02)
 
 
 if __name__ == "__main__":

@@ -410,6 +410,160 @@ TEST(BeidouAlmanac, HealthPagesAndTheD2Pages) {
     EXPECT_TRUE(ubx::d1_almanac_health(*ubx::d1_subframe(to_array(page_7.words())), true).empty());  // D2 page 7
 }
 
+// The extended almanac (D1 subframe 5 pages 11-24, D2 subframe 5 pages
+// 103-116) counts only where the AmEpID of the same satellite, heard in the
+// same round of pages (D1: the frame's subframe 4; D2: the 360 s of
+// subframe 5), is 11; the AmID of each page then names its PRNs.
+TEST(BeidouAlmanac, ExtendedAlmanacAsItsAmEpIdSays) {
+    const gnss::KeplerianEphemeris& c29 = f9p_ephemeris('C');
+    int toa = static_cast<int>(std::lround(c29.toe_s / 4096));
+    RawAlmanac meo = reduced(c29, toa * 4096.0, beidou_units(0.30));
+    RawAlmanac empty{};
+    constexpr std::uint32_t frame_s = 345600;  // a D1 frame's start: subframe 4 at +18 s, 5 at +24 s
+    struct Case {
+        const char* name;
+        int announcing_sv, am_ep_id;  // am_ep_id -1: none heard
+        int announcing_subframe, announcing_page;
+        std::uint32_t announcing_sow;
+        int sv_id, page, am_id;  // the satellite sending the extended page, its page (subframe 5) and AmID
+        std::uint32_t sow;
+        int prn;  // the almanac read; 0: none
+    } cases[] = {
+        {"AmID 01: PRN 31-43", 19, 3, 4, 15, frame_s + 18, 19, 15, 1, frame_s + 24, 35},
+        {"AmID 10: PRN 44-56", 19, 3, 4, 11, frame_s + 18, 19, 11, 2, frame_s + 24, 44},
+        {"AmID 11: PRN 57-63", 19, 3, 4, 17, frame_s + 18, 19, 17, 3, frame_s + 24, 63},
+        {"AmID 11 stops at page 17", 19, 3, 4, 18, frame_s + 18, 19, 18, 3, frame_s + 24, 0},
+        {"AmID 00: reserved", 19, 3, 4, 12, frame_s + 18, 19, 12, 0, frame_s + 24, 0},
+        {"AmEpID 00: reserved pages", 19, 0, 4, 15, frame_s + 18, 19, 15, 1, frame_s + 24, 0},
+        {"AmEpID 10: reserved pages", 19, 2, 4, 15, frame_s + 18, 19, 15, 1, frame_s + 24, 0},
+        {"AmEpID 11 of the frame before", 19, 3, 4, 14, frame_s - 12, 19, 15, 1, frame_s + 24, 0},
+        {"AmEpID 11 of another satellite", 20, 3, 4, 15, frame_s + 18, 19, 15, 1, frame_s + 24, 0},
+        {"no AmEpID heard", 19, -1, 4, 15, frame_s + 18, 19, 15, 1, frame_s + 24, 0},
+        {"the frame across the week's end", 19, 3, 4, 15, 604794, 19, 15, 1, 0, 35},
+        {"D2 page 105, AmID 01", 1, 3, 5, 40, frame_s + 117, 1, 105, 1, frame_s + 312, 33},
+        {"D2 page 109, AmID 11", 1, 3, 5, 97, frame_s + 288, 1, 109, 3, frame_s + 312, 63},
+        {"D2 page 110, AmID 11: none", 1, 3, 5, 97, frame_s + 288, 1, 110, 3, frame_s + 315, 0},
+        {"D2 AmEpID 00", 1, 0, 5, 40, frame_s + 117, 1, 105, 1, frame_s + 312, 0},
+        {"D2 AmEpID 11 a round before", 1, 3, 5, 40, frame_s + 117, 1, 105, 1, frame_s + 672, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ubx::NavigationCollector collector;
+        if (c.am_ep_id >= 0) {
+            D1Bits announcing = d1_almanac_page(c.announcing_subframe, c.announcing_page, c.am_ep_id, empty, toa);
+            announcing.put_split(18, 8, 30, 12, c.announcing_sow);
+            feed(collector, sfrbx(3, c.announcing_sv, announcing.words()));
+        }
+        D1Bits extended = d1_almanac_page(5, c.page, c.am_id, meo, toa);
+        extended.put_split(18, 8, 30, 12, c.sow);
+        feed(collector, sfrbx(3, c.sv_id, extended.words()));
+        D1Bits page_8 = d1_page(5, c.sv_id == 1 ? 36 : 8, c.sow + 30);
+        page_8.put(189, 8, 753 % 256);
+        page_8.put_split(197, 5, 210, 3, toa);
+        feed(collector, sfrbx(3, c.sv_id, page_8.words()));
+        EXPECT_TRUE(collector.problems().empty());
+
+        auto almanacs = collector.almanacs(2109);
+        std::vector<int> prns;
+        for (const auto& a : almanacs) prns.push_back(a.prn);
+        EXPECT_EQ(prns, c.prn ? std::vector<int>{c.prn} : std::vector<int>{});
+        if (almanacs.empty()) continue;
+        const gnss::KeplerianEphemeris& a = almanacs[0];
+        EXPECT_TRUE(a.almanac);
+        EXPECT_EQ(a.week, 753);
+        EXPECT_EQ(a.toe_s, toa * 4096.0);
+        EXPECT_EQ(std::string_view(a.message), c.sv_id == 1 ? "D2" : "D1");
+        EXPECT_DOUBLE_EQ(a.sqrt_a_m, meo.sqrt_a * std::ldexp(1, -11));
+        EXPECT_DOUBLE_EQ(a.m0_rad, meo.m0 * std::ldexp(pi, -23));
+        // PRN 59-63 are GEOs: their delta i counts from 0, the others' from
+        // 0.30 semicircles, whose orbit stays within the ephemeris's.
+        if (a.prn >= 59) {
+            EXPECT_DOUBLE_EQ(a.i0_rad, meo.delta_i * std::ldexp(pi, -19));
+        } else {
+            EXPECT_LT(farthest_m(a, c29), 1500);
+        }
+    }
+}
+
+// Subframe 5 page 24 (D2: 116) gives the health of the PRNs its AmID names,
+// laid out as page 7's, its AmID after the thirteenth; it counts only as
+// the extended almanac's pages do.
+TEST(BeidouAlmanac, ExtendedHealthPage) {
+    auto health_page = [](int page, int am_id) {
+        D1Bits s = d1_page(5, page, 345624);
+        s.put_parts({{50, 2}, {60, 7}}, 0x1FF);  // the first PRN: all ones
+        s.put_parts({{76, 6}, {90, 3}}, 0x100);  // the third: the clock
+        s.put(128, 9, 0x0C0);                    // the seventh: the signals
+        s.put_parts({{198, 4}, {210, 5}}, 0x081);  // the thirteenth
+        s.put(215, 2, am_id);
+        return *ubx::d1_subframe(to_array(s.words()));
+    };
+    struct Case {
+        int page, am_id;
+        bool d2, announced;
+        int first, count;  // the PRNs listed
+    } cases[] = {
+        {24, 1, false, true, 31, 13}, {24, 2, false, true, 44, 13}, {24, 3, false, true, 57, 7},
+        {24, 0, false, true, 0, 0},   {24, 1, false, false, 0, 0},  {116, 2, true, true, 44, 13},
+        {116, 2, true, false, 0, 0},  {24, 1, true, true, 0, 0},  // D2 page 24: no health page
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "page " << c.page << " AmID " << c.am_id << (c.d2 ? " D2" : " D1")
+                                        << (c.announced ? " announced" : ""));
+        auto health = ubx::d1_almanac_health(health_page(c.page, c.am_id), c.d2, c.announced);
+        ASSERT_EQ(health.size(), static_cast<std::size_t>(c.count));
+        for (std::size_t i = 0; i < health.size(); ++i) {
+            EXPECT_EQ(health[i].first, c.first + static_cast<int>(i));
+            int expected = i == 0 ? 0x1FF : i == 2 ? 0x100 : i == 6 ? 0x0C0 : i == 12 ? 0x081 : 0;
+            EXPECT_EQ(health[i].second, expected) << health[i].first;
+        }
+    }
+
+    // Through the collector: the health reaches PRN 35's almanac once the
+    // frame's subframe 4 announced the page.
+    const gnss::KeplerianEphemeris& c29 = f9p_ephemeris('C');
+    int toa = static_cast<int>(std::lround(c29.toe_s / 4096));
+    RawAlmanac meo = reduced(c29, toa * 4096.0, beidou_units(0.30));
+    for (bool announced : {true, false}) {
+        SCOPED_TRACE(announced ? "announced" : "not announced");
+        ubx::NavigationCollector collector;
+        D1Bits almanac_frame_4 = d1_almanac_page(4, 15, 3, RawAlmanac{}, toa);
+        almanac_frame_4.put_split(18, 8, 30, 12, 345618);
+        D1Bits almanac = d1_almanac_page(5, 15, 1, meo, toa);
+        almanac.put_split(18, 8, 30, 12, 345624);
+        D1Bits health_frame_4 = d1_almanac_page(4, 24, announced ? 3 : 0, RawAlmanac{}, toa);
+        health_frame_4.put_split(18, 8, 30, 12, 345618 + 270);
+        D1Bits health = d1_page(5, 24, 345624 + 270);
+        health.put(102, 9, 0x042);  // Hea35, the fifth
+        health.put(215, 2, 1);
+        for (const D1Bits* page : {&almanac_frame_4, &almanac, &health_frame_4, &health})
+            feed(collector, sfrbx(3, 19, page->words()));
+        auto almanacs = collector.almanacs(2109);
+        ASSERT_EQ(almanacs.size(), 1u);
+        EXPECT_EQ(almanacs[0].prn, 35);
+        EXPECT_EQ(almanacs[0].health, announced ? 0x042 : 0);
+    }
+}
+
+// Whether an AmEpID announces the extended pages: 11 and heard in the
+// same round, the week's end crossed.
+TEST(BeidouAlmanac, AmEpIdAnnouncesWithinItsRound) {
+    struct Case {
+        std::uint32_t heard_sow;
+        int am_ep_id;
+        std::uint32_t page_sow;
+        bool d2, announced;
+    } cases[] = {
+        {345618, 3, 345624, false, true},  {345618, 1, 345624, false, false}, {345588, 3, 345624, false, false},
+        {345624, 3, 345624, false, true},  {604794, 3, 0, false, true},       {604770, 3, 6, false, false},
+        {345600, 3, 345957, true, true},   {345600, 3, 345960, true, false},  {604500, 3, 50, true, true},
+        {345600, 0, 345603, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ubx::almanac_extension_announced({c.heard_sow, c.am_ep_id}, c.page_sow, c.d2), c.announced)
+            << c.heard_sow << " " << c.am_ep_id << " " << c.page_sow << (c.d2 ? " D2" : " D1");
+}
+
 // ---- QZSS ----
 
 // J01's broadcast ephemeris of 2020-06-25 11:00 GPS (toe 385200 s of GPS
