@@ -75,7 +75,7 @@ bool is_option(std::string_view argument);
 CommandLine parse_command_line(std::string_view program, const std::vector<std::string>& arguments,
                                std::span<const OptionSpec> specs);
 
-// "kelbrin (gps-almanac-tle) 1.7.0"
+// "kelbrin (gps-almanac-tle) 1.8.0"
 std::string version_line(std::string_view program);
 
 // The forms of a program's operands, one row each: the kinds of its
