@@ -30,6 +30,7 @@ SourceSets combined_sets(const std::vector<OfferSource>& sources, const std::vec
     if (!era && newest_gps_ephemeris) {
         era = static_cast<std::int64_t>(std::floor(*newest_gps_ephemeris / orbit::seconds_per_gps_week));
         result.almanac_week = era;
+        result.almanac_week_from = "the newest GPS ephemeris";
     }
     auto full_week = [era, clock_year](std::int64_t week) {
         return era ? time_scale::resolve_week_near(week, *era) : time_scale::resolve_week(week, clock_year);

@@ -83,6 +83,9 @@ struct SourceSets {
     // The era the almanac candidates' 10-bit weeks take, when the source
     // dates them (a u-blox log's week, --with's newest GPS ephemeris).
     std::optional<std::int64_t> almanac_week;
+    // What dated it, when not the command line: "the newest GPS ephemeris",
+    // "the receiver's navigation solution".
+    std::string almanac_week_from;
     // The identified count and the fit summary follow the summary: not for
     // a RINEX file, whose every set is fitted and identified.
     bool almanac_reports = true;

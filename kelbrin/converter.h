@@ -155,6 +155,9 @@ private:
     int sets_written_ = 0;
     int sets_identified_ = 0;
     bool first_report_pending_ = true;
+    // Where a source's own era for the almanac weeks came from; empty: the
+    // command line (or no such era).
+    std::string week_from_;
     bool qzss_reported_ = false;
     bool refused_any_ = false;
     FitRun fit_run_;

@@ -6,11 +6,13 @@
 
 namespace kelbrin {
 
-void print_epoch_report(const convert::Conversion& c, int clock_year, std::optional<std::int64_t> full_week) {
+void print_epoch_report(const convert::Conversion& c, int clock_year, std::optional<std::int64_t> full_week,
+                        std::string_view week_from) {
     console::output_write("\n");
+    std::string origin = week_from.empty() ? "given" : "from " + std::string(week_from);
     if (full_week)
-        console::console_printf("    Week in file = %ld, for full week < %ld > given", static_cast<long>(c.week_as_read),
-                                static_cast<long>(*full_week));
+        console::console_printf("    Week in file = %ld, for full week < %ld > %s", static_cast<long>(c.week_as_read),
+                                static_cast<long>(*full_week), origin.c_str());
     else
         console::console_printf("    Week in file = %ld, for PC yr < %d >", static_cast<long>(c.week_as_read), clock_year);
     console::console_printf(" translates to week %ld\n", static_cast<long>(c.full_week));

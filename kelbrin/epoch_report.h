@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace kelbrin {
 
-// The week line names where the era came from: the clock year, or the full
-// week given on the command line.
-void print_epoch_report(const convert::Conversion& conversion, int clock_year, std::optional<std::int64_t> full_week);
+// The week line names where the era came from: the clock year, the full
+// week given on the command line, or (`week_from` not empty) what the source
+// itself dated it by ("the newest GPS ephemeris").
+void print_epoch_report(const convert::Conversion& conversion, int clock_year, std::optional<std::int64_t> full_week,
+                        std::string_view week_from);
 
 // One yellow line when the offset in use (GPS-UTC.OFF's) is not the one the
 // leap-second table gives for the epoch; nothing when they agree.

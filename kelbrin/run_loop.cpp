@@ -31,7 +31,10 @@ void Converter::write_source(const SourceForm& form) { write_sets((this->*form.r
 
 void Converter::write_sets(const convert::SourceSets& sets, std::string_view summary_name) {
     // The era a u-blox log or --with's ephemerides give the almanac records.
-    if (sets.almanac_week) options_.full_week = sets.almanac_week;
+    if (sets.almanac_week) {
+        options_.full_week = sets.almanac_week;
+        week_from_ = sets.almanac_week_from;
+    }
     // An almanac's GPS.TLE was opened before its records were read.
     if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
     std::vector<bool> written = write_items(sets.items);
@@ -134,7 +137,7 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
     if (identity.found.from == satellites::FoundIdentity::From::table) ++sets_identified_;
 
     if (first_report_pending_) {
-        print_epoch_report(conversion, clock_year_, options_.full_week);
+        print_epoch_report(conversion, clock_year_, options_.full_week, week_from_);
         if (!offset_.from_model) print_offset_disagreement(conversion);
         first_report_pending_ = false;
     }

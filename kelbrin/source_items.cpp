@@ -105,6 +105,7 @@ convert::SourceSets Converter::read_log() {
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 log.oldest_gps_week, log.newest_gps_week);
     if (show_left_out(log.left_out, LeftOutLines::ubx)) refused_any_ = true;
+    if (!options_.full_week) log.sets.almanac_week_from = week_from;
     console::set_text_colour(console::magenta);
     return std::move(log.sets);
 }

@@ -39,6 +39,9 @@ class SeveralSourcesTest(harness.ScratchTest):
         self.assertIn("GPS: 4 set(s) fitted to broadcast ephemerides (day.15n), 27 from the almanac (alm.txt)", out)
         # The almanac's 10-bit week takes its era from the ephemerides.
         self.assertIn("near GPS week 1854, that of the newest GPS ephemeris", out)
+        # The epoch report says so too: no week was given.
+        self.assertIn("Week in file = 819, for full week < 1854 > from the newest GPS ephemeris translates to week 1843",
+                      out)
         sets = sets_by_name(tle)
         self.assertEqual(list(sets), ["GPS PRN=%02d" % p for p in range(1, 33) if p != 8])
         # Each set is the one its source alone gives, byte for byte.

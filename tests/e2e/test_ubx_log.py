@@ -185,6 +185,8 @@ class UbxLogTest(harness.ScratchTest):
         self.assertEqual(result.returncode, 0, out)
         # The week from the subframes' 10-bit week and the clock's era.
         self.assertIn("GPS week 2117, from the broadcast week and the clock's era", out)
+        self.assertIn("for full week < 2117 > from the broadcast week and the clock's era translates to week 2117", out)
+        self.assertNotIn("> given", out)
         self.assertIn("GPS: 1 set(s) fitted to broadcast ephemerides, 30 from the almanac (plain)", out)
         # What was read stands in place of the YUMA banner, and the summary names the log.
         self.assertNotIn("Turns a GPS almanac in YUMA format", out)
