@@ -85,7 +85,7 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
     // Each run of samples not covered, from an orbit fitted to the covered
     // ones around it.
     for (std::size_t begin = 0; begin < samples.size();) {
-        if (samples[begin].covered || samples[begin].placed) {
+        if (samples[begin].covered) {
             ++begin;
             continue;
         }
