@@ -1,5 +1,6 @@
 #include "gnss-sky/drawing.h"
 
+#include "gnss-sky/labels.h"
 #include "gnss-sky/report.h"
 #include "sky/utc_text.h"
 
@@ -109,11 +110,6 @@ void legend(cairo_t* cr, const std::vector<int>& systems, double x, double y) {
     }
 }
 
-struct Box {
-    double x0, y0, x1, y1;
-    bool overlaps(const Box& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
-};
-
 // --- the sky plot ---
 constexpr double plot_width = 900, plot_height = 900;
 constexpr double centre_x = 450, centre_y = 480, radius = 370;
@@ -216,61 +212,42 @@ void paint_sky(cairo_t* cr, const SkyRun& run) {
         }
     }
 
-    // The places at the start, then their labels, each moved until it
-    // overlaps no marker and no label placed before it.
-    struct Marker {
-        Point at;
-        std::size_t satellite;
-    };
+    // The places at the start, then their labels (gnss-sky/labels.h).
+    constexpr double marker_radius = 6, label_height = 13;
+    std::vector<std::size_t> shown;
     std::vector<Marker> markers;
     for (std::size_t i = 0; i < run.satellites.size(); ++i)
-        if (!tracks[i].empty() && tracks[i][0] && tracks[i][0]->elevation_deg >= 0)
-            markers.push_back({plot_point(tracks[i][0]->azimuth_deg, tracks[i][0]->elevation_deg), i});
-    std::vector<Box> taken;
-    constexpr double marker_radius = 6;
-    for (const Marker& m : markers) {
-        bool seen = run.visibility.visible(*tracks[m.satellite][0]);
-        set_colour(cr, colour_of(run.satellites[m.satellite].id().system), seen ? 1.0 : 0.35);
+        if (!tracks[i].empty() && tracks[i][0] && tracks[i][0]->elevation_deg >= 0) {
+            Point p = plot_point(tracks[i][0]->azimuth_deg, tracks[i][0]->elevation_deg);
+            shown.push_back(i);
+            markers.push_back({p.x, p.y, marker_radius});
+        }
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        bool seen = run.visibility.visible(*tracks[shown[k]][0]);
+        set_colour(cr, colour_of(run.satellites[shown[k]].id().system), seen ? 1.0 : 0.35);
         cairo_new_path(cr);
-        cairo_arc(cr, m.at.x, m.at.y, marker_radius, 0, 2 * std::numbers::pi);
+        cairo_arc(cr, markers[k].x, markers[k].y, marker_radius, 0, 2 * std::numbers::pi);
         cairo_fill_preserve(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_set_line_width(cr, 1);
         cairo_stroke(cr);
-        taken.push_back({m.at.x - marker_radius, m.at.y - marker_radius, m.at.x + marker_radius, m.at.y + marker_radius});
     }
-    cairo_set_font_size(cr, 13);
-    for (const Marker& m : markers) {
-        std::string label = run.satellites[m.satellite].id().label();
-        cairo_text_extents_t e;
-        cairo_text_extents(cr, label.c_str(), &e);
-        double w = e.width + 2, h = 13;
-        // Candidate places: right, left, above, below, then the diagonals,
-        // each farther out in turn.
-        Box chosen{};
-        bool placed = false;
-        for (double d = 0; d < 60 && !placed; d += 6)
-            for (auto [dx, dy] : std::array<std::pair<double, double>, 8>{
-                     {{1, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}}}) {
-                double x = dx > 0 ? m.at.x + marker_radius + 3 + d : dx < 0 ? m.at.x - marker_radius - 3 - d - w
-                                                                           : m.at.x - w / 2;
-                double y = dy < 0 ? m.at.y - marker_radius - 3 - d - h : dy > 0 ? m.at.y + marker_radius + 3 + d
-                                                                               : m.at.y - h / 2;
-                Box box{x, y, x + w, y + h};
-                if (std::none_of(taken.begin(), taken.end(), [&](const Box& t) { return t.overlaps(box); })) {
-                    chosen = box;
-                    placed = true;
-                    break;
-                }
-            }
-        if (!placed) chosen = {m.at.x + marker_radius + 3, m.at.y - h / 2, m.at.x + marker_radius + 3 + w, m.at.y + h / 2};
-        taken.push_back(chosen);
+    cairo_set_font_size(cr, label_height);
+    std::vector<LabelSize> sizes;
+    std::vector<cairo_text_extents_t> extents(shown.size());
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        cairo_text_extents(cr, run.satellites[shown[k]].id().label().c_str(), &extents[k]);
+        sizes.push_back({extents[k].width + 2, label_height});
+    }
+    std::vector<Box> boxes = place_labels(markers, sizes);
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+        const Box& b = boxes[k];
         cairo_set_source_rgba(cr, 1, 1, 1, 0.8);
-        cairo_rectangle(cr, chosen.x0, chosen.y0, chosen.x1 - chosen.x0, chosen.y1 - chosen.y0);
+        cairo_rectangle(cr, b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.05, 0.05, 0.05);
-        cairo_move_to(cr, chosen.x0 + 1 - e.x_bearing, chosen.y0 + (h - e.height) / 2 - e.y_bearing);
-        cairo_show_text(cr, label.c_str());
+        cairo_move_to(cr, b.x0 + 1 - extents[k].x_bearing, b.y0 + (label_height - extents[k].height) / 2 - extents[k].y_bearing);
+        cairo_show_text(cr, run.satellites[shown[k]].id().label().c_str());
     }
 
     std::vector<int> present = systems_present(run);

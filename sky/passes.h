@@ -14,9 +14,11 @@
 namespace sky {
 
 // The grid that brackets crossings. A GNSS satellite (period 11 h or more)
-// never crosses the limit twice within it, except past a horizon's notch
-// narrower than half a degree of its track.
-inline constexpr double pass_bracket_step_s = 120.0;
+// moves at most about half a degree a minute across the sky, so it crosses
+// the limit twice within the grid only where it grazes it (a pass of less
+// than four minutes, a fraction of a degree high) or past a horizon notch
+// narrower than two degrees of its track.
+inline constexpr double pass_bracket_step_s = 240.0;
 // Bisection stops when the crossing is known to this.
 inline constexpr double pass_crossing_tolerance_s = 0.01;
 

@@ -65,4 +65,12 @@ std::optional<std::array<double, 3>> Satellite::ecef_km_at(UtcSeconds t) const {
     return orbit::ecef_from_teme(state.teme.position_km, sidereal_angle_rad(t));
 }
 
+std::optional<std::array<double, 3>> Satellite::ecef_km_at(UtcSeconds t, const EarthTurn& turn) const {
+    orbit::Sgp4Result state = sgp4_.at((t - epoch_) / 60.0);
+    if (state.error != orbit::Sgp4Error::none) return std::nullopt;
+    const auto& r = state.teme.position_km;
+    // The same turn about z as orbit::ecef_from_teme, its sine and cosine worked out once.
+    return std::array<double, 3>{r[0] * turn.cos + r[1] * turn.sin, -r[0] * turn.sin + r[1] * turn.cos, r[2]};
+}
+
 } // namespace sky

@@ -42,6 +42,12 @@ public:
 
     // Earth-fixed position, km; nothing where the model fails.
     std::optional<std::array<double, 3>> ecef_km_at(UtcSeconds t) const;
+    // The same with the turn of the Earth at t worked out once for many
+    // satellites at one instant (sky::sidereal_angle_rad of t).
+    struct EarthTurn {
+        double cos = 1, sin = 0;  // of the sidereal angle
+    };
+    std::optional<std::array<double, 3>> ecef_km_at(UtcSeconds t, const EarthTurn& turn) const;
 
 private:
     SatelliteId id_;

@@ -20,8 +20,10 @@ std::vector<Row> sky_rows(const std::vector<Satellite>& satellites, const Topoce
         Row row;
         row.time = t;
         lines.clear();
+        double sidereal_angle = sidereal_angle_rad(t);
+        Satellite::EarthTurn turn{std::cos(sidereal_angle), std::sin(sidereal_angle)};
         for (std::size_t i = 0; i < satellites.size(); ++i) {
-            auto ecef = satellites[i].ecef_km_at(t);
+            auto ecef = satellites[i].ecef_km_at(t, turn);
             if (!ecef) continue;
             Look look = site.look_at(*ecef);
             if (!visibility.visible(look)) continue;
