@@ -51,7 +51,11 @@ std::string draw(ImageForm form, double width, double height, const std::functio
     std::string bytes;
     cairo_surface_t* surface = nullptr;
     switch (form) {
-    case ImageForm::svg: surface = cairo_svg_surface_create_for_stream(append_bytes, &bytes, width, height); break;
+    case ImageForm::svg:
+        surface = cairo_svg_surface_create_for_stream(append_bytes, &bytes, width, height);
+        // Pixels, not points: a browser shows the picture at the PNG's size.
+        cairo_svg_surface_set_document_unit(surface, CAIRO_SVG_UNIT_PX);
+        break;
     case ImageForm::pdf: surface = cairo_pdf_surface_create_for_stream(append_bytes, &bytes, width, height); break;
     case ImageForm::png:
         surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(width), static_cast<int>(height));
@@ -171,7 +175,7 @@ void paint_sky(cairo_t* cr, const SkyRun& run) {
 
     // The mask.
     if (run.visibility.mask_deg > 0) {
-        cairo_set_source_rgb(cr, 0.75, 0.1, 0.1);
+        cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
         cairo_set_line_width(cr, 1.5);
         double dashes[] = {6, 4};
         cairo_set_dash(cr, dashes, 2, 0);
@@ -255,7 +259,7 @@ void paint_sky(cairo_t* cr, const SkyRun& run) {
     // The mask and the horizon under the systems.
     double y = 50 + 20.0 * static_cast<double>(present.size()) + 8;
     if (run.visibility.mask_deg > 0) {
-        cairo_set_source_rgb(cr, 0.75, 0.1, 0.1);
+        cairo_set_source_rgb(cr, 0.15, 0.15, 0.15);
         cairo_set_line_width(cr, 1.5);
         double dashes[] = {6, 4};
         cairo_set_dash(cr, dashes, 2, 0);

@@ -122,8 +122,9 @@ int run(int argc, char** argv) {
             return 1;
         }
         run.site = found.site;
-        run.site_from = "the median of " + std::to_string(found.fixes) + " " + found.source + " fixes of " +
-                        *options.site_file;
+        run.site_from = found.fixes == 1 ? "the one " + found.source + " fix of " + *options.site_file
+                                         : "the median of " + std::to_string(found.fixes) + " " + found.source +
+                                               " fixes of " + *options.site_file;
     }
 
     if (options.horizon_file) {
