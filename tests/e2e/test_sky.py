@@ -200,12 +200,39 @@ class BadInput(SkyTest):
         self.assertEqual(len(err.splitlines()), 1, err)
         self.assertIn("32 set(s) with an epoch more than 30 days from the span have lost their accuracy: G01 G02", err)
         self.assertIn("In view at 2016-05-01T00:00:00Z", result.stdout.decode())
+        # On a terminal the line is yellow (script(1) gives the run one).
+        command = "%s GPS.TLE --site %s --at 2016-05-01T00:00:00Z --hours 1 >/dev/null" % (SKY, SITE)
+        shown = subprocess.run(["script", "-qec", command, "/dev/null"], cwd=self.dir, capture_output=True,
+                               timeout=60)
+        self.assertEqual(shown.returncode, 0)
+        self.assertIn(b"\033[33mgnss-sky: 32 set(s) with an epoch more than 30 days", shown.stdout)
+        self.assertIn(b"G32\033[0m", shown.stdout)
         # A span that reaches back to within 30 days of the epochs: no line.
         result = self.sky("GPS.TLE", "--site", SITE, "--at", "2016-04-01T00:00:00Z", "--hours", "1")
         self.assertEqual(result.stderr, b"")
 
 
 class Report(SkyTest):
+
+    def test_the_site_from_an_nmea_capture_is_the_median_of_its_gga_fixes(self):
+        self.copy_in(PUBLIC_SETS, "GPS.TLE")
+        self.copy_in(harness.data("nmea", "assembled_week0098_gpalm.txt"), "nmea.txt")
+        with open(self.path("nmea.txt")) as f:
+            fixes = [line.split(",") for line in f if line.startswith("$GPGGA") and line.split(",")[6] != "0"]
+        self.assertEqual(len(fixes), 6)
+        latitude = np.median([int(f[2][:2]) + float(f[2][2:]) / 60 for f in fixes])
+        longitude = np.median([int(f[4][:3]) + float(f[4][3:]) / 60 for f in fixes])
+        height = np.median([float(f[9]) + float(f[11]) for f in fixes])
+        result = self.sky("GPS.TLE", "--site", "nmea.txt", "--at", PUBLIC_AT, "--hours", "1")
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        self.assertIn("Site %.5f N %.5f E %.0f m (the median of 6 GGA fixes of nmea.txt)\n"
+                      % (latitude, longitude, height), result.stdout.decode())
+        # A file without a fix: one line, status 1.
+        self.put("nofix.txt", "$GPGGA,171245.00,,,,,0,00,,,M,,M,,*5A\n")
+        result = self.sky("GPS.TLE", "--site", "nofix.txt", "--at", PUBLIC_AT)
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.decode(), "gnss-sky: --site nofix.txt: no position fix in it (neither a u-blox "
+                                                 "NAV-PVT nor an NMEA GGA)\n")
 
     def test_the_report_and_the_tables_tell_the_same_sky(self):
         self.copy_in(PUBLIC_SETS, "GPS.TLE")
@@ -288,6 +315,15 @@ class AgainstTheReceiver(SkyTest):
                 self.assertAlmostEqual(ours[label][1], elevation_of(enu), delta=0.01)
                 self.assertLessEqual(abs((ours[label][0] - math.degrees(math.atan2(enu[0], enu[1])) + 180) % 360
                                          - 180), 0.01)
+
+        # The log itself, converted in memory, gives the same satellites in
+        # the same places as kelbrin's GPS.TLE of it.
+        direct = self.csv_rows(log, "--site", site, "--at", at.strftime("%Y-%m-%dT%H:%M:%SZ"), "--hours", "0.01",
+                               "--mask", "0", "--csv", "positions")
+        self.assertEqual(sorted(row["satellite"] for row in direct), sorted(ours))
+        for row in direct:
+            self.assertAlmostEqual(float(row["azimuth_deg"]), ours[row["satellite"]][0], delta=0.01)
+            self.assertAlmostEqual(float(row["elevation_deg"]), ours[row["satellite"]][1], delta=0.01)
 
         # The receiver's own view, in whole degrees.
         compared = 0
