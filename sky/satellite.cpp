@@ -51,6 +51,9 @@ std::optional<SatelliteId> satellite_id_of_name(std::string_view name) {
         int number = 0, digits = 0;
         for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])) && digits < 4; ++i, ++digits)
             number = number * 10 + (text[i] - '0');
+        // QZSS sets number their satellites from 193, as the signals do; the
+        // sky shows them as the receivers do, J01 on.
+        if (system == 'J' && number >= 193) number -= 192;
         if (digits > 0 && digits < 4 && number > 0) return SatelliteId{system, number};
     }
     return std::nullopt;

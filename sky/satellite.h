@@ -25,7 +25,8 @@ struct SatelliteId {
 
 // Who a set is by its name line: "GPS PRN=07" and the other systems' labels
 // the suite writes (GLO, GAL, BDS, QZS, IRN), or a catalogue name such as
-// "GPS BIIR-2  (PRN 13)". Nothing for a name that names no GNSS satellite.
+// "GPS BIIR-2  (PRN 13)"; QZSS's PRN 193 on is J01 on. Nothing for a name
+// that names no GNSS satellite.
 std::optional<SatelliteId> satellite_id_of_name(std::string_view name);
 
 // The index of a system letter in system_letters, or -1.

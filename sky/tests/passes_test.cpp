@@ -24,7 +24,7 @@ TEST(SatelliteId, ReadsTheSuitesNamesAndTheCataloguesPrn) {
         const char* name;
         const char* label;
     } cases[] = {{"GPS PRN=05", "G05"}, {"GLO PRN=12", "R12"}, {"GAL PRN=21", "E21"}, {"BDS PRN=46", "C46"},
-                 {"QZS PRN=02", "J02"}, {"IRN PRN=09", "I09"}, {"GPS BIIR-2  (PRN 13)", "G13"}};
+                 {"QZS PRN=02", "J02"}, {"QZS PRN=194", "J02"}, {"IRN PRN=09", "I09"}, {"GPS BIIR-2  (PRN 13)", "G13"}};
     for (auto c : cases) {
         auto id = sky::satellite_id_of_name(c.name);
         ASSERT_TRUE(id) << c.name;
