@@ -286,6 +286,31 @@ class Report(SkyTest):
                             self.assertLessEqual(abs((parse_time(a[key]) - parse_time(b[key])).total_seconds()), 1)
 
 
+class SourcesInMemory(SkyTest):
+
+    def test_an_almanac_gives_the_sets_kelbrin_writes_of_it(self):
+        # A YUMA almanac of GPS week 1843 (May 2015): read directly, its era
+        # taken from --at's year, against kelbrin's plain sets of it.
+        self.copy_in(harness.data("yuma", "gpstk_week0819_2015-05.txt"), "almanac.txt")
+        result = harness.run([harness.program("kelbrin"), "almanac.txt", "1843"], self.dir, timeout=300)
+        self.assertEqual(result.returncode, 0, (result.stdout + result.stderr).decode(errors="replace"))
+        args = ["--site", "45,7,300", "--at", "2015-05-20T00:00:00Z", "--hours", "3", "--step", "15", "--mask", "5",
+                "--csv", "positions"]
+        written = self.csv_rows("GPS.TLE", *args)
+        direct = self.csv_rows("almanac.txt", *args)
+        self.assertGreater(len(written), 100)
+        self.assertEqual([(r["time_utc"], r["satellite"]) for r in direct],
+                         [(r["time_utc"], r["satellite"]) for r in written])
+        # In memory each set carries its satellite's identity from the
+        # installed table (kelbrin's lines keep the PRN without --identify):
+        # PRN 01 in 2015 was SVN 63, 2011-036A.
+        self.assertEqual({r["catalogue"] for r in direct if r["satellite"] == "G01"}, {"37753"})
+        self.assertEqual({r["catalogue"] for r in written if r["satellite"] == "G01"}, {"1"})
+        for a, b in zip(direct, written):
+            for key in ("azimuth_deg", "elevation_deg"):
+                self.assertAlmostEqual(float(a[key]), float(b[key]), delta=0.01)
+
+
 class AgainstTheReceiver(SkyTest):
     """The receiver's own NAV-SAT azimuths and elevations (whole degrees)
     against gnss-sky given its NAV-PVT position, the NAV-SAT time and the
