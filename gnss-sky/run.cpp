@@ -179,14 +179,14 @@ int run(int argc, char** argv) {
     if (options.plot_file) plot = sky_plot(run, *image_form_of(*options.plot_file));
     if (options.chart_file) chart = sky_chart(run, *image_form_of(*options.chart_file));
     std::string out = options.csv == CsvTable::none ? report_text(run) : csv_text(run, options.csv);
-    int status = 0;
-    if (plot && !write_file(*options.plot_file, *plot)) status = 1;
-    if (chart && !write_file(*options.chart_file, *chart)) status = 1;
+    // A picture that cannot be written ends the run before the report.
+    if (plot && !write_file(*options.plot_file, *plot)) return 1;
+    if (chart && !write_file(*options.chart_file, *chart)) return 1;
     if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0) {
         complain(std::string("cannot write the standard output: ") + std::strerror(errno));
-        status = 1;
+        return 1;
     }
-    return status;
+    return 0;
 }
 
 } // namespace gnss_sky

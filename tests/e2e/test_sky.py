@@ -188,6 +188,10 @@ class BadInput(SkyTest):
                 self.assertEqual(len(err.splitlines()), 1, err)
                 self.assertIn(text, err)
                 self.assertFalse(os.path.exists(self.path("sky.svg")))
+        result = self.sky("GPS.TLE", "--site", SITE, "--at", PUBLIC_AT, "--plot", "no/such/folder/sky.png")
+        self.assertEqual((result.returncode, result.stdout), (1, b""))
+        self.assertEqual(result.stderr.decode(), "gnss-sky: cannot write no/such/folder/sky.png: No such file or "
+                                                 "directory\n")
         result = self.sky("empty.tle", "--site", SITE, "--at", PUBLIC_AT)
         self.assertEqual(result.returncode, 1)
         self.assertEqual(result.stdout, b"")
