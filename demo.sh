@@ -7,15 +7,16 @@
 # first described, what the flags add: fitted sets with the satellites'
 # real catalogue numbers (--fit --identify) on the same almanac, and a
 # day's RINEX navigation file of a station that sees every system, written
-# as element sets and as OMM; and dostrup --ubx downloading from a u-blox
-# receiver played by the simulator ubx_sim. One line says each stage; the
-# scratch folders are removed at the end.
+# as element sets and as OMM; dostrup --ubx downloading from a u-blox
+# receiver played by the simulator ubx_sim; and gnss-sky drawing a receiver's
+# own sky straight from its log. One line says each stage; the scratch
+# folders are removed at the end (the sky plot is kept as sky.png).
 set -euo pipefail
 cd "$(dirname "$0")"
 
 stage() { printf '== %s\n' "$*"; }
 
-packages=(cmake g++ make tzdata libeigen3-dev zlib1g-dev)
+packages=(cmake g++ make tzdata libeigen3-dev zlib1g-dev libcairo2-dev pkg-config)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -30,8 +31,8 @@ fi
 
 stage "configuring the build in build/"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-stage "building kelbrin, wimbrell, dostrup, oncore_sim and ubx_sim (about a minute the first time)"
-cmake --build build -j"$(nproc)" --target kelbrin wimbrell dostrup oncore_sim ubx_sim >/dev/null
+stage "building kelbrin, wimbrell, dostrup, gnss-sky, oncore_sim and ubx_sim (about a minute the first time)"
+cmake --build build -j"$(nproc)" --target kelbrin wimbrell dostrup gnss-sky oncore_sim ubx_sim >/dev/null
 bin=$PWD/build/bin
 
 scratch=$(mktemp -d)
@@ -93,5 +94,13 @@ wait "$sim" 2>/dev/null || true
 stage "the files it wrote, and the first sets of GPS.TLE"
 (cd "$ubx" && ls UBX*.UBX NAV*.RNX YUMA*.TXT GPS.TLE)
 head -n 6 "$ubx/GPS.TLE"
+
+stage "gnss-sky on a u-blox log: the receiver's own sky (a u-blox M10 in Moscow, 2023-06-28)"
+# One command: the log gives the sets (its GLONASS almanac, converted in
+# memory as kelbrin converts it) and, with --site, the receiver's position
+# from its NAV-PVT; the span is the two hours after the log.
+"$bin/gnss-sky" tests/data/ubx/gpsd_ublox-glo.log --site tests/data/ubx/gpsd_ublox-glo.log \
+  --at 2023-06-28T14:57:10Z --hours 2 --plot sky.png | head -n 14 || true
+stage "the sky plot is in sky.png"
 
 stage "done; the scratch folders are removed"

@@ -1,12 +1,12 @@
-# Installation and the Debian package: the five programs, their manual pages,
+# Installation and the Debian package: the six programs, their manual pages,
 # the README, the licence and the list of the data sources.
 include(GNUInstallDirs)
 
-install(TARGETS kelbrin wimbrell dostrup oncore_sim ubx_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kelbrin wimbrell dostrup gnss-sky oncore_sim ubx_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog are installed compressed, as Debian keeps
 # them: gzip -9n, so that the bytes do not depend on the build's time or name.
-set(manual_pages kelbrin wimbrell dostrup oncore_sim ubx_sim)
+set(manual_pages kelbrin wimbrell dostrup gnss-sky oncore_sim ubx_sim)
 set(compressed_files)
 foreach(page ${manual_pages})
   set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
@@ -64,13 +64,15 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "to the broadcast ephemerides of RINEX navigation files and u-blox logs of"
   "GPS, GLONASS, Galileo, BeiDou, QZSS and NavIC. oncore_sim and ubx_sim play"
   "an Oncore and a u-blox receiver on a pseudo-terminal for tests without"
-  "hardware.")
+  "hardware. gnss-sky shows where the satellites of those sets stand for a site"
+  "over a span of time, offline: the satellites in view, DOP, passes, a sky plot"
+  "and a chart.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The C and C++ run-time libraries are found by dpkg-shlibdeps; the
-# leap-second list comes from tzdata.
+# leap-second list comes from tzdata; gnss-sky draws with cairo.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS tzdata)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libcairo2")
 include(CPack)

@@ -9,6 +9,8 @@ cd "$(dirname "$0")"
 packages=(cmake g++ make libgtest-dev libgmock-dev faketime tmux python3 python3-sgp4 strace util-linux tzdata libeigen3-dev groff-base dpkg-dev clang libclang-rt-dev lintian)
 # RINEX navigation files, plain or gzip-compressed.
 packages+=(zlib1g-dev)
+# gnss-sky's pictures (cairo), and a browser that shows its SVG in the tests.
+packages+=(libcairo2-dev pkg-config chromium python3-numpy python3-pil)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -10,7 +10,7 @@ import unittest
 import harness
 
 SOURCE_DIR = os.path.abspath(os.path.join(harness.DATA_DIR, "..", ".."))
-PAGES = ("kelbrin", "wimbrell", "dostrup", "oncore_sim", "ubx_sim")
+PAGES = ("kelbrin", "wimbrell", "dostrup", "gnss-sky", "oncore_sim", "ubx_sim")
 
 
 class ManualPages(unittest.TestCase):
@@ -88,7 +88,7 @@ class InstallAndPackage(harness.ScratchTest):
                                 capture_output=True, text=True).stdout
         self.assertIn("Package: gps-almanac-tle\nVersion: 1.8.0\n", fields)
         depends = fields.split("Depends:")[1]
-        for dependency in ("tzdata", "libc6", "libstdc++6"):
+        for dependency in ("tzdata", "libc6", "libstdc++6", "libcairo2"):
             self.assertIn(dependency, depends)
         contents = subprocess.run(["dpkg-deb", "-c", os.path.join(build, deb)], capture_output=True,
                                   text=True).stdout
