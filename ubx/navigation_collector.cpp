@@ -290,6 +290,8 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
         if (why != "an alert page") problem(frame, "a Galileo I/NAV page of " + satellite_name('E', prn) + " with " + why + ": dropped");
         return;
     }
+    // sigId (receivers of protocol 27 on; 0 before): 5 and 6 are E5b I and Q.
+    word->e5b = frame.payload[2] == 5 || frame.payload[2] == 6;
     GalileoSatellite& s = galileo_[prn];
     if (auto time = inav_time(*word)) s.time = time;
     if (word->type >= 7 && word->type <= 10) {

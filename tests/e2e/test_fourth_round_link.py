@@ -35,7 +35,10 @@ def rinex_header_date_masked(content):
 
 
 def rinex_records(text):
-    """{"G03": [values of the record's orbit lines], ...} of a RINEX 4 file."""
+    """{"G03": [values of the record's broadcast orbit lines], ...} of a
+    RINEX 4 file: four a line, so that the sixth line's first value (the SV
+    accuracy) is [20] and the fifth line's second (Galileo's data sources)
+    [17]."""
     records = {}
     for record in text.split("> EPH ")[1:]:
         lines = record.splitlines()
@@ -248,33 +251,51 @@ class ClearLinesTest(ScratchTest):
         self.assertEqual(slots, set(range(1, 25)))
 
 
+def lnav_data(words):
+    """The 24 data bits of the ten words of an RXM-SFRBX GPS subframe: each
+    32-bit word holds the 30 bits of the broadcast word below the D29 and
+    D30 of the word before it; D30 set means the data bits go out inverted
+    (IS-GPS-200, 20.3.5.2)."""
+    return [((word >> 6) & 0xFFFFFF) ^ (0xFFFFFF if (word >> 30) & 1 else 0) for word in words]
+
+
 class RinexValuesTest(ScratchTest):
+    NOMINAL_URA_M = [2.0, 2.8, 4.0, 5.7, 8.0, 11.3, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192]
+
     def test_accuracy_and_data_sources_of_the_rinex_file(self):
-        run = Run(self.path("f9p"), ["--protocol", "27.11"], clock="2019-04-04 12:00:00", converter=False,
-                  log=F9P_LOG)
-        self.assertEqual(run.status, 255, run.stderr)
-        (nav,) = run.names("NAV*.RNX")
-        records = rinex_records(run.file(nav).decode())
-        nominal = [2.0, 2.8, 4.0, 5.7, 8.0, 11.3, 16, 32, 64, 128, 256, 512, 1024, 2048, 4096, 8192]
-        systems = {name[0] for name in records}
-        self.assertTrue({"G", "E", "C"} <= systems, sorted(records))
-        for name, values in records.items():
-            with self.subTest(satellite=name):
-                accuracy = values[16]
-                if name[0] in "GJC":
-                    self.assertIn(accuracy, nominal)
-                    self.assertGreater(accuracy, 0)
-                if name[0] == "E":
-                    self.assertIn(values[13], (513.0, 517.0))
-        # Each Galileo record's data sources against the signals of the
-        # pages it came from: E5b-I pages (sigId 5) make it 517.
-        signals = {}
-        for c, i, p in frames(run.file(run.names("UBX*.UBX")[0]))[0]:
-            if (c, i) == (2, 0x13) and p[0] == 2:
-                signals.setdefault("E%02d" % p[1], set()).add(p[2])
-        for name, values in records.items():
-            if name[0] == "E":
-                self.assertEqual(values[13], 517.0 if 5 in signals[name] else 513.0, (name, signals[name]))
+        # GPS from the NED-M8T's log; Galileo from the F9P's, whose short log
+        # leaves the other systems' ephemerides incomplete: its wait ends by
+        # --minutes, after the whole log.
+        def gps():
+            return Run(self.path("m8"), [], converter=False)
+
+        def galileo():
+            return Run(self.path("f9p"), ["--protocol", "27.11"], args=["--minutes", "0.25"],
+                       clock="2019-04-04 12:00:00", converter=False, log=F9P_LOG)
+
+        m8, f9p = in_parallel([gps, galileo])
+        for run in (m8, f9p):
+            self.assertEqual(run.status, 255, run.stderr)  # no converter beside it
+        # GPS: the nominal URA of the index subframe 1 carries.
+        records = rinex_records(m8.file(m8.names("NAV*.RNX")[0]).decode())
+        self.assertEqual(sorted(records), ["G03"])
+        indices = set()
+        for c, i, p in frames(m8.file(m8.names("UBX*.UBX")[0]))[0]:
+            if (c, i) == (2, 0x13) and p[0] == 0 and p[1] == 3:
+                data = lnav_data([int.from_bytes(p[8 + 4 * k:12 + 4 * k], "little") for k in range(10)])
+                if (data[1] >> 2) & 7 == 1:  # subframe 1
+                    indices.add((data[2] >> 8) & 0xF)
+        self.assertEqual(len(indices), 1)
+        self.assertEqual(records["G03"][20], self.NOMINAL_URA_M[indices.pop()])
+        # Galileo: the data sources of the pages its words came on, E5b-I
+        # (sigId 5) or E1-B (sigId 1).
+        records = rinex_records(f9p.file(f9p.names("NAV*.RNX")[0]).decode())
+        self.assertEqual(sorted(records), ["E21"])
+        signals = set()
+        for c, i, p in frames(f9p.file(f9p.names("UBX*.UBX")[0]))[0]:
+            if (c, i) == (2, 0x13) and p[0] == 2 and p[1] == 21:
+                signals.add(p[2])
+        self.assertEqual(records["E21"][17], 517.0 if 5 in signals else 513.0, signals)
 
 
 class KelbrinOpeningTest(ScratchTest):
