@@ -67,6 +67,9 @@ private:
     // The outputs made sure to be writable before anything is read:
     // GPS.TLE (created when missing), and the OMM file's new file.
     void check_output_writable();
+    // The banner of a form other than a YUMA almanac, and the options that
+    // change nothing for it.
+    void show_banner(bool one_form);
     std::string almanac_file_name() const;
     void settle_week();
     void open_almanac();

@@ -299,7 +299,7 @@ class RinexValuesTest(ScratchTest):
 
 
 class KelbrinOpeningTest(ScratchTest):
-    TITLE = "\n\t\tkelbrin - converts GPS YUMA almanac to TLE file\n\n\n"
+    TITLE = "\t\tkelbrin - converts GPS YUMA almanac to TLE file\n"  # without a terminal: no blank lines
 
     def banner(self, form):
         return ("  Turns %s into NORAD two-line\n"
