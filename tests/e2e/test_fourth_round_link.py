@@ -16,7 +16,7 @@ import unittest
 import harness
 from harness import ScratchTest, data
 import dostrup_support as ds
-from test_dostrup import in_parallel, read_file
+from test_dostrup import YUMA_149, in_parallel, install, read_file
 from test_dostrup_ubx import CLOCK_2020, GLONASS_LOG, M8T_LOG, Run, frames, leftovers, sfrbx_rates
 
 F9P_LOG = data("ubx", "gpsd_ublox-zed-f9p-sfrbx.log")
@@ -178,6 +178,33 @@ class ClearLinesTest(ScratchTest):
                 self.assertIn(b"The receiver's output rate is back as it was.", out)
                 rates = sfrbx_rates(run.receiver.log())
                 self.assertEqual(rates[-1], rates[0])
+
+    def test_a_signal_ends_an_oncore_download_with_one_line(self):
+        def interrupted(signal_number):
+            directory = self.path("oncore%d" % signal_number)
+            install(directory, converter=False)
+            receiver = ds.Receiver(directory, "--pause", "5:60", YUMA_149)
+            try:
+                process = subprocess.Popen([os.path.join(directory, "dostrup")], cwd=directory,
+                                           env=receiver.env(), stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE, start_new_session=True)
+                deadline = time.time() + 30
+                while "send page 4" not in receiver.log() and time.time() < deadline:
+                    time.sleep(0.05)
+                time.sleep(0.2)  # the download now waits for page 5
+                process.send_signal(signal_number)
+                _, err = process.communicate(timeout=30)
+                return process.returncode, err, directory
+            finally:
+                receiver.stop()
+
+        signals = [signal.SIGTERM, signal.SIGINT, signal.SIGHUP]
+        for signal_number, (status, err, directory) in zip(signals, in_parallel(
+                [lambda s=s: interrupted(s) for s in signals])):
+            with self.subTest(signal=signal_number):
+                self.assertEqual(status, -signal_number)
+                self.assertEqual(err.decode(), "Ended by %s: no almanac written\n" % signal.Signals(signal_number).name)
+                self.assertEqual([name for name in os.listdir(directory) if name.upper().startswith("YUMA")], [])
 
     def test_silent_receiver_and_refused_put_back(self):
         def silent():
