@@ -39,7 +39,7 @@ public:
         const char* without_table;
         // Where in the start-up the run loop takes the source.
         enum class Stage {
-            first,             // the form dates its own records: no clock year, no GPS-UTC.OFF, no banner
+            first,             // the form dates its own records: no clock year, no GPS-UTC.OFF
             after_side_files,  // after the clock year and the side files, before the week prompt
             after_week,        // after the whole start-up, the week included
         };
