@@ -36,7 +36,8 @@ foreach(page ${manual_pages})
 endforeach()
 set(package_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
 install(FILES README.md tests/data/SOURCES.md packaging/copyright ${changelog} DESTINATION ${package_doc_dir})
-install(FILES samples/YUMA147.TXT samples/nmea.txt DESTINATION ${package_doc_dir}/examples)
+install(FILES samples/YUMA147.TXT samples/nmea.txt tests/data/ubx/gpsd_ublox-ned-m8t-sbfrx3.log
+        DESTINATION ${package_doc_dir}/examples)
 
 # The IGS satellite table that `kelbrin --identify` reads: installed into
 # share/gps-almanac-tle/ beside bin/, and copied to the same place in the build

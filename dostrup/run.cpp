@@ -91,6 +91,8 @@ int run(int argc, char** argv) {
         if (auto output = line.value(option)) run_files.add_output(*output);
     if (auto clash = files::find_clash(run_files)) console::refuse_command_line("dostrup", *clash);
 
+    // SIGINT, SIGTERM or SIGHUP end the run with one line saying what is left.
+    console::set_signal_note("no almanac written");
     console::output_write("\n\n\nChanging GPS Unit to Binary Mode....  ");
     serial_settings.port = static_cast<std::int16_t>(port);
     serial_settings.parity = 0;
@@ -118,6 +120,7 @@ int run(int argc, char** argv) {
                                                            : "write error");
         shutdown_and_exit(1);
     }
+    console::set_signal_note(yuma_file.file_name + " written");
 
     if (options.quit_mode == 1) return_to_nmea();
     tick_unhook();

@@ -87,9 +87,15 @@ void drop_device() {
     device = -1;
 }
 
-[[noreturn]] void device_failed(const std::string& reason) {
+// A device that fails or hangs up: fatal, or with keep_running_on_device_failure
+// the port closed and the reason kept for device_failure.
+bool keep_running_on_failure = false;
+std::string failure_reason;
+
+void device_failed(const std::string& reason) {
     drop_device();
-    fatal_error(port_name() + " " + reason);
+    if (!keep_running_on_failure) fatal_error(port_name() + " " + reason);
+    if (failure_reason.empty()) failure_reason = port_name() + " " + reason;
 }
 
 // Moves what the kernel holds into the ring. A device that has failed or hung
@@ -108,17 +114,18 @@ void take_pending_bytes(bool closing = false, std::vector<std::uint8_t>* out = n
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
         if (closing) return;
-        if (n == 0) device_failed("hung up (the device was disconnected)");
+        if (n == 0) return device_failed("hung up (the device was disconnected)");
         int error = errno;
-        device_failed(std::string("failed: ") + std::strerror(error));
+        return device_failed(std::string("failed: ") + std::strerror(error));
     }
 }
 
 void check_revents(short revents) {
-    if (revents & POLLNVAL) device_failed("failed: the device was closed");
+    if (revents & POLLNVAL) return device_failed("failed: the device was closed");
     if (revents & (POLLHUP | POLLERR)) {
         take_pending_bytes();  // ends with the read error or end of file
-        device_failed(revents & POLLHUP ? "hung up (the device was disconnected)" : "failed: device error");
+        if (device >= 0)
+            device_failed(revents & POLLHUP ? "hung up (the device was disconnected)" : "failed: device error");
     }
 }
 
@@ -237,11 +244,13 @@ int serial_write_byte(std::uint8_t byte) {
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
             int error = errno;
             device_failed(std::string("failed: ") + std::strerror(error));
+            return 0;
         }
         if (tick_countdown() == 0) return 0;
         pollfd wait{device, POLLOUT, 0};
         int ready = ::poll(&wait, 1, milliseconds_to_next_tick());
         if (ready > 0) check_revents(wait.revents);
+        if (device < 0) return 0;
     }
 }
 
@@ -255,6 +264,10 @@ std::size_t serial_write(std::span<const std::uint8_t> bytes) {
     for (std::uint8_t byte : bytes) sent += static_cast<std::size_t>(serial_write_byte(byte));
     return sent;
 }
+
+void keep_running_on_device_failure() { keep_running_on_failure = true; }
+
+const std::string& device_failure() { return failure_reason; }
 
 void set_farewell(std::span<const std::uint8_t> bytes) {
     farewell_length = 0;

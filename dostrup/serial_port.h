@@ -7,9 +7,9 @@
 // pseudo-terminal in tests). The port is opened exclusively, raw 8N1 at the
 // rate of serial_settings, DTR and RTS not asserted. The settings found at
 // the first open are restored at the last close and on every way out.
-// A device that cannot be opened or configured, or that fails or hangs up
-// during the run, is a fatal error (fatal_error) naming the device and the
-// reason.
+// A device that cannot be opened or configured is a fatal error
+// (fatal_error) naming the device and the reason; so is one that fails or
+// hangs up during the run, unless the run keeps going without it.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +68,14 @@ bool ring_available(const ReceiveRing& ring);
 // fast receiver loses nothing between two looks. A device that failed or
 // hung up is fatal, as for serial_available.
 void serial_take_all(std::vector<std::uint8_t>& out);
+
+// From now on a device that fails or hangs up (a receiver unplugged) is
+// closed and the reason kept, instead of a fatal error: reads then find
+// nothing and writes send nothing, so that the run can keep what came.
+void keep_running_on_device_failure();
+// "/dev/ttyACM0 hung up (the device was disconnected)"; empty while the
+// device works.
+const std::string& device_failure();
 
 // Writes bytes, each byte's wait bounded by the tick countdown as for
 // serial_write_byte; the number of bytes sent.

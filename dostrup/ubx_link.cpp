@@ -66,7 +66,12 @@ bool UbxLink::send(const std::vector<std::uint8_t>& frame) {
     return serial_write(frame) == frame.size();
 }
 
+bool UbxLink::stopped() const {
+    return (ending_signal() != 0 && !finishing_) || !device_failure().empty();
+}
+
 void UbxLink::take(const std::vector<std::uint8_t>& bytes) {
+    if (last_byte_ns_ < 0 || !bytes.empty()) last_byte_ns_ = monotonic_now();
     if (bytes.empty()) return;
     capture_.insert(capture_.end(), bytes.begin(), bytes.end());
     received_.bytes += bytes.size();

@@ -58,7 +58,12 @@ public:
     // While finishing (putting the receiver back), an ending signal no
     // longer cuts a wait short.
     void finishing() { finishing_ = true; }
-    bool stopped() const { return ending_signal() != 0 && !finishing_; }
+    // An ending signal arrived (and the receiver is not being put back),
+    // or the device failed or hung up: no wait goes on.
+    bool stopped() const;
+    // The monotonic instant the last byte arrived; the instant of the first
+    // look when none has.
+    std::int64_t last_byte_ns() const { return last_byte_ns_; }
 
     const std::vector<std::uint8_t>& capture() const { return capture_; }
     const ReceivedSummary& received() const { return received_; }
@@ -75,6 +80,7 @@ private:
     ReceivedSummary mark_;
     bool finishing_ = false;
     bool key_pressed_ = false;
+    std::int64_t last_byte_ns_ = -1;
     int nmea_state_ = 0;  // 1 after "$", 2 after "$G" ...: a rough count of sentences
 };
 

@@ -77,8 +77,12 @@ bool download_complete(const SatelliteSets& tracked, const SatelliteSets& comple
     return any;
 }
 
-std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& complete, int almanac_pages,
-                          int almanac_page_count, bool almanac_complete, long seconds) {
+char almanac_system(const HeardSatellites& heard) {
+    return heard.heard_system('R') && !heard.heard_system('G') ? 'R' : 'G';
+}
+
+std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& complete, const AlmanacProgress& almanac,
+                          long seconds) {
     std::string text = "Ephemerides";
     bool any = false;
     for (char system : system_order) {
@@ -97,10 +101,11 @@ std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& com
     }
     if (!any) text += " none yet";
     char rest[64];
-    if (almanac_complete) {
-        text += "  Almanac complete";
+    if (almanac.complete) {
+        text += almanac.system == 'R' ? "  GLONASS almanac complete" : "  Almanac complete";
     } else {
-        std::snprintf(rest, sizeof rest, "  Almanac %d/%d pages", almanac_pages, almanac_page_count);
+        std::snprintf(rest, sizeof rest, "  Almanac %d/%d %s", almanac.heard, almanac.of,
+                      almanac.system == 'R' ? "GLONASS strings" : "pages");
         text += rest;
     }
     if (seconds >= 0) {

@@ -41,12 +41,24 @@ public:
     SatelliteSets waited_for(const SatelliteSets& complete, std::int64_t now_ns) const;
     bool any_subframe() const { return subframes_ > 0; }
     int subframes() const { return subframes_; }
+    // A subframe of the system (letter as above) came at some time.
+    bool heard_system(char system) const { return system_first_heard_.count(system) > 0; }
 
 private:
     std::map<std::pair<char, int>, std::int64_t> last_heard_;
     std::map<char, std::int64_t> system_first_heard_;
     int subframes_ = 0;
 };
+
+// The almanac a download collects: GPS's, or GLONASS's (strings 6-15) when
+// the receiver sends GLONASS and no GPS.
+struct AlmanacProgress {
+    char system = 'G';
+    int heard = 0;     // GPS pages or GLONASS strings
+    int of = 0;        // of a whole almanac
+    bool complete = false;
+};
+char almanac_system(const HeardSatellites& heard);
 
 // True when there is a tracked satellite, every tracked satellite has a
 // complete ephemeris and, when the almanac is wanted, it is complete.
@@ -55,10 +67,10 @@ bool download_complete(const SatelliteSets& tracked, const SatelliteSets& comple
 
 // "Ephemerides G 5/7 E 3/4  Almanac 12/34 pages  1:05": per system with a
 // tracked or complete satellite, those complete of those tracked; the GPS
-// almanac pages, or "Almanac complete" once it is (from its pages or from
-// the receiver's AID-ALM answers); the time elapsed (minutes and seconds)
-// when seconds >= 0.
-std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& complete, int almanac_pages,
-                          int almanac_page_count, bool almanac_complete, long seconds);
+// almanac pages ("Almanac 14/48 GLONASS strings" for GLONASS's), or
+// "Almanac complete" once it is (from its pages or from the receiver's
+// AID-ALM answers); the time elapsed (minutes and seconds) when seconds >= 0.
+std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& complete, const AlmanacProgress& almanac,
+                          long seconds);
 
 } // namespace dostrup

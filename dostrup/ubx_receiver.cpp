@@ -157,13 +157,10 @@ EnableResult enable_subframes(UbxLink& link, const ReceiverPlan& plan, RateMetho
     return method == RateMethod::items ? by_items(link, device) : by_messages(link, plan);
 }
 
-bool put_back(UbxLink& link, const OutputChange& change) {
+std::optional<bool> put_back(UbxLink& link, const OutputChange& change) {
     auto accepted = link.configure(change.put_back, change.put_back_id);
-    if (accepted && *accepted) {
-        set_farewell({});
-        return true;
-    }
-    return false;
+    if (accepted.value_or(false)) set_farewell({});
+    return accepted;
 }
 
 } // namespace dostrup

@@ -52,8 +52,9 @@ struct EnableResult {
 // the put-back frame before the rate changes.
 EnableResult enable_subframes(UbxLink& link, const ReceiverPlan& plan, RateMethod method, const std::string& device);
 
-// Sends the put-back frame until it is acknowledged (three tries, 2 s
-// each); true when it was. The farewell is cleared then.
-bool put_back(UbxLink& link, const OutputChange& change);
+// Sends the put-back frame until it is answered (three tries, 2 s each):
+// true for ACK-ACK (the farewell is cleared then), false for ACK-NAK,
+// nothing without an answer.
+std::optional<bool> put_back(UbxLink& link, const OutputChange& change);
 
 } // namespace dostrup

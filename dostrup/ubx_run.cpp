@@ -17,10 +17,14 @@
 #include "ubx/navigation_collector.h"
 #include "yuma/almanac_record.h"
 
+#include <cctype>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace dostrup {
@@ -35,6 +39,9 @@ constexpr double almanac_minutes = 13;
 // rate does not send them (GPS sends one every 6 s, Galileo a page every
 // 2 s).
 constexpr std::int64_t no_subframe_ns = 20'000'000'000;
+// A receiver that sends nothing at all for this long during the wait has
+// stopped (it sends its navigation solution every second or faster).
+constexpr std::int64_t silence_ns = 20'000'000'000;
 // The progress line on a terminal is renewed this often.
 constexpr std::int64_t progress_ns = 1'000'000'000;
 
@@ -80,6 +87,46 @@ bool write_yuma(const std::string& name, const std::vector<yuma::AlmanacRecord>&
     return done;
 }
 
+// The download's files are made in the current folder: one that takes no
+// new file is found before the receiver is touched. Empty, or the reason.
+std::string folder_refusal() {
+    char name[] = ".dostrup-XXXXXX";
+    int fd = ::mkstemp(name);
+    if (fd < 0) return std::strerror(errno);
+    ::close(fd);
+    ::unlink(name);
+    return {};
+}
+
+// "YUMA69.TXT": the name of the almanac a download writes, for some week.
+bool is_yuma_name(const std::string& name) {
+    if (name.size() < 9 || name.size() > 12 || name.rfind("YUMA", 0) != 0 || !name.ends_with(".TXT")) return false;
+    for (std::size_t i = 4; i < name.size() - 4; ++i)
+        if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// An output that is a file the download itself writes in the current
+// folder: the capture, the RINEX file (both named by the start), or a
+// YUMA almanac (named by a week not known before it comes).
+std::optional<std::string> download_file_clash(const std::string& output, const std::string& when) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(std::filesystem::absolute(output, error), error);
+    std::filesystem::path here = std::filesystem::canonical(".", error);
+    if (error || resolved.parent_path() != here) return std::nullopt;
+    std::string name = resolved.filename().string();
+    if (is_yuma_name(name)) return "the output " + output + " may be the almanac the download writes (YUMA<week>.TXT)";
+    if (name == "UBX" + when + ".UBX") return "the output " + output + " is the capture the download writes";
+    if (name == "NAV" + when + ".RNX") return "the output " + output + " is the RINEX file the download writes";
+    return std::nullopt;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+    return text;
+}
+
 std::string counts_by_system(const std::vector<gnss::KeplerianEphemeris>& ephemerides, std::size_t glonass) {
     std::map<char, int> counts;
     for (const auto& e : ephemerides) ++counts[e.system];
@@ -98,8 +145,13 @@ private:
     void ask_for_subframes();
     void wait_for_navigation_data();
     void show_progress(bool force);
-    // Puts the receiver's rate back; false when it did not acknowledge.
-    bool put_receiver_back();
+    AlmanacProgress almanac_progress() const;
+    // Puts the receiver's rate back: true when it took it, false when it
+    // refused (ACK-NAK), nothing without an answer.
+    std::optional<bool> put_receiver_back();
+    // "kept UBX20200807_120003.UBX, NAV20200807_120003.RNX", or "nothing
+    // came to keep".
+    std::string kept() const;
     // Writes the capture, the RINEX file and the YUMA file; false when one
     // could not be written.
     bool write_files();
@@ -117,6 +169,8 @@ private:
     std::int64_t last_progress_ns_ = 0;
     std::string last_progress_text_;
     std::string capture_name_;
+    std::vector<std::string> written_;
+    bool silent_ = false;
 };
 
 void Download::fail(const std::string& message) {
@@ -159,12 +213,24 @@ void Download::ask_for_subframes() {
     link_.mark();
 }
 
+AlmanacProgress Download::almanac_progress() const {
+    if (almanac_system(heard_) == 'R')
+        return {'R', collector_.glonass_almanac_strings(), ubx::NavigationCollector::glonass_almanac_string_count,
+                collector_.glonass_almanac_complete()};
+    return {'G', collector_.gps_almanac_pages(), ubx::NavigationCollector::gps_almanac_page_count,
+            collector_.gps_almanac_complete()};
+}
+
+std::string Download::kept() const {
+    if (written_.empty()) return capture_name_.empty() ? "nothing came to keep" : "nothing kept";
+    return "kept " + joined(written_);
+}
+
 void Download::show_progress(bool force) {
     std::int64_t now = monotonic_now();
+    AlmanacProgress almanac = almanac_progress();
     auto text = [&](long seconds) {
-        return progress_text(heard_.tracked(now), collector_.complete_ephemerides(), collector_.gps_almanac_pages(),
-                             ubx::NavigationCollector::gps_almanac_page_count, collector_.gps_almanac_complete(),
-                             seconds);
+        return progress_text(heard_.tracked(now), collector_.complete_ephemerides(), almanac, seconds);
     };
     std::string counts = text(-1);
     if (!console::has_terminal() || !isatty(STDOUT_FILENO)) {
@@ -189,14 +255,20 @@ void Download::wait_for_navigation_data() {
             console::end_progress_line();
             std::string came = link_.received_since_mark().text();
             OutputChange change = *change_;
-            bool back = put_receiver_back();
+            bool back = put_receiver_back().value_or(false);
             fatal_error("no " + ubx::message_name(change.subframes) + " from the receiver within " +
                         std::to_string(no_subframe_ns / 1'000'000'000) + " s after " + change.asked +
                         " (ACK-ACK); what came back: " + came + (back ? "" : "; its rate could not be put back"));
         }
+        if (now - link_.last_byte_ns() >= silence_ns) {
+            show_progress(true);
+            console::end_progress_line();
+            silent_ = true;
+            return;
+        }
         SatelliteSets complete = collector_.complete_ephemerides();
         bool done = download_complete(heard_.waited_for(complete, now), complete, options_.almanac,
-                                      collector_.gps_almanac_complete());
+                                      almanac_progress().complete);
         if (done || now >= deadline || link_.key_pressed()) {
             show_progress(true);
             console::end_progress_line();
@@ -209,12 +281,12 @@ void Download::wait_for_navigation_data() {
     }
 }
 
-bool Download::put_receiver_back() {
+std::optional<bool> Download::put_receiver_back() {
     link_.finishing();
     if (!change_) return true;
-    bool done = put_back(link_, *change_);
+    std::optional<bool> done = put_back(link_, *change_);
     change_.reset();
-    if (done) console::output_write("The receiver's output rate is back as it was.\n");
+    if (done.value_or(false)) console::output_write("The receiver's output rate is back as it was.\n");
     return done;
 }
 
@@ -231,6 +303,7 @@ bool Download::write_files() {
     if (!write_whole(capture_name_, std::string_view(reinterpret_cast<const char*>(capture.data()), capture.size())))
         return false;
     console::output_printf("Wrote %s (%zu bytes)\n", capture_name_.c_str(), capture.size());
+    written_.push_back(capture_name_);
 
     int reference_week = collector_.full_gps_week().value_or(clock_gps_week(std::time(nullptr)));
     std::vector<gnss::KeplerianEphemeris> ephemerides = collector_.ephemerides(reference_week);
@@ -247,6 +320,7 @@ bool Download::write_files() {
             return false;
         console::output_printf("Wrote %s (%zu ephemerides: %s)\n", name.c_str(), ephemerides.size() + glonass.size(),
                                counts_by_system(ephemerides, glonass.size()).c_str());
+        written_.push_back(name);
     } else {
         console::output_write("No complete ephemeris: no RINEX file.\n");
     }
@@ -259,6 +333,13 @@ bool Download::write_files() {
         std::string name = "YUMA" + std::to_string(week) + ".TXT";
         if (!write_yuma(name, records)) return false;
         console::output_printf("Wrote %s (%zu satellites)\n", name.c_str(), records.size());
+        written_.push_back(name);
+    } else if (options_.almanac && almanac_system(heard_) == 'R') {
+        // The GLONASS almanac stays in the capture, which the converter reads.
+        if (!collector_.glonass_almanac_complete())
+            console::output_printf("The GLONASS almanac is not complete (%d of %d strings).\n",
+                                   collector_.glonass_almanac_strings(),
+                                   ubx::NavigationCollector::glonass_almanac_string_count);
     } else if (options_.almanac) {
         console::output_printf("The GPS almanac is not complete (%d of %d pages): no YUMA file.\n",
                                collector_.gps_almanac_pages(), ubx::NavigationCollector::gps_almanac_page_count);
@@ -270,22 +351,34 @@ void Download::run() {
     const console::CommandLine& line = options_.line;
     device_ = line.value("device").value_or(default_ubx_device);
     use_one_line_errors();
-    // kelbrin's outputs may not be the receiver, nor one the other.
+    started_ = std::time(nullptr);
+    started_ns_ = monotonic_now();
+    // kelbrin's outputs may not be the receiver, nor one the other, nor a
+    // file the download writes.
     files::RunFiles run_files;
     run_files.inputs.push_back({device_, "the receiver " + device_});
     for (const char* option : {"output", "omm"})
         if (auto output = line.value(option)) run_files.add_output(*output);
     if (auto clash = files::find_clash(run_files)) console::refuse_command_line("dostrup", *clash);
+    for (const char* option : {"output", "omm"})
+        if (auto output = line.value(option))
+            if (auto clash = download_file_clash(*output, stamp(started_)))
+                console::refuse_command_line("dostrup", *clash);
+    if (std::string refusal = folder_refusal(); !refusal.empty()) {
+        std::error_code error;
+        fail("cannot make files in the current folder " + std::filesystem::current_path(error).string() + ": " +
+             refusal);
+    }
     set_serial_device(device_);
     serial_settings.port = 0;
     serial_settings.baud = options_.baud;
-    started_ = std::time(nullptr);
-    started_ns_ = monotonic_now();
     console::output_printf("Download the navigation message from the u-blox receiver on %s\n", device_.c_str());
 
     catch_ending_signals();
     tick_hook();
     serial_open();
+    // A receiver unplugged ends the download, not the run: what came is kept.
+    keep_running_on_device_failure();
     link_.on_message = [this](const ubx::Frame& frame) {
         collector_.take(frame);
         heard_.take(frame, monotonic_now());
@@ -296,20 +389,38 @@ void Download::run() {
     console::end_progress_line();
 
     int signal_number = ending_signal();
-    bool back = put_receiver_back();
+    std::string device_failed = device_failure();
+    // A device that is gone takes no command; its farewell was tried as it
+    // was closed.
+    std::optional<bool> back = device_failed.empty() ? put_receiver_back() : std::optional<bool>(true);
     bool written = write_files();
     tick_unhook();
     serial_close();
     if (signal_number != 0) {
         // Ended by a signal: what was captured is kept; the process ends as
-        // the signal would have ended it.
+        // the signal would have ended it, with the line that says so.
+        console::set_signal_note(kept());
         release_ending_signals();
         std::raise(signal_number);
         shutdown_and_exit(128 + signal_number);
     }
     release_ending_signals();
-    if (!back) {
-        console::failure_printf("dostrup: the receiver did not acknowledge the command that puts its output rate back\n");
+    std::string not_back = !back                ? "; the receiver did not acknowledge the command that puts its "
+                                                  "output rate back"
+                           : !*back             ? "; the receiver refused (ACK-NAK) the command that puts its "
+                                                  "output rate back"
+                                                : "";
+    if (!device_failed.empty()) {
+        console::failure_printf("dostrup: %s; %s\n", device_failed.c_str(), kept().c_str());
+        shutdown_and_exit(1);
+    }
+    if (silent_) {
+        console::failure_printf("dostrup: nothing came from the receiver on %s for %d s; %s%s\n", device_.c_str(),
+                                static_cast<int>(silence_ns / 1'000'000'000), kept().c_str(), not_back.c_str());
+        shutdown_and_exit(1);
+    }
+    if (!not_back.empty()) {
+        console::failure_printf("dostrup: %s\n", not_back.substr(2).c_str());
         shutdown_and_exit(1);
     }
     if (!written || capture_name_.empty()) shutdown_and_exit(1);

@@ -61,4 +61,10 @@ std::string banner_text() {
 
 void print_banner() { console::console_write(banner_text()); }
 
+std::string form_banner_text(std::string_view form) {
+    return "  Turns " + std::string(form) +
+           " into NORAD two-line\r\n"
+           "  element sets in GPS.TLE, one set per satellite, for tracking programs.\r\n\r\n";
+}
+
 } // namespace kelbrin

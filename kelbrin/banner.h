@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kelbrin {
 
@@ -12,5 +13,9 @@ std::string banner_text();
 
 // Writes the banner on the console in the current colour.
 void print_banner();
+
+// The banner of a source other than a YUMA almanac, naming its form ("a
+// RINEX navigation file"): what the run turns into what.
+std::string form_banner_text(std::string_view form);
 
 } // namespace kelbrin

@@ -39,7 +39,7 @@ public:
         const char* without_table;
         // Where in the start-up the run loop takes the source.
         enum class Stage {
-            first,             // the form dates its own records: no clock year, no GPS-UTC.OFF, no banner
+            first,             // the form dates its own records: no clock year, no GPS-UTC.OFF
             after_side_files,  // after the clock year and the side files, before the week prompt
             after_week,        // after the whole start-up, the week included
         };
@@ -67,6 +67,9 @@ private:
     // The outputs made sure to be writable before anything is read:
     // GPS.TLE (created when missing), and the OMM file's new file.
     void check_output_writable();
+    // The banner of a form other than a YUMA almanac, and the options that
+    // change nothing for it.
+    void show_banner(bool one_form);
     std::string almanac_file_name() const;
     void settle_week();
     void open_almanac();

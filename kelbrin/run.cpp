@@ -75,6 +75,9 @@ void Converter::start_up(int argc, char** argv) {
     }
     // With --with every source is read by the run of several sources.
     bool one_form = options_.with_paths.empty();
+    // A form other than a YUMA almanac opens with its banner at once; a
+    // YUMA almanac's comes after the side files, as it always has.
+    if (!one_form || almanac_form_) show_banner(one_form);
     bool dates_own_records = one_form && almanac_form_ && almanac_form_->stage == SourceForm::Stage::first;
     if (!dates_own_records) {
         clock_year_ = console::read_clock_year();
@@ -94,12 +97,32 @@ void Converter::start_up(int argc, char** argv) {
         if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
     }
     leap_seconds_ = time_scale::load_leap_seconds();
-    // A RINEX file or a u-blox log alone shows what was read in place of
-    // the almanac banner.
-    if (!one_form || !almanac_form_ || almanac_form_->stage == SourceForm::Stage::after_week) print_banner();
+    if (one_form && !almanac_form_) print_banner();
     check_output_writable();
     console::drain_keys();
     if (one_form) run_form_at(SourceForm::Stage::first);
+}
+
+// The banner of a source other than a YUMA almanac, naming its form (or
+// the several sources of --with); options that change nothing for the form
+// are said once.
+void Converter::show_banner(bool one_form) {
+    const SourceForm* form = one_form ? almanac_form_ : nullptr;
+    console::console_write(form_banner_text(form ? form->name : "several sources (an almanac and --with)"));
+    // Broadcast ephemerides and precise orbits are always fitted; every
+    // form that reads the satellite table whatever the options identifies.
+    bool always_fits = form && form->stage == SourceForm::Stage::first;
+    bool always_identifies = !form || form->without_table != nullptr;
+    bool fit_said = options_.fit && always_fits;
+    bool identify_said = options_.identify && !options_.satellites_path && always_identifies;
+    if (!fit_said && !identify_said) return;
+    std::string options = fit_said && identify_said ? "--fit and --identify change" : fit_said ? "--fit changes"
+                                                                                            : "--identify changes";
+    std::string always = fit_said && identify_said ? "fitted and identified" : fit_said ? "fitted" : "identified";
+    console::set_text_colour(console::yellow);
+    console::console_printf("%s nothing for %s: its sets are always %s\r\n\r\n", options.c_str(),
+                            form ? std::string(form->name).c_str() : "several sources", always.c_str());
+    console::set_text_colour(console::light_cyan);
 }
 
 // The satellite table, once in the run: every source of broadcast

@@ -37,7 +37,7 @@ using sim::ms;
 using sim::now_ns;
 using sim::second;
 
-constexpr std::array<console::OptionSpec, 12> option_specs{{
+constexpr std::array<console::OptionSpec, 15> option_specs{{
     {"log", 0, true},
     {"path-file", 0, true},
     {"time-limit", 0, true},
@@ -50,6 +50,9 @@ constexpr std::array<console::OptionSpec, 12> option_specs{{
     {"no-ack", 0, false},
     {"silent", 0, false},
     {"no-subframes", 0, false},
+    {"hang-up-after", 0, true},
+    {"silent-after", 0, true},
+    {"refuse-put-back", 0, false},
 }};
 
 constexpr std::string_view usage =
@@ -82,6 +85,12 @@ constexpr std::string_view usage =
     "  --no-ack           answer nothing (the log's messages still go out)\n"
     "  --silent           send nothing at all\n"
     "  --no-subframes     take the rate but never send a subframe message\n"
+    "  --hang-up-after N  close the line (a receiver unplugged) once N subframe\n"
+    "                     messages have gone out\n"
+    "  --silent-after N   send and answer nothing more once N subframe messages\n"
+    "                     have gone out\n"
+    "  --refuse-put-back  answer ACK-NAK to every change of the subframes' rate\n"
+    "                     after the first one taken\n"
     "  -h, --help         show this text and end\n"
     "  --version          show the program's version and end\n"
     "\n"
@@ -108,6 +117,9 @@ struct Options {
     bool no_ack = false;
     bool silent = false;
     bool no_subframes = false;
+    int hang_up_after = 0;
+    int silent_after = 0;
+    bool refuse_put_back = false;
 };
 
 bool read_number(const std::string& text, double low, double high, double& value) {
@@ -132,6 +144,13 @@ Options read_options(int argc, char** argv) {
     double rate = 0;
     number("sfrbx-rate", 0, 255, rate);
     o.sfrbx_rate = static_cast<int>(rate);
+    double count = 0;
+    number("hang-up-after", 1, 1e6, count);
+    o.hang_up_after = static_cast<int>(count);
+    count = 0;
+    number("silent-after", 1, 1e6, count);
+    o.silent_after = static_cast<int>(count);
+    o.refuse_put_back = line.has("refuse-put-back");
     if (auto port = line.value("port")) {
         if (*port == "usb") o.port = ubx::port_usb;
         else if (*port != "uart1") console::refuse_command_line("ubx_sim", "bad --port " + *port + " (uart1 or usb)");
@@ -178,7 +197,11 @@ private:
     void read_input();
     void answer(const ubx::Frame& frame);
     void acknowledge(ubx::MessageId id, bool accepted);
+    // Takes a change of a subframe message's rates; false when it is
+    // refused (--refuse-put-back).
+    bool change_rates(ubx::MessageId id, const ubx::PortRates& rates);
     void set_rates(ubx::MessageId id, const ubx::PortRates& rates);
+    void subframe_sent();
     bool subframes_on(ubx::MessageId id) const;
     [[noreturn]] void end(const std::string& reason);
 
@@ -196,6 +219,9 @@ private:
     std::size_t next_message_ = 0;
     std::int64_t replay_start_ = -1;
     std::int64_t replay_offset_ms_ = 0;  // the log's length times the passes done
+    int subframes_sent_ = 0;
+    int rate_changes_ = 0;
+    bool hanging_up_ = false;
 };
 
 [[noreturn]] void Simulator::end(const std::string& reason) {
@@ -226,7 +252,7 @@ void Simulator::schedule(std::vector<std::uint8_t> bytes, std::string note, std:
 // Queues the log's messages whose time has come; the subframes only while
 // their output is on.
 void Simulator::replay_due() {
-    if (messages_.empty() || !connection_.connected()) return;
+    if (messages_.empty() || !connection_.connected() || hanging_up_) return;
     if (replay_start_ < 0) replay_start_ = now_ns();
     // Nothing more is queued while the line still has a second's worth.
     while (queue_.line_free_at() - now_ns() < second) {
@@ -242,7 +268,31 @@ void Simulator::replay_due() {
         ubx::MessageId id = ubx::id_of(m.frame);
         if (is_subframe_message(m.frame) && (options_.no_subframes || !subframes_on(id))) continue;
         schedule(m.bytes, ubx::message_name(id));
+        if (is_subframe_message(m.frame)) subframe_sent();
+        if (hanging_up_) return;
     }
+}
+
+void Simulator::subframe_sent() {
+    ++subframes_sent_;
+    if (subframes_sent_ == options_.hang_up_after) {
+        log("hang-up after " + std::to_string(subframes_sent_) + " subframes");
+        queue_.schedule_hangup();
+        hanging_up_ = true;  // nothing more is queued
+    }
+    if (subframes_sent_ == options_.silent_after) {
+        log("silent after " + std::to_string(subframes_sent_) + " subframes");
+        options_.silent = true;
+        options_.no_ack = true;
+    }
+}
+
+bool Simulator::change_rates(ubx::MessageId id, const ubx::PortRates& rates) {
+    if (rates_[key(id)] == rates) return true;
+    if (options_.refuse_put_back && rate_changes_ > 0) return false;
+    ++rate_changes_;
+    set_rates(id, rates);
+    return true;
 }
 
 void Simulator::acknowledge(ubx::MessageId id, bool accepted) {
@@ -271,10 +321,10 @@ void Simulator::answer(const ubx::Frame& frame) {
         if (request->poll) {
             schedule(ubx::cfg_msg_set_all_ports(request->message, rates), "CFG-MSG");
         } else if (request->all_ports) {
-            set_rates(request->message, request->rates);
+            return acknowledge(id, change_rates(request->message, request->rates));
         } else {
             rates[options_.port] = request->rate;
-            set_rates(request->message, rates);
+            return acknowledge(id, change_rates(request->message, rates));
         }
         acknowledge(id, true);
     } else if (id == ubx::cfg_valget && items) {
@@ -303,8 +353,7 @@ void Simulator::answer(const ubx::Frame& frame) {
         for (const ubx::ItemValue& value : list->items)
             for (const ItemPort& item : item_ports)
                 if (item.key == value.key) rates[item.port] = static_cast<std::uint8_t>(value.value);
-        set_rates(ubx::rxm_sfrbx, rates);
-        acknowledge(id, true);
+        acknowledge(id, change_rates(ubx::rxm_sfrbx, rates));
     } else if (id == ubx::aid_alm && frame.payload.empty() && !items) {
         std::map<int, const std::vector<std::uint8_t>*> by_prn;
         for (const auto& a : almanac_) by_prn[a[6]] = &a;  // svid's low byte
@@ -355,7 +404,7 @@ int Simulator::run() {
         if (connection_.closed_for(options_.linger)) end("terminal closed");
         line_.observe(master_, log_);
         replay_due();
-        queue_.write_due(master_, log_);
+        if (queue_.write_due(master_, log_)) end("hang-up");
 
         pollfd p{master_, queue_.poll_events(), 0};
         int ready = ::poll(&p, 1, queue_.poll_timeout_ms(50));

@@ -1,5 +1,6 @@
 #include "ubx/beidou_d1.h"
 
+#include "gnss/range_accuracy.h"
 #include "gnss/constants.h"
 
 #include <cmath>
@@ -60,6 +61,7 @@ std::optional<gnss::KeplerianEphemeris> d1_ephemeris(int prn, const D1Subframe& 
     e.health = static_cast<int>(u(s1, 42, 1));
     e.iodc = static_cast<int>(u(s1, 43, 5));  // AODC
     e.accuracy_index = static_cast<int>(u(s1, 48, 4));
+    e.accuracy_m = gnss::ura_nominal_m(e.accuracy_index);
     int week = static_cast<int>(u(s1, 60, 13));
     e.toc_s = static_cast<double>(usplit(s1, 73, 9, 90, 8)) * 8;
     e.tgd1_s = static_cast<double>(s_(s1, 98, 10)) * 0.1e-9;

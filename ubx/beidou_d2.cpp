@@ -1,5 +1,7 @@
 #include "ubx/beidou_d2.h"
 
+#include "gnss/range_accuracy.h"
+
 #include <cmath>
 
 namespace ubx {
@@ -65,6 +67,7 @@ std::optional<gnss::KeplerianEphemeris> d2_ephemeris(int prn, const std::array<D
     e.health = static_cast<int>(joined(p1, {{46, 1}}));
     e.iodc = static_cast<int>(joined(p1, {{47, 5}}));  // AODC
     e.accuracy_index = static_cast<int>(joined(p1, {{60, 4}}));
+    e.accuracy_m = gnss::ura_nominal_m(e.accuracy_index);
     int week = static_cast<int>(joined(p1, {{64, 13}}));
     e.toc_s = static_cast<double>(joined(p1, {{77, 5}, {90, 12}})) * 8;
     e.tgd1_s = static_cast<double>(signed_joined(p1, {{102, 10}})) * 0.1e-9;

@@ -41,15 +41,33 @@ std::string message_name(MessageId id) {
         MessageId id;
         const char* name;
     };
+    // The interface descriptions' names of the messages a receiver or a log
+    // commonly holds ("UBX messages overview").
     static constexpr Named names[] = {
-        {ack_nak, "ACK-NAK"},       {ack_ack, "ACK-ACK"}, {cfg_msg, "CFG-MSG"},     {cfg_valset, "CFG-VALSET"},
-        {cfg_valget, "CFG-VALGET"}, {mon_ver, "MON-VER"}, {aid_alm, "AID-ALM"},     {rxm_sfrb, "RXM-SFRB"},
-        {rxm_sfrbx, "RXM-SFRBX"},
+        {{0x01, 0x01}, "NAV-POSECEF"}, {{0x01, 0x02}, "NAV-POSLLH"},  {{0x01, 0x03}, "NAV-STATUS"},
+        {{0x01, 0x04}, "NAV-DOP"},     {{0x01, 0x06}, "NAV-SOL"},     {{0x01, 0x07}, "NAV-PVT"},
+        {{0x01, 0x11}, "NAV-VELECEF"}, {{0x01, 0x12}, "NAV-VELNED"},  {{0x01, 0x20}, "NAV-TIMEGPS"},
+        {{0x01, 0x21}, "NAV-TIMEUTC"}, {{0x01, 0x22}, "NAV-CLOCK"},   {{0x01, 0x26}, "NAV-TIMELS"},
+        {{0x01, 0x30}, "NAV-SVINFO"},
+        {{0x01, 0x35}, "NAV-SAT"},     {{0x01, 0x43}, "NAV-SIG"},     {{0x01, 0x61}, "NAV-EOE"},
+        {{0x02, 0x10}, "RXM-RAW"},     {rxm_sfrb, "RXM-SFRB"},        {{0x02, 0x14}, "RXM-MEASX"},
+        {rxm_sfrbx, "RXM-SFRBX"},      {{0x02, 0x15}, "RXM-RAWX"},    {{0x02, 0x20}, "RXM-SVSI"},
+        {{0x04, 0x00}, "INF-ERROR"},   {{0x04, 0x01}, "INF-WARNING"}, {{0x04, 0x02}, "INF-NOTICE"},
+        {{0x04, 0x03}, "INF-TEST"},    {{0x04, 0x04}, "INF-DEBUG"},   {ack_nak, "ACK-NAK"},
+        {ack_ack, "ACK-ACK"},          {{0x06, 0x00}, "CFG-PRT"},     {cfg_msg, "CFG-MSG"},
+        {{0x06, 0x08}, "CFG-RATE"},    {{0x06, 0x09}, "CFG-CFG"},     {{0x06, 0x24}, "CFG-NAV5"},
+        {{0x06, 0x3E}, "CFG-GNSS"},    {cfg_valset, "CFG-VALSET"},    {cfg_valget, "CFG-VALGET"},
+        {{0x06, 0x8C}, "CFG-VALDEL"},  {mon_ver, "MON-VER"},          {{0x0A, 0x09}, "MON-HW"},
+        {{0x0A, 0x38}, "MON-RF"},      {{0x0B, 0x01}, "AID-INI"},     {{0x0B, 0x02}, "AID-HUI"},
+        {aid_alm, "AID-ALM"},          {{0x0B, 0x31}, "AID-EPH"},     {{0x0D, 0x01}, "TIM-TP"},
+        {{0x13, 0x00}, "MGA-GPS"},     {{0x13, 0x02}, "MGA-GAL"},     {{0x13, 0x03}, "MGA-BDS"},
+        {{0x13, 0x05}, "MGA-QZSS"},    {{0x13, 0x06}, "MGA-GLO"},     {{0x13, 0x60}, "MGA-ACK"},
+        {{0x27, 0x03}, "SEC-UNIQID"},
     };
     for (const Named& n : names)
         if (n.id == id) return n.name;
     char text[24];
-    std::snprintf(text, sizeof text, "UBX 0x%02X 0x%02X", id.message_class, id.id);
+    std::snprintf(text, sizeof text, "0x%02X 0x%02X", id.message_class, id.id);
     return text;
 }
 

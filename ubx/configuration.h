@@ -37,7 +37,8 @@ inline constexpr MessageId rxm_sfrbx{0x02, 0x13};
 
 inline MessageId id_of(const Frame& frame) { return {frame.message_class, frame.message_id}; }
 
-// "CFG-MSG" for the messages above, "UBX 0x01 0x07" for others.
+// "CFG-MSG", "NAV-PVT": the name of a message in the interface
+// descriptions; "0x01 0x99" (class and id) for one not known here.
 std::string message_name(MessageId id);
 
 // A poll: the message with an empty payload (MON-VER, AID-ALM).

@@ -120,8 +120,10 @@ std::optional<gnss::KeplerianEphemeris> inav_ephemeris(int prn, const std::array
     int e5b_hs = static_cast<int>(t5.unsigned_at(67, 2)), e1b_hs = static_cast<int>(t5.unsigned_at(69, 2));
     int e5b_dvs = static_cast<int>(t5.unsigned_at(71, 1)), e1b_dvs = static_cast<int>(t5.unsigned_at(72, 1));
     e.health = e1b_dvs | e1b_hs << 1 | e5b_dvs << 6 | e5b_hs << 7;
-    // Data sources as RINEX writes them: I/NAV E1-B and E5b-I, clock for E5b/E1.
-    e.codes = 1 | 4 | 512;
+    // Data sources as RINEX writes them: I/NAV E1-B (bit 0) and E5b-I (bit
+    // 2) as the words used came, the clock for E5b/E1 (bit 9).
+    e.codes = 512;
+    for (const InavWord& word : w) e.codes |= word.e5b ? 4 : 1;
     int week = sent.week;
     if (e.toe_s - sent.seconds_of_week < -302400) ++week;
     if (e.toe_s - sent.seconds_of_week > 302400) --week;

@@ -19,6 +19,7 @@ namespace ubx {
 struct InavWord {
     BitString bits;  // the 128 bits: Data_k of the even part, then Data_j of the odd
     int type = 0;
+    bool e5b = false;  // sent on E5b-I; else on E1-B
     std::uint64_t field(std::size_t first, int length) const { return bits.unsigned_at(first, length); }
 };
 

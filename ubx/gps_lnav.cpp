@@ -1,5 +1,6 @@
 #include "ubx/gps_lnav.h"
 
+#include "gnss/range_accuracy.h"
 #include "ubx/bit_string.h"
 
 #include <bit>
@@ -52,16 +53,6 @@ double lnav_fit_interval_h(int fit_flag, int iodc) {
     if ((iodc >= 497 && iodc <= 503) || (iodc >= 1021 && iodc <= 1023)) return 26;
     return 6;
 }
-
-namespace {
-
-// The URA in metres of a URA index (IS-GPS-200, section 20.3.3.3.1.3).
-double ura_m(int index) {
-    static const double metres[16] = {2.4, 3.4, 4.85, 6.85, 9.65, 13.65, 24, 48, 96, 192, 384, 768, 1536, 3072, 6144, 6144};
-    return metres[index & 15];
-}
-
-} // namespace
 
 bool lnav_parity_holds(std::uint32_t word30, bool d29_star, bool d30_star) {
     std::uint32_t data = lnav_data_bits(word30, d30_star);
@@ -179,7 +170,7 @@ std::optional<gnss::KeplerianEphemeris> lnav_ephemeris(char system, int prn, con
     e.tgd1_s = clock.tgd_s;
     e.health = clock.health;
     e.accuracy_index = clock.ura_index;
-    e.accuracy_m = ura_m(clock.ura_index);
+    e.accuracy_m = gnss::ura_nominal_m(clock.ura_index);
     e.fit_flag = orbit_2.fit_flag;
     // QZSS: a flag of 0 means 2 hours (IS-QZSS-PNT, section 4.1.2.4).
     e.fit_interval_h = system == 'J' && orbit_2.fit_flag == 0 ? 2 : lnav_fit_interval_h(orbit_2.fit_flag, clock.iodc);

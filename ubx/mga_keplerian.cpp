@@ -1,5 +1,6 @@
 #include "ubx/mga_keplerian.h"
 
+#include "gnss/range_accuracy.h"
 #include "ubx/assistance.h"
 #include "ubx/little_endian.h"
 #include "ubx/qzss_almanac.h"
@@ -81,6 +82,7 @@ std::optional<gnss::KeplerianEphemeris> mga_beidou_ephemeris(const std::vector<s
     e.toc_s = u4(p, 16) * 8.0;
     e.tgd1_s = i2(p, 20) * 0.1e-9;
     e.accuracy_index = p[22];
+    e.accuracy_m = gnss::ura_nominal_m(e.accuracy_index);
     e.iode = p[23];
     e.toe_s = u4(p, 24) * 8.0;
     e.sqrt_a_m = scaled(u4(p, 28), -19);

@@ -1,6 +1,7 @@
 #include "ubx/navigation_collector.h"
 
 #include "orbit/broadcast_ephemeris.h"
+#include "ubx/configuration.h"
 #include "ubx/little_endian.h"
 
 #include <algorithm>
@@ -18,25 +19,7 @@ int widened(int week, int rollover, int reference) {
     return reference + ahead;
 }
 
-std::string message_name(std::uint8_t message_class, std::uint8_t id) {
-    switch (message_class << 8 | id) {
-    case class_rxm << 8 | id_rxm_sfrbx: return "RXM-SFRBX";
-    case class_rxm << 8 | id_rxm_sfrb: return "RXM-SFRB";
-    case class_nav << 8 | id_nav_timegps: return "NAV-TIMEGPS";
-    case class_nav << 8 | id_nav_pvt: return "NAV-PVT";
-    case class_nav << 8 | id_nav_sat: return "NAV-SAT";
-    case class_aid << 8 | id_aid_alm: return "AID-ALM";
-    case class_aid << 8 | id_aid_eph: return "AID-EPH";
-    case class_mga << 8 | id_mga_gps: return "MGA-GPS";
-    case class_mga << 8 | id_mga_glo: return "MGA-GLO";
-    case class_mga << 8 | id_mga_gal: return "MGA-GAL";
-    case class_mga << 8 | id_mga_bds: return "MGA-BDS";
-    case class_mga << 8 | id_mga_qzss: return "MGA-QZSS";
-    }
-    char name[24];
-    std::snprintf(name, sizeof name, "0x%02X 0x%02X", message_class, id);
-    return name;
-}
+std::string message_name(std::uint8_t message_class, std::uint8_t id) { return ubx::message_name({message_class, id}); }
 
 // The system letter of an SFRBX gnssId (u-blox M8 interface description,
 // "GNSS identifiers").
@@ -307,6 +290,8 @@ void NavigationCollector::take_galileo(const Frame& frame, int prn, const std::v
         if (why != "an alert page") problem(frame, "a Galileo I/NAV page of " + satellite_name('E', prn) + " with " + why + ": dropped");
         return;
     }
+    // sigId (receivers of protocol 27 on; 0 before): 5 and 6 are E5b I and Q.
+    word->e5b = frame.payload[2] == 5 || frame.payload[2] == 6;
     GalileoSatellite& s = galileo_[prn];
     if (auto time = inav_time(*word)) s.time = time;
     if (word->type >= 7 && word->type <= 10) {

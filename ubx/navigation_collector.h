@@ -72,6 +72,15 @@ public:
                (aid_almanac_replies_.size() == 32 && aid_almanac_held_);
     }
 
+    // GLONASS almanac strings heard (strings 6-15, a pair per slot), of
+    // glonass_almanac_string_count: the 24 slots of a whole almanac
+    // (GLONASS ICD 5.1, section 4.5).
+    static constexpr int glonass_almanac_string_count = 48;
+    int glonass_almanac_strings() const { return 2 * static_cast<int>(glonass_almanac_.size()); }
+    bool glonass_almanac_complete() const {
+        return glonass_almanac_strings() == glonass_almanac_string_count;
+    }
+
     // The newest GPS time seen: from the navigation solution (full week),
     // else from the subframes (the 10-bit broadcast week of subframe 1).
     std::optional<GpsTime> newest_gps_time() const;

@@ -74,14 +74,31 @@ TEST(UbxProgress, CompleteWhenEveryTrackedSatelliteHasItsEphemeris) {
     EXPECT_FALSE(dostrup::download_complete({}, {}, false, false));  // nothing heard yet
 }
 
+TEST(UbxProgress, TheAlmanacWaitedForIsGlonassOnlyWithoutGps) {
+    dostrup::HeardSatellites heard;
+    EXPECT_EQ(dostrup::almanac_system(heard), 'G');  // nothing heard yet
+    heard.take(sfrbx(6, 255), 0);                   // a slot not known yet
+    EXPECT_EQ(dostrup::almanac_system(heard), 'G');
+    heard.take(sfrbx(6, 7), 0);
+    heard.take(sfrbx(2, 11), 0);
+    EXPECT_EQ(dostrup::almanac_system(heard), 'R');
+    heard.take(sfrbx(0, 3), 0);
+    EXPECT_EQ(dostrup::almanac_system(heard), 'G');
+}
+
 TEST(UbxProgress, ProgressText) {
-    EXPECT_EQ(dostrup::progress_text({{'G', {3, 17}}, {'E', {11, 12}}}, {{'G', {3}}, {'E', {11, 12}}}, 12, 34, false,
-                                     65),
+    EXPECT_EQ(dostrup::progress_text({{'G', {3, 17}}, {'E', {11, 12}}}, {{'G', {3}}, {'E', {11, 12}}},
+                                     {'G', 12, 34, false}, 65),
               "Ephemerides G 1/2 E 2/2  Almanac 12/34 pages  1:05");
-    EXPECT_EQ(dostrup::progress_text({}, {}, 0, 34, false, -1), "Ephemerides none yet  Almanac 0/34 pages");
+    EXPECT_EQ(dostrup::progress_text({}, {}, {'G', 0, 34, false}, -1), "Ephemerides none yet  Almanac 0/34 pages");
     // Complete from the receiver's AID-ALM answers, with few pages heard.
-    EXPECT_EQ(dostrup::progress_text({{'G', {3}}}, {{'G', {3}}}, 2, 34, true, 4),
+    EXPECT_EQ(dostrup::progress_text({{'G', {3}}}, {{'G', {3}}}, {'G', 2, 34, true}, 4),
               "Ephemerides G 1/1  Almanac complete  0:04");
+    // A GLONASS-only receiver: the GLONASS almanac's strings.
+    EXPECT_EQ(dostrup::progress_text({{'R', {2, 3}}}, {{'R', {2}}}, {'R', 14, 48, false}, 70),
+              "Ephemerides R 1/2  Almanac 14/48 GLONASS strings  1:10");
+    EXPECT_EQ(dostrup::progress_text({{'R', {2}}}, {{'R', {2}}}, {'R', 48, 48, true}, -1),
+              "Ephemerides R 1/1  GLONASS almanac complete");
 }
 
 TEST(UbxReceiver, PlanByGeneration) {

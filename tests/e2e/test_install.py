@@ -46,7 +46,8 @@ class InstallAndPackage(harness.ScratchTest):
         self.assertEqual(files, sorted(
             ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1.gz" % name for name in PAGES] +
             ["share/doc/gps-almanac-tle/" + name for name in
-             ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt")] +
+             ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt",
+              "examples/gpsd_ublox-ned-m8t-sbfrx3.log")] +
             ["share/gps-almanac-tle/igs_satellite_metadata.snx"]))
         # Compressed as Debian wants them: gzip -9n, no name and no time in the header.
         for name in PAGES:

@@ -188,8 +188,9 @@ class UbxLogTest(harness.ScratchTest):
         self.assertIn("for full week < 2117 > from the broadcast week and the clock's era translates to week 2117", out)
         self.assertNotIn("> given", out)
         self.assertIn("GPS: 1 set(s) fitted to broadcast ephemerides, 30 from the almanac (plain)", out)
-        # What was read stands in place of the YUMA banner, and the summary names the log.
+        # The log's own banner stands in place of the YUMA one, and the summary names the log.
         self.assertNotIn("Turns a GPS almanac in YUMA format", out)
+        self.assertIn("  Turns a u-blox log into NORAD two-line\n", out)
         self.assertIn("End of u-blox log reached - Output file = GPS.TLE with 31 satellite(s).", out)
         sets = ks.element_sets(self.output())
         self.assertEqual(len(sets), 31)

@@ -32,6 +32,11 @@ TEST(F9pLog, EphemeridesStandAboveTheReceiver) {
     ASSERT_EQ(collector.problems().size(), 1u);  // the last message is cut
     auto ephemerides = collector.ephemerides(2109);
     ASSERT_EQ(ephemerides.size(), 2u);
+    // As RINEX carries them: Galileo's data sources name the pages used (E21
+    // came on E1-B and E5b-I), BeiDou's URA index its nominal metres.
+    EXPECT_EQ(ephemerides[0].codes, 1 | 4 | 512);
+    EXPECT_EQ(ephemerides[1].accuracy_index, 0);
+    EXPECT_EQ(ephemerides[1].accuracy_m, 2.0);  // not the range's bound, 2.4
 
     ubx::Frame pvt;
     for (const ubx::Frame& f : ubx::decode_all(bytes))
@@ -72,6 +77,24 @@ TEST(F9pLog, EphemeridesStandAboveTheReceiver) {
         double elevation = std::asin((d[0] * up[0] + d[1] * up[1] + d[2] * up[2]) / range);
         EXPECT_GT(elevation, 0.1) << elevation;
         EXPECT_LT(range, x.radius_km * 1e3 - 6371e3 + 3000e3);
+    }
+}
+
+TEST(GalileoInav, DataSourcesNameTheSignalsOfThePagesUsed) {
+    // The F9P's E21 pages all taken as E1-B (sigId 1): 513; as they came,
+    // E1-B and E5b-I (sigId 5): 517.
+    auto bytes = read_bytes("gpsd_ublox-zed-f9p-sfrbx.log");
+    for (bool relabel : {true, false}) {
+        ubx::NavigationCollector collector;
+        for (ubx::Frame f : ubx::decode_all(bytes)) {
+            if (relabel && f.kind == ubx::Frame::Kind::message && f.message_class == 0x02 && f.message_id == 0x13 &&
+                f.payload.size() > 2 && f.payload[0] == 2)
+                f.payload[2] = 1;
+            collector.take(f);
+        }
+        auto ephemerides = collector.ephemerides(2109);
+        ASSERT_EQ(ephemerides.front().system, 'E');
+        EXPECT_EQ(ephemerides.front().codes, relabel ? 513 : 517);
     }
 }
 
