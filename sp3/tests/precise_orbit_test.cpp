@@ -102,6 +102,56 @@ TEST(PreciseOrbit, MissingValuesAndTimeScales) {
     }
 }
 
+// 999999.999999 is no position, as 0.000000 is; header counts that the
+// body does not bear out are named.
+TEST(PreciseOrbit, NoValuePositionsAndHeaderCounts) {
+    const std::vector<std::string> lines = {
+        "#cP2020  6 25  0  0  0.00000000       3 u+U   IGS14 FIT  IAC",
+        "## 2111 345600.00000000   900.00000000 59025 0.0000000000000",
+        "+    2   G01G02",
+        "*  2020  6 25  0  0  0.00000000",
+        "PG01 -10814.532183  19731.805028 -14065.684917     15.941937",
+        "PG02 999999.999999 999999.999999 999999.999999 999999.999999",
+        "*  2020  6 25  0 15  0.00000000",
+        "PG01 -10814.532183  19731.805028 999999.999999     15.941937",
+        "PG02  14098.740916 -15002.635186  12000.000000    314.371475",
+        "EOF"};
+    const auto file = read_ok(sp3::parse_precise_orbit(lines));
+    EXPECT_EQ(file.positions_without_value, 2);
+    ASSERT_EQ(file.positions.size(), 2u);
+    EXPECT_EQ(file.header_disagrees, "the header announces 3 epochs, the file holds 2");
+    std::vector<std::string> agreeing = lines;
+    agreeing[0] = "#cP2020  6 25  0  0  0.00000000       2 u+U   IGS14 FIT  IAC";
+    EXPECT_EQ(read_ok(sp3::parse_precise_orbit(agreeing)).header_disagrees, "");
+    agreeing[2] = "+    5   G01G02G03G04G05";
+    EXPECT_EQ(read_ok(sp3::parse_precise_orbit(agreeing)).header_disagrees,
+              "the header announces 5 satellites, the file holds 2");
+}
+
+// Given a span, each satellite keeps only its positions within it of its
+// own newest: what the fit takes, however long the file.
+TEST(PreciseOrbit, KeepsOnlyEachSatellitesNewestSpan) {
+    const auto whole = read_ok(sp3::read_precise_orbit_file(data_dir + "/code_COD0MGXFIN_20201770000_15m.sp3.gz"));
+    const auto newest = read_ok(
+        sp3::read_precise_orbit_file(data_dir + "/code_COD0MGXFIN_20201770000_15m.sp3.gz", 6 * 3600.0));
+    std::vector<sp3::PrecisePosition> expected;
+    for (const auto& p : whole.positions) {
+        double last = 0;
+        for (const auto& q : whole.positions)
+            if (q.system == p.system && q.prn == p.prn) last = std::max(last, q.gps_seconds);
+        if (p.gps_seconds >= last - 6 * 3600.0) expected.push_back(p);
+    }
+    ASSERT_EQ(newest.positions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(newest.positions[i].gps_seconds, expected[i].gps_seconds);
+        EXPECT_EQ(newest.positions[i].prn, expected[i].prn);
+        EXPECT_EQ(newest.positions[i].ecef_km, expected[i].ecef_km);
+    }
+    EXPECT_EQ(newest.first_position_gps_seconds, whole.first_position_gps_seconds);
+    EXPECT_EQ(newest.last_position_gps_seconds, whole.last_position_gps_seconds);
+    EXPECT_EQ(newest.epochs, whole.epochs);
+}
+
 TEST(PreciseOrbit, RefusesFaultsWithTheirLine) {
     const std::string header = "#cP2020  6 25  0  0  0.00000000       1 u+U   IGS14 FIT  IAC";
     const std::string epoch = "*  2020  6 25  0  0  0.00000000";
