@@ -225,7 +225,7 @@ TEST(LogSets, LeftOutSatellitesPointToTheirAlmanacSets) {
     ASSERT_TRUE(reader.open(data_dir + "/ubx/gpsd_ublox-glo.log"));
     ubx::NavigationCollector collector;
     ASSERT_TRUE(convert::collect_log(reader, collector));
-    auto week = convert::log_week(collector, std::nullopt, 2026).week;
+    auto week = convert::log_week(collector, std::nullopt, 2448).week;  // the clock in December 2026
     ASSERT_TRUE(week);
     auto everyone = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
         return satellites::SatelliteIdentity{80000 + prn, "2011-036A", 'U'};
