@@ -39,9 +39,11 @@ void print_week_after_clock(const convert::Conversion& c, std::int64_t clock_ful
     constexpr std::int64_t weeks_in_a_year = 52;
     if (c.full_week - clock_full_week <= weeks_in_a_year) return;
     console::set_text_colour(console::yellow);
-    console::console_printf("   Week %ld lies %.0f years after the clock; an almanac of the era before is read as "
+    // Whole years of 365.25 days, 52.18 weeks.
+    long years = static_cast<long>(std::floor(static_cast<double>(c.full_week - clock_full_week) / 52.18));
+    console::console_printf("   Week %ld lies %ld year%s after the clock; an almanac of the era before is read as "
                             "kelbrin %ld %s\r\n",
-                            static_cast<long>(c.full_week), std::floor((c.full_week - clock_full_week) / 52.18),
+                            static_cast<long>(c.full_week), years, years == 1 ? "" : "s",
                             static_cast<long>(c.full_week - 1024), almanac_name.c_str());
     console::set_text_colour(console::magenta);
 }
