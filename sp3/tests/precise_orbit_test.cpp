@@ -2,10 +2,15 @@
 // and gzip) and on the faults a file can carry.
 #include "sp3/precise_orbit.h"
 
+#include "text/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -150,6 +155,35 @@ TEST(PreciseOrbit, KeepsOnlyEachSatellitesNewestSpan) {
     EXPECT_EQ(newest.first_position_gps_seconds, whole.first_position_gps_seconds);
     EXPECT_EQ(newest.last_position_gps_seconds, whole.last_position_gps_seconds);
     EXPECT_EQ(newest.epochs, whole.epochs);
+}
+
+// A file whose last line has no line feed and no EOF line came before it
+// was cut inside that line: it is named, and what it holds is not read.
+TEST(PreciseOrbit, ACutInsideTheLastLineIsNamed) {
+    const std::string head = "#cP2020  6 25  0  0  0.00000000       1 u+U   IGS14 FIT  IAC\n"
+                             "*  2020  6 25  0  0  0.00000000\n"
+                             "PG01 -10814.532183  19731.805028 -14065.684917     15.941937\n";
+    struct Case {
+        std::string tail;
+        std::optional<std::size_t> cut_at_line;
+        std::size_t positions;
+    } cases[] = {
+        {"PG02  13", 4, 1},                      // "13" would be a coordinate of 13 km
+        {"PG02  13008.717972 -13353.750083  18762.067073\n", std::nullopt, 2},  // no EOF, but whole lines
+        {"EOF", std::nullopt, 1},                // the EOF line without its line feed
+        {"EOF\nPG02  13", std::nullopt, 1},     // after the EOF line nothing counts
+    };
+    const std::string path = testing::TempDir() + "cut.sp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::ofstream(path, std::ios::binary) << head << c.tail;
+        text::LineReader reader;
+        ASSERT_TRUE(reader.open(path));
+        const auto file = read_ok(sp3::read_precise_orbit(reader, "cut.sp3"));
+        EXPECT_EQ(file.cut_at_line, c.cut_at_line);
+        EXPECT_EQ(file.positions.size(), c.positions);
+    }
+    std::remove(path.c_str());
 }
 
 TEST(PreciseOrbit, RefusesFaultsWithTheirLine) {
