@@ -116,10 +116,11 @@ namespace {
 // have, and some writers 999999.999999 as for a clock.
 bool no_position_value(double km) { return km == 0 || std::fabs(km) >= no_clock_us; }
 
-// A whole number in the columns, when they hold one.
+// A whole number in the columns, when they hold one that a count field of
+// at most 7 digits can ("1E26" is none).
 std::optional<long> count_in(std::string_view line, std::size_t from, std::size_t width) {
     auto value = number(columns(line, from, width));
-    if (!value || *value < 0 || *value != std::floor(*value)) return std::nullopt;
+    if (!value || *value < 0 || *value > 9999999 || *value != std::floor(*value)) return std::nullopt;
     return static_cast<long>(*value);
 }
 

@@ -131,6 +131,9 @@ TEST(PreciseOrbit, NoValuePositionsAndHeaderCounts) {
     agreeing[2] = "+    5   G01G02G03G04G05";
     EXPECT_EQ(read_ok(sp3::parse_precise_orbit(agreeing)).header_disagrees,
               "the header announces 5 satellites, the file holds 2");
+    // A count field that is no count (found by the fuzzer) says nothing.
+    agreeing[2] = "+ 1E26   G01G02";
+    EXPECT_EQ(read_ok(sp3::parse_precise_orbit(agreeing)).header_disagrees, "");
 }
 
 // Given a span, each satellite keeps only its positions within it of its
