@@ -10,6 +10,44 @@
 #include <cmath>
 
 namespace convert {
+namespace {
+
+// Sources more than this apart in time describe the orbits of different
+// days: a set from one of them is fitted to what the others no longer say.
+constexpr double farthest_apart_s = 3 * 86400.0;
+
+// Each source's newest time on the GPS scale: its newest ephemeris's
+// reference time, or its newest almanac's time of applicability.
+template <typename FullWeek>
+std::string sources_apart(const std::vector<OfferSource>& sources, const std::vector<std::string>& paths,
+                          const FullWeek& full_week) {
+    std::vector<std::optional<double>> newest(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        for (const SatelliteSet& s : sources[i].ephemeris_sets)
+            newest[i] = std::max(newest[i].value_or(s.newest_reference_gps_seconds), s.newest_reference_gps_seconds);
+        for (const AlmanacCandidate& c : sources[i].almanac) {
+            double t = static_cast<double>(full_week(c.values.week)) * orbit::seconds_per_gps_week +
+                       c.values.time_of_applicability;
+            newest[i] = std::max(newest[i].value_or(t), t);
+        }
+    }
+    std::optional<double> earliest, latest;
+    for (const auto& t : newest) {
+        if (!t) continue;
+        earliest = std::min(earliest.value_or(*t), *t);
+        latest = std::max(latest.value_or(*t), *t);
+    }
+    if (!earliest || *latest - *earliest <= farthest_apart_s) return "";
+    std::string text;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        if (!newest[i]) continue;
+        text += (text.empty() ? "" : ", ") + paths[i] + " (" +
+                time_scale::date_time_text(time_scale::gps_epoch_instant + std::llround(*newest[i])) + " GPS)";
+    }
+    return text;
+}
+
+} // namespace
 
 SourceSets combined_sets(const std::vector<OfferSource>& sources, const std::vector<std::string>& paths,
                          std::optional<std::int64_t> given_week, int clock_year) {
@@ -38,6 +76,7 @@ SourceSets combined_sets(const std::vector<OfferSource>& sources, const std::vec
 
     CombinedSummary summary;
     summary.paths = paths;
+    summary.apart = sources_apart(sources, paths, full_week);
     for (const SatelliteOffers& satellite : gather_offers(ephemeris_sets, almanac_records, full_week)) {
         const Offer* chosen = satellite.chosen ? &satellite.offers[*satellite.chosen] : nullptr;
         if (chosen) {

@@ -69,6 +69,7 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     LogSets result;
     rinex::NavigationFile broadcast = broadcast_ephemerides(collector, week, gps_minus_utc);
     std::tie(result.oldest_gps_week, result.newest_gps_week) = gps_ephemeris_weeks(broadcast, week);
+    result.set_aside = broadcast.set_aside;
     // The checks every broadcast ephemeris passes before use, as a RINEX file's do.
     rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
     result.left_out = std::move(checked.left_out);
@@ -88,7 +89,7 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     // The item of the almanac set written in place of a satellite's
     // ephemerides, by satellite key.
     std::map<int, std::size_t> almanac_instead;
-    std::vector<const SatelliteSet*> left_out;
+    std::vector<std::pair<const SatelliteSet*, bool>> left_out;  // and whether an almanac of it came
     for (const LogChoice& c : choose_log_sets(sets, almanac, glonass_almanac_sets, keplerian_almanac_sets)) {
         switch (c.source) {
         case SetSource::ephemeris: out.items.push_back(broadcast_item(*c.ephemeris, false)); break;
@@ -97,13 +98,13 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
             if (c.ephemerides_heard) almanac_instead[satellite_key(c.system, c.prn)] = out.items.size() - 1;
             break;
         case SetSource::none:
-            if (c.almanac_set) left_out.push_back(c.almanac_set);
+            if (c.almanac_set) left_out.push_back({c.almanac_set, true});
             break;
         }
-        if (c.ephemeris_left_out()) left_out.push_back(c.ephemeris);
+        if (c.ephemeris_left_out()) left_out.push_back({c.ephemeris, c.almanac_set || c.gps_almanac});
     }
-    for (const SatelliteSet* s : left_out) {
-        LogLeftOut entry{{s->name, s->outcome.why}, std::nullopt};
+    for (const auto& [s, almanac_heard] : left_out) {
+        LogLeftOut entry{{s->name, s->outcome.why}, std::nullopt, almanac_heard};
         if (auto instead = almanac_instead.find(satellite_key(s->system, s->prn)); instead != almanac_instead.end())
             entry.almanac_item = instead->second;
         summary.left_out.push_back(std::move(entry));

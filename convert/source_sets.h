@@ -56,6 +56,7 @@ struct RinexSummary {
 struct LogLeftOut {
     LeftOutSet set;
     std::optional<std::size_t> almanac_item;
+    bool almanac_heard = true;  // false: the log held no almanac of it either
 };
 struct LogSummary {
     std::string ephemeris_systems;  // letters
@@ -73,6 +74,9 @@ struct CombinedLeftOut {
 struct CombinedSummary {
     std::vector<std::string> paths;
     std::vector<CombinedLeftOut> left_out;
+    // When the sources' newest times lie more than three days apart, each
+    // source with its time: "a.rnx (2020-06-25 23:45:00 GPS), b.alm (...)".
+    std::string apart;
 };
 
 struct SourceSets {
@@ -141,6 +145,8 @@ struct LogSets {
     SourceSets sets;
     int oldest_gps_week = 0, newest_gps_week = 0;   // of its GPS ephemerides
     std::vector<rinex::LeftOutEphemeris> left_out;  // by the checks
+    // GLONASS ephemerides set aside as a RINEX file's are, one line each.
+    std::vector<std::string> set_aside;
 };
 
 // The log's sets of GPS week `week`: each satellite's from the source

@@ -111,6 +111,12 @@ SourceSets sp3_sets(const sp3::PreciseOrbitFile& file, const time_scale::LeapSec
     RinexSummary summary = fits_summary(sets);
     summary.fitted_to = "precise orbit";
     result.summary = std::move(summary);
+    // A file cut short ends the run after its sets, as a cut almanac does.
+    if (file.cut_at_line)
+        result.items.push_back(SourceItem::of(SourceItem::Kind::cut,
+                                           text::format_text("\r\nThe file ends inside line %zu, without its EOF "
+                                                             "line: it was cut short ...",
+                                                             *file.cut_at_line)));
     return result;
 }
 

@@ -3,10 +3,12 @@
 #include "convert/glonass_almanac_track.h"
 #include "time/time_scales.h"
 #include "orbit/broadcast_ephemeris.h"
+#include "rinex/glonass_checks.h"
 #include "ubx/frame.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <span>
 
 namespace convert {
@@ -17,14 +19,21 @@ namespace {
 constexpr double glonass_fit_half_interval_s = 1800;
 
 void add(rinex::NavigationFile& file, char system, int prn, std::string kind, double epoch_gps_seconds,
-         orbit::BroadcastEphemeris ephemeris) {
+         orbit::BroadcastEphemeris ephemeris, std::string heard_at = "") {
     rinex::Ephemeris e;
+    e.heard_at = std::move(heard_at);
     e.system = system;
     e.prn = prn;
     e.kind = std::move(kind);
     e.epoch_gps_seconds = epoch_gps_seconds;
     e.broadcast = std::move(ephemeris);
     file.ephemerides.push_back(std::move(e));
+}
+
+std::string set_aside_line(const gnss::GlonassEphemeris& g, const std::string& why) {
+    char slot[8];
+    std::snprintf(slot, sizeof slot, "R%02d", g.slot);
+    return g.heard_at + ": GLONASS FDMA ephemeris of " + slot + " set aside: " + why;
 }
 
 } // namespace
@@ -52,11 +61,17 @@ std::string ubx_system_name(char system) {
     return std::string(1, system);
 }
 
-LogWeek log_week(const ubx::NavigationCollector& collector, std::optional<std::int64_t> given, int clock_year) {
+std::int64_t week_not_after(std::int64_t week_10bit, std::int64_t clock_full_week) {
+    return clock_full_week - ((clock_full_week - week_10bit) % 1024 + 1024) % 1024;
+}
+
+LogWeek log_week(const ubx::NavigationCollector& collector, std::optional<std::int64_t> given,
+                 std::int64_t clock_full_week) {
     if (given) return {given, "the command line"};
     if (collector.full_gps_week()) return {*collector.full_gps_week(), "the receiver's navigation solution"};
+    if (collector.raw_gps_week()) return {*collector.raw_gps_week(), "the receiver's raw measurements"};
     if (collector.broadcast_gps_week())
-        return {time_scale::resolve_week(*collector.broadcast_gps_week(), clock_year), "the broadcast week and the clock's era"};
+        return {week_not_after(*collector.broadcast_gps_week(), clock_full_week), "the broadcast week and the clock's era"};
     return {};
 }
 
@@ -66,10 +81,25 @@ rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& coll
         orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
         // The clock epoch toc, in the week of toe.
         add(file, e.system, e.prn, ubx_system_name(e.system) + " " + e.message,
-            orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s, b);
+            orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s, b, e.heard_at);
     }
-    for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc))
-        add(file, 'R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s});
+    std::vector<double> epochs_utc;
+    for (const rinex::Ephemeris& e : file.ephemerides) epochs_utc.push_back(e.epoch_gps_seconds - gps_minus_utc);
+    std::vector<gnss::GlonassEphemeris> glonass;
+    for (const gnss::GlonassEphemeris& g : collector.glonass_ephemerides(gps_minus_utc)) {
+        auto problem = rinex::glonass_value_problem(g);
+        if (problem) file.set_aside.push_back(set_aside_line(g, *problem));
+        else glonass.push_back(g);
+        if (!problem) epochs_utc.push_back(g.reference_gps_seconds - gps_minus_utc);
+    }
+    rinex::FileDays days = rinex::file_days(epochs_utc);
+    for (const gnss::GlonassEphemeris& g : glonass) {
+        if (!days.holds(g.reference_gps_seconds - gps_minus_utc))
+            file.set_aside.push_back(set_aside_line(g, "its epoch lies outside the log's days"));
+        else
+            add(file, 'R', g.slot, "GLONASS FDMA", g.reference_gps_seconds, {g, glonass_fit_half_interval_s},
+                g.heard_at);
+    }
     return file;
 }
 

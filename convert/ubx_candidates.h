@@ -22,17 +22,29 @@ bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector);
 // "GPS", "QZSS", "Galileo", "BeiDou", "GLONASS".
 std::string ubx_system_name(char system);
 
-// The log's GPS week: the one given, else the navigation solution's, else
-// the broadcast week widened by the clock's era; with where it came from.
+// The full week of a 10-bit broadcast week in the latest 1024-week era that
+// does not put it after the clock's full week: a log is read after it was
+// recorded.
+std::int64_t week_not_after(std::int64_t week_10bit, std::int64_t clock_full_week);
+
+// The log's GPS week: the one given, else the navigation solution's (one
+// that agrees with the broadcast week), else the raw measurements', else
+// the broadcast week in the latest era up to the clock; with where it came
+// from.
 struct LogWeek {
     std::optional<std::int64_t> week;
     const char* from = "";
 };
-LogWeek log_week(const ubx::NavigationCollector& collector, std::optional<std::int64_t> given, int clock_year);
+LogWeek log_week(const ubx::NavigationCollector& collector, std::optional<std::int64_t> given,
+                 std::int64_t clock_full_week);
 
 // The log's ephemerides, each with its clock epoch on the GPS scale: the
 // Keplerian ones widened near the GPS week, GLONASS ones dated with GPS - UTC
-// as given.
+// as given. A GLONASS ephemeris is held to what a RINEX file's record is
+// held to as it is read: one with a value no satellite sends
+// (rinex::glonass_value_problem) or dated on a day apart from the log's
+// other ephemerides (rinex::file_days) is set aside, with a line in
+// set_aside naming where the log held it.
 rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& collector, int week, int gps_minus_utc);
 
 // Every GLONASS almanac (dated near the GPS week) sampled over the day up to

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 
 namespace gnss {
 
@@ -50,6 +51,8 @@ struct GlonassEphemeris {
     double message_frame_utc_week_s = 0;
     GlonassFrameFlags flags;
     long line_number = 0;  // of the record in a text file; 0 when not from one
+    // Where a log held it: "byte 1234 (2023-06-28 08:15:12 GPS)".
+    std::string heard_at;
 };
 
 struct GlonassAlmanac {

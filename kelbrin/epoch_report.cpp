@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 
+#include <cmath>
 #include <string>
 
 namespace kelbrin {
@@ -31,6 +32,19 @@ void print_offset_disagreement(const convert::Conversion& c) {
     console::set_text_colour(console::yellow);
     console::console_printf("   GPS-UTC.OFF gives %+.0f secs, the leap-second list %+d secs: the file's value is used\r\n",
                             c.gps_utc_offset, c.listed_gps_utc_offset);
+    console::set_text_colour(console::magenta);
+}
+
+void print_week_after_clock(const convert::Conversion& c, std::int64_t clock_full_week, const std::string& almanac_name) {
+    constexpr std::int64_t weeks_in_a_year = 52;
+    if (c.full_week - clock_full_week <= weeks_in_a_year) return;
+    console::set_text_colour(console::yellow);
+    // Whole years of 365.25 days, 52.18 weeks.
+    long years = static_cast<long>(std::floor(static_cast<double>(c.full_week - clock_full_week) / 52.18));
+    console::console_printf("   Week %ld lies %ld year%s after the clock; an almanac of the era before is read as "
+                            "kelbrin %ld %s\r\n",
+                            static_cast<long>(c.full_week), years, years == 1 ? "" : "s",
+                            static_cast<long>(c.full_week - 1024), almanac_name.c_str());
     console::set_text_colour(console::magenta);
 }
 

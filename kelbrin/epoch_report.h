@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelbrin {
@@ -18,5 +19,12 @@ void print_epoch_report(const convert::Conversion& conversion, int clock_year, s
 // One yellow line when the offset in use (GPS-UTC.OFF's) is not the one the
 // leap-second table gives for the epoch; nothing when they agree.
 void print_offset_disagreement(const convert::Conversion& conversion);
+
+// One yellow line when the clock-year rule dated the almanac's week more
+// than a year after the clock's full week: the rule stays, and the line
+// names the full-week form that reads an older almanac in its own era
+// ("kelbrin 1843 YUMA819.TXT").
+void print_week_after_clock(const convert::Conversion& conversion, std::int64_t clock_full_week,
+                            const std::string& almanac_name);
 
 } // namespace kelbrin

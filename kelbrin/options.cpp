@@ -119,7 +119,10 @@ std::string_view form_kind(const std::string& operand) {
 OperandKind operand_kind(std::string_view operand, bool names_existing_file) {
     bool has_slash = operand.find('/') != std::string_view::npos;
     if (!operand.empty() && operand[0] >= '0' && operand[0] <= '9' && !has_slash) return OperandKind::week;
-    if (has_slash || names_existing_file) return OperandKind::path;
+    // A name with an extension is a file's, even one mistyped: its open
+    // then says what is wrong, where a dropped operand would ask for a week.
+    bool has_extension = operand.find('.') != std::string_view::npos;
+    if (has_slash || names_existing_file || has_extension) return OperandKind::path;
     return OperandKind::dropped;
 }
 

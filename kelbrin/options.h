@@ -30,8 +30,8 @@ struct Options {
 enum class OperandKind { week, path, dropped };
 
 // A week (or full week) when the operand begins with a digit and holds no
-// "/"; otherwise the almanac's path when it holds a "/" or names an existing
-// file; otherwise nothing.
+// "/"; otherwise the almanac's path when it holds a "/" or a "." or names
+// an existing file; otherwise nothing.
 OperandKind operand_kind(std::string_view operand, bool names_existing_file);
 
 // The options of a command line that parse_command_line accepted. The first

@@ -11,8 +11,10 @@
 #include "kelbrin/epoch_report.h"
 #include "kelbrin/source_report.h"
 #include "convert/record_conversion.h"
+#include "time/time_scales.h"
 
 #include <cerrno>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <variant>
@@ -139,6 +141,11 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
     if (first_report_pending_) {
         print_epoch_report(conversion, clock_year_, options_.full_week, week_from_);
         if (!offset_.from_model) print_offset_disagreement(conversion);
+        if (!options_.full_week && week_from_.empty()) {
+            std::int64_t clock_week = (static_cast<std::int64_t>(std::time(nullptr)) - time_scale::gps_epoch_instant) /
+                                      time_scale::seconds_per_week;
+            print_week_after_clock(conversion, clock_week, almanac_name_);
+        }
         first_report_pending_ = false;
     }
     if (!qzss_reported_ && is_qzss_prn(values.prn)) {

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <set>
 #include <string>
 #include <vector>
@@ -60,7 +61,8 @@ convert::SourceSets Converter::read_rinex() {
 
 convert::SourceSets Converter::read_precise_orbit() {
     note_week_ignored("An SP3 file");
-    auto read = sp3::read_precise_orbit(almanac_, almanac_name_);
+    // Only the newest span of each satellite is fitted: only it is kept.
+    auto read = sp3::read_precise_orbit(almanac_, almanac_name_, convert::longest_fit_s);
     if (auto* why = std::get_if<std::string>(&read))
         end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
     const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
@@ -72,14 +74,14 @@ convert::SourceSets Converter::read_precise_orbit() {
     auto date = [](double gps_seconds) {
         return time_scale::date_time_text(time_scale::gps_epoch_instant + std::llround(gps_seconds));
     };
-    if (!file.positions.empty())
-        console::console_printf(" from %s to %s GPS", date(file.positions.front().gps_seconds).c_str(),
-                                date(file.positions.back().gps_seconds).c_str());
+    if (file.first_position_gps_seconds)
+        console::console_printf(" from %s to %s GPS", date(*file.first_position_gps_seconds).c_str(),
+                                date(*file.last_position_gps_seconds).c_str());
     console::console_write("\r\n");
-    if (file.positions_without_value > 0) {
-        console::set_text_colour(console::yellow);
+    console::set_text_colour(console::yellow);
+    if (file.positions_without_value > 0)
         console::console_printf("  %d position(s) without a value passed over\r\n", file.positions_without_value);
-    }
+    if (!file.header_disagrees.empty()) console::console_printf("  %s\r\n", file.header_disagrees.c_str());
     return convert::sp3_sets(file, leap_seconds_, broadcast_identity(), identities_.unknown_reason());
 }
 
@@ -91,19 +93,29 @@ convert::SourceSets Converter::read_log() {
     if (collector.messages_taken() == 0)
         end_with_refusal(text::format_text(
             "\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)", path.c_str()));
-    auto [week, week_from] = convert::log_week(collector, options_.full_week, clock_year_);
+    // The clock's full GPS week (its leap seconds do not move a week's era).
+    std::int64_t clock_week = (static_cast<std::int64_t>(std::time(nullptr)) - time_scale::gps_epoch_instant) /
+                              time_scale::seconds_per_week;
+    auto [week, week_from] = convert::log_week(collector, options_.full_week, clock_week);
     if (!week)
         end_with_refusal(text::format_text("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS "
                                            "subframe 1): give the full week after the log's name",
                                            path.c_str()));
     console::set_text_colour(console::light_cyan);
     console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
+    if (auto disagreement = collector.solution_week_disagreement(); disagreement && !options_.full_week) {
+        console::set_text_colour(console::yellow);
+        console::console_printf("  %s\r\n", disagreement->c_str());
+        console::set_text_colour(console::light_cyan);
+    }
 
     convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, broadcast_identity(),
                                                 identities_.unknown_reason());
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 log.oldest_gps_week, log.newest_gps_week);
+    console::set_text_colour(console::yellow);
+    for (const std::string& why : log.set_aside) console::console_printf("  %s\r\n", why.c_str());
     if (show_left_out(log.left_out, LeftOutLines::ubx)) refused_any_ = true;
     if (!options_.full_week) log.sets.almanac_week_from = week_from;
     console::set_text_colour(console::magenta);
@@ -156,6 +168,11 @@ convert::SourceSets Converter::read_with_sources() {
     }
 
     convert::SourceSets sets = convert::combined_sets(sources, paths, options_.full_week, clock_year_);
+    const auto& combined = std::get<convert::CombinedSummary>(sets.summary);
+    if (!combined.apart.empty()) {
+        console::set_text_colour(console::yellow);
+        console::console_printf("\r\nThe sources lie more than three days apart: %s\r\n", combined.apart.c_str());
+    }
     if (sets.almanac_week) {
         console::set_text_colour(console::light_cyan);
         console::console_printf("  the almanacs' weeks are taken near GPS week %lld, that of the newest GPS "

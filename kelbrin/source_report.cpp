@@ -39,8 +39,8 @@ bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out, LeftOut
             console::console_printf("\r\n  line %ld: %s record of %c%02d left out: %s", e.line_number, e.kind.c_str(),
                                     e.system, e.prn, e.reason.c_str());
         else
-            console::console_printf("  %s ephemeris of %c%02d left out: %s\r\n", e.kind.c_str(), e.system, e.prn,
-                                    e.reason.c_str());
+            console::console_printf("  %s: %s ephemeris of %c%02d left out: %s\r\n", e.place.c_str(), e.kind.c_str(),
+                                    e.system, e.prn, e.reason.c_str());
         any_value_fault |= e.value_fault;
     }
     if (lines == LeftOutLines::rinex && !left_out.empty()) console::console_write("\r\n");
@@ -59,8 +59,8 @@ void show_log(const ubx::NavigationCollector& collector, const std::string& path
     console::set_text_colour(console::yellow);
     for (std::size_t i = 0; i < problems.size() && i < problems_shown; ++i)
         console::console_printf("  %s\r\n", problems[i].c_str());
-    if (problems.size() > problems_shown)
-        console::console_printf("  ... and %zu more such problems\r\n", problems.size() - problems_shown);
+    if (collector.problem_count() > problems_shown)
+        console::console_printf("  ... and %zu more such problems\r\n", collector.problem_count() - problems_shown);
 }
 
 void show_rinex_summary(const convert::RinexSummary& summary) {
@@ -105,8 +105,12 @@ void show_log_summary(const convert::LogSummary& summary, const std::vector<conv
     console::set_text_colour(console::yellow);
     for (const convert::LogLeftOut& s : summary.left_out) {
         bool almanac_written = s.almanac_item && convert::counts(items[*s.almanac_item], written[*s.almanac_item]);
+        const char* almanac = almanac_written ? " (its almanac set is written)"
+                              : !s.almanac_heard && (s.set.name.starts_with("GPS") || s.set.name.starts_with("GLO"))
+                                  ? ", and the log holds no almanac of it"
+                                  : "";
         console::console_printf("\r\n%s: no set from its ephemerides: %s%s", s.set.name.c_str(), s.set.why.c_str(),
-                                almanac_written ? " (its almanac set is written)" : "");
+                                almanac);
     }
     for (const auto& [satellite, what] : summary.mixed_issues)
         console::console_printf("\r\n%s %02d: %s: no ephemeris from them",

@@ -72,18 +72,69 @@ std::optional<double> disagreement_m(const Ephemeris& a, const Ephemeris& b) {
 }
 
 LeftOutEphemeris left_out(const Ephemeris& e, std::string reason, bool value_fault) {
-    return {e.line_number, e.system, e.prn, e.kind, std::move(reason), value_fault};
+    return {e.line_number, place_of(e), e.system, e.prn, e.kind, std::move(reason), value_fault};
+}
+
+struct Pair { std::size_t a, b; double distance_m; };
+
+// A manoeuvre: the satellite's ephemerides, in the order of their reference
+// times, fall into those before an instant and those after it, every
+// disagreement between the two sides, no agreement across, and each
+// ephemeris that disagrees agreeing with another on its own side. The
+// orbit changed there: those before are left out with a line that names
+// it, and true is returned. Otherwise (a lone ephemeris that disagrees, a
+// mix) nothing is done and the majority decides.
+bool manoeuvre_split(const std::vector<Ephemeris>& all, std::vector<std::size_t>& kept, const std::vector<Pair>& pairs,
+                     std::vector<LeftOutEphemeris>& out) {
+    std::vector<std::size_t> by_time = kept;
+    std::stable_sort(by_time.begin(), by_time.end(), [&](std::size_t x, std::size_t y) {
+        return orbit::reference_gps_seconds(all[x].broadcast) < orbit::reference_gps_seconds(all[y].broadcast);
+    });
+    std::map<std::size_t, std::size_t> rank;
+    for (std::size_t r = 0; r < by_time.size(); ++r) rank[by_time[r]] = r;
+    std::size_t last_before = 0, first_after = by_time.size();
+    bool any = false;
+    const Pair* widest = nullptr;
+    for (const Pair& p : pairs) {
+        if (p.distance_m <= greatest_disagreement_m) continue;
+        auto [early, late] = std::minmax(rank[p.a], rank[p.b]);
+        last_before = any ? std::max(last_before, early) : early;
+        first_after = std::min(first_after, late);
+        if (!widest || p.distance_m > widest->distance_m) widest = &p;
+        any = true;
+    }
+    if (!any || last_before >= first_after) return false;
+    std::size_t split = first_after;  // the first ephemeris after the manoeuvre
+    std::set<std::size_t> confirmed;  // those that agree with one on their own side
+    for (const Pair& p : pairs) {
+        if (p.distance_m > greatest_disagreement_m) continue;
+        if ((rank[p.a] >= split) != (rank[p.b] >= split)) return false;  // an agreement across the split
+        confirmed.insert(p.a);
+        confirmed.insert(p.b);
+    }
+    // A lone ephemeris that disagrees is an outlier, not a new orbit.
+    for (const Pair& p : pairs)
+        if (p.distance_m > greatest_disagreement_m && (!confirmed.count(p.a) || !confirmed.count(p.b))) return false;
+    const Ephemeris& before = all[by_time[split - 1]];
+    const Ephemeris& after = all[by_time[split]];
+    std::string reason = "the satellite manoeuvred between its ephemerides of " + place_of(before) + " and " +
+                         place_of(after) + text(" (up to %.3f km apart): those after are used", widest->distance_m / 1000);
+    for (std::size_t r = 0; r < split; ++r) out.push_back(left_out(all[by_time[r]], reason, false));
+    kept.assign(by_time.begin() + static_cast<std::ptrdiff_t>(split), by_time.end());
+    std::sort(kept.begin(), kept.end());
+    return true;
 }
 
 // One satellite's ephemerides (indexes into `all`) that pass their values:
 // those left out for disagreeing go into `out`, the others stay in `kept`.
 void check_agreement(const std::vector<Ephemeris>& all, std::vector<std::size_t>& kept,
                      std::vector<LeftOutEphemeris>& out) {
-    struct Pair { std::size_t a, b; double distance_m; };
     std::vector<Pair> pairs;
     for (std::size_t i = 0; i < kept.size(); ++i)
         for (std::size_t j = i + 1; j < kept.size(); ++j)
             if (auto d = disagreement_m(all[kept[i]], all[kept[j]])) pairs.push_back({kept[i], kept[j], *d});
+
+    if (manoeuvre_split(all, kept, pairs, out)) return;
 
     std::set<std::size_t> removed;
     auto in_use = [&removed](const Pair& p) { return !removed.count(p.a) && !removed.count(p.b); };
@@ -121,7 +172,7 @@ void check_agreement(const std::vector<Ephemeris>& all, std::vector<std::size_t>
             const Pair& named = *farthest_from(k);
             std::size_t other = named.a == k ? named.b : named.a;
             std::string reason = text("it places the satellite %.3f km", named.distance_m / 1000) +
-                                 " from the ephemeris of line " + std::to_string(all[other].line_number) +
+                                 " from the ephemeris of " + place_of(all[other]) +
                                  " halfway between their reference times";
             if (leave.size() > 1) reason += ", and no other ephemeris tells which is right";
             else reason += " (it disagrees with " + std::to_string(disagree[k]) + ", agrees with " +

@@ -25,6 +25,7 @@ std::optional<std::string> ephemeris_value_fault(const Ephemeris& ephemeris);
 
 struct LeftOutEphemeris {
     long line_number = 0;
+    std::string place;  // "line 12", or where a log held it
     char system = 'G';
     int prn = 0;
     std::string kind;

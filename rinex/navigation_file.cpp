@@ -560,6 +560,10 @@ std::variant<NavigationFile, std::string> read_navigation_file(const std::string
     return read_navigation(reader, path, gps_minus_utc);
 }
 
+std::string place_of(const Ephemeris& e) {
+    return e.heard_at.empty() ? "line " + std::to_string(e.line_number) : e.heard_at;
+}
+
 int element_set_prn(char system, int prn) { return system == 'J' ? prn + 192 : prn; }
 
 } // namespace rinex

@@ -26,9 +26,15 @@ struct Ephemeris {
     int prn = 0;              // as the file numbers it (J01 is 1; GLONASS by its slot)
     std::string kind;         // "GPS LNAV", "Galileo F/NAV", "GLONASS FDMA", ...
     long line_number = 0;     // of the record's first line
+    // Where a log held it ("byte 1234 (2023-06-28 08:15:12 GPS)"), in
+    // place of a line.
+    std::string heard_at;
     double epoch_gps_seconds = 0;  // the record's clock epoch (toc) on the GPS scale
     orbit::BroadcastEphemeris broadcast;
 };
+
+// "line 12", or where a log held the ephemeris.
+std::string place_of(const Ephemeris& ephemeris);
 
 struct NavigationFile {
     double version = 0;

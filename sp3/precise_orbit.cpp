@@ -4,9 +4,13 @@
 #include "text/compressed_text.h"
 #include "text/line_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <deque>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 
@@ -106,79 +110,177 @@ bool looks_like_precise_orbit(std::string_view head) {
     return is_header_line(first) && head.substr(end + 1).starts_with("##");
 }
 
-std::variant<PreciseOrbitFile, std::string> parse_precise_orbit(const std::vector<std::string>& lines) {
-    PreciseOrbitFile file;
-    if (lines.empty() || !is_header_line(lines[0]))
-        return at_line(1, "not an SP3 header (\"#a\", \"#b\", \"#c\" or \"#d\" and \"P\" or \"V\")");
-    file.version = lines[0][1];
-    file.time_system = "GPS";
-    bool time_system_seen = false;
-    std::optional<double> epoch;   // GPS seconds of the current epoch
-    double scale_offset_s = 0;
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        std::size_t number = i + 1;
-        if (line.starts_with("EOF")) break;
-        if (trimmed(line).empty() || line.starts_with("/*")) continue;
-        if (!epoch && (line.starts_with("#") || line.starts_with("+"))) continue;
-        if (!epoch && line.starts_with("%")) {
-            // The first "%c" line names the time system (columns 10-12).
-            if (line.starts_with("%c") && !time_system_seen && file.version >= 'c') {
-                time_system_seen = true;
-                std::string_view system = columns(line, 9, 3);
-                auto offset = gps_to_scale_s(system);
-                if (!offset)
-                    return at_line(number, "the time system \"" + std::string(system) +
-                                               "\" cannot be put on the GPS scale");
-                if (system != "ccc") file.time_system = std::string(system);
-                scale_offset_s = *offset;
-            }
-            continue;
-        }
-        if (line.starts_with("*")) {
-            auto seconds = epoch_seconds(line);
-            if (!seconds) return at_line(number, "an epoch line that is no date and time");
-            epoch = *seconds - scale_offset_s;
-            ++file.epochs;
-            continue;
-        }
-        if (line.starts_with("P")) {
-            if (!epoch) return at_line(number, "a position before the first epoch");
-            auto read = position_line(line);
-            if (auto* why = std::get_if<std::string>(&read)) return at_line(number, *why);
-            PrecisePosition p = std::get<PrecisePosition>(read);
-            p.gps_seconds = *epoch;
-            // A coordinate of 0.000000 marks a position the file does not have.
-            if (p.ecef_km[0] == 0 || p.ecef_km[1] == 0 || p.ecef_km[2] == 0) {
-                ++file.positions_without_value;
-                continue;
-            }
-            file.positions.push_back(p);
-            continue;
-        }
-        if (line.starts_with("V") || line.starts_with("EP") || line.starts_with("EV")) {
-            if (!epoch) return at_line(number, "a record before the first epoch");
-            continue;
-        }
-        return at_line(number, "not a line of an SP3 file");
+namespace {
+
+// A position of no value: SP3 writes 0.000000 for a coordinate it does not
+// have, and some writers 999999.999999 as for a clock.
+bool no_position_value(double km) { return km == 0 || std::fabs(km) >= no_clock_us; }
+
+// A whole number in the columns, when they hold one that a count field of
+// at most 7 digits can ("1E26" is none).
+std::optional<long> count_in(std::string_view line, std::size_t from, std::size_t width) {
+    auto value = number(columns(line, from, width));
+    if (!value || *value < 0 || *value > 9999999 || *value != std::floor(*value)) return std::nullopt;
+    return static_cast<long>(*value);
+}
+
+} // namespace
+
+// The file read one line at a time, keeping of each satellite only the
+// positions within newest_span_s of its newest.
+class PreciseOrbitReader {
+public:
+    explicit PreciseOrbitReader(std::optional<double> newest_span_s) : newest_span_s_(newest_span_s) {}
+
+    // The reason the file is refused at this line, or nothing.
+    std::optional<std::string> take(std::string_view line, std::size_t number);
+    bool ended() const { return ended_; }
+    PreciseOrbitFile finish();
+
+private:
+    std::optional<std::string> take_header(std::string_view line, std::size_t number);
+    std::optional<std::string> take_position(std::string_view line, std::size_t number);
+
+    std::optional<double> newest_span_s_;
+    PreciseOrbitFile file_;
+    bool time_system_seen_ = false;
+    bool ended_ = false;               // the EOF line came
+    std::optional<double> epoch_;      // GPS seconds of the current epoch
+    double scale_offset_s_ = 0;
+    std::optional<long> announced_epochs_, announced_satellites_;
+    // Each satellite's kept positions, with their place in the file.
+    std::map<std::pair<char, int>, std::deque<std::pair<std::size_t, PrecisePosition>>> by_satellite_;
+    std::set<std::pair<char, int>> named_;  // every satellite of a position line
+    std::size_t order_ = 0;
+};
+
+std::optional<std::string> PreciseOrbitReader::take_header(std::string_view line, std::size_t number) {
+    if (number == 1) {
+        if (!is_header_line(line))
+            return at_line(1, "not an SP3 header (\"#a\", \"#b\", \"#c\" or \"#d\" and \"P\" or \"V\")");
+        file_.version = line[1];
+        file_.time_system = "GPS";
+        // Columns 33-39: the number of epochs.
+        announced_epochs_ = count_in(line, 32, 7);
+        return std::nullopt;
     }
-    return file;
+    // The first "+" line: the number of satellites in columns 4-6.
+    if (line.starts_with("+ ") && !announced_satellites_) announced_satellites_ = count_in(line, 2, 4);
+    // The first "%c" line names the time system (columns 10-12).
+    if (line.starts_with("%c") && !time_system_seen_ && file_.version >= 'c') {
+        time_system_seen_ = true;
+        std::string_view system = columns(line, 9, 3);
+        auto offset = gps_to_scale_s(system);
+        if (!offset)
+            return at_line(number, "the time system \"" + std::string(system) + "\" cannot be put on the GPS scale");
+        if (system != "ccc") file_.time_system = std::string(system);
+        scale_offset_s_ = *offset;
+    }
+    return std::nullopt;
 }
 
-std::variant<PreciseOrbitFile, std::string> read_precise_orbit(text::LineReader& reader, const std::string& name) {
-    std::vector<std::string> lines;
-    for (text::LineReader::Next next = reader.next(); next != text::LineReader::Next::end; next = reader.next())
-        lines.emplace_back(next == text::LineReader::Next::line ? reader.line() : std::string_view());
+std::optional<std::string> PreciseOrbitReader::take_position(std::string_view line, std::size_t number) {
+    if (!epoch_) return at_line(number, "a position before the first epoch");
+    auto read = position_line(line);
+    if (auto* why = std::get_if<std::string>(&read)) return at_line(number, *why);
+    PrecisePosition p = std::get<PrecisePosition>(read);
+    p.gps_seconds = *epoch_;
+    named_.insert({p.system, p.prn});
+    if (no_position_value(p.ecef_km[0]) || no_position_value(p.ecef_km[1]) || no_position_value(p.ecef_km[2])) {
+        ++file_.positions_without_value;
+        return std::nullopt;
+    }
+    if (!file_.first_position_gps_seconds) file_.first_position_gps_seconds = p.gps_seconds;
+    file_.last_position_gps_seconds = p.gps_seconds;
+    auto& kept = by_satellite_[{p.system, p.prn}];
+    kept.push_back({order_++, p});
+    if (newest_span_s_)
+        while (kept.front().second.gps_seconds < p.gps_seconds - *newest_span_s_) kept.pop_front();
+    return std::nullopt;
+}
+
+std::optional<std::string> PreciseOrbitReader::take(std::string_view line, std::size_t number) {
+    if (ended_) return std::nullopt;
+    if (number == 1) return take_header(line, number);
+    if (line.starts_with("EOF")) {
+        ended_ = true;
+        return std::nullopt;
+    }
+    if (trimmed(line).empty() || line.starts_with("/*")) return std::nullopt;
+    if (!epoch_ && (line.starts_with("#") || line.starts_with("+") || line.starts_with("%")))
+        return take_header(line, number);
+    if (line.starts_with("*")) {
+        auto seconds = epoch_seconds(line);
+        if (!seconds) return at_line(number, "an epoch line that is no date and time");
+        epoch_ = *seconds - scale_offset_s_;
+        ++file_.epochs;
+        return std::nullopt;
+    }
+    if (line.starts_with("P")) return take_position(line, number);
+    if (line.starts_with("V") || line.starts_with("EP") || line.starts_with("EV")) {
+        if (!epoch_) return at_line(number, "a record before the first epoch");
+        return std::nullopt;
+    }
+    return at_line(number, "not a line of an SP3 file");
+}
+
+PreciseOrbitFile PreciseOrbitReader::finish() {
+    std::vector<std::pair<std::size_t, PrecisePosition>> kept;
+    for (auto& [satellite, positions] : by_satellite_) kept.insert(kept.end(), positions.begin(), positions.end());
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    file_.positions.reserve(kept.size());
+    for (const auto& [order, p] : kept) file_.positions.push_back(p);
+    long satellites = static_cast<long>(named_.size());
+    std::string said, holds;
+    if (announced_epochs_ && *announced_epochs_ != file_.epochs) {
+        said = std::to_string(*announced_epochs_) + " epochs";
+        holds = std::to_string(file_.epochs);
+    }
+    if (announced_satellites_ && *announced_satellites_ != satellites) {
+        said += (said.empty() ? "" : " and ") + std::to_string(*announced_satellites_) + " satellites";
+        holds += (holds.empty() ? "" : " and ") + std::to_string(satellites);
+    }
+    if (!said.empty()) file_.header_disagrees = "the header announces " + said + ", the file holds " + holds;
+    return std::move(file_);
+}
+
+std::variant<PreciseOrbitFile, std::string> parse_precise_orbit(const std::vector<std::string>& lines,
+                                                                std::optional<double> newest_span_s) {
+    if (lines.empty()) return at_line(1, "not an SP3 header (\"#a\", \"#b\", \"#c\" or \"#d\" and \"P\" or \"V\")");
+    PreciseOrbitReader reader(newest_span_s);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (auto why = reader.take(lines[i], i + 1)) return *why;
+    return reader.finish();
+}
+
+std::variant<PreciseOrbitFile, std::string> read_precise_orbit(text::LineReader& reader, const std::string& name,
+                                                               std::optional<double> newest_span_s) {
+    PreciseOrbitReader orbit(newest_span_s);
+    std::optional<std::size_t> cut_line;
+    std::size_t number = 0;
+    for (text::LineReader::Next next = reader.next(); next != text::LineReader::Next::end; next = reader.next()) {
+        ++number;
+        // A last line without its line feed, and no EOF line before it:
+        // the file was cut inside that line, and what it holds is not read.
+        std::string_view line = next == text::LineReader::Next::line ? reader.line() : std::string_view();
+        if (!reader.line_ended() && !orbit.ended() && !line.starts_with("EOF")) {
+            cut_line = number;
+            break;
+        }
+        if (auto why = orbit.take(line, number)) return name + ": " + *why;
+    }
     if (reader.error_number() != 0) return "cannot read " + name + ": " + reader.error_text();
-    auto file = parse_precise_orbit(lines);
-    if (auto* why = std::get_if<std::string>(&file)) return name + ": " + *why;
+    if (number == 0) return name + ": " + at_line(1, "not an SP3 header (\"#a\", \"#b\", \"#c\" or \"#d\" and \"P\" or \"V\")");
+    PreciseOrbitFile file = orbit.finish();
+    file.cut_at_line = cut_line;
     return file;
 }
 
-std::variant<PreciseOrbitFile, std::string> read_precise_orbit_file(const std::string& path) {
+std::variant<PreciseOrbitFile, std::string> read_precise_orbit_file(const std::string& path,
+                                                                    std::optional<double> newest_span_s) {
     auto text = text::read_text_lines(path);
     if (auto* why = std::get_if<std::string>(&text)) return *why;
-    auto file = parse_precise_orbit(std::get<text::TextLines>(text).lines);
+    auto file = parse_precise_orbit(std::get<text::TextLines>(text).lines, newest_span_s);
     if (auto* why = std::get_if<std::string>(&file)) return path + ": " + *why;
     return file;
 }

@@ -171,6 +171,7 @@ LineReader::Next LineReader::next() {
         if (lf != nullptr || (at_end_ && begin_ < end_)) {
             std::size_t start = begin_;
             begin_ = lf ? line_end + 1 : end_;
+            line_ended_ = lf != nullptr;
             std::size_t kept_end = holds_cr_ ? drop_carriage_returns(start, line_end) : line_end;
             ++line_number_;
             if (kept_end - start > line_limit) {

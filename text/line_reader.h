@@ -87,6 +87,9 @@ public:
     // The line found by the last next(), without its line feed; valid until
     // the next call.
     std::string_view line() const { return line_; }
+    // False when the text ended inside the last line handed out: no line
+    // feed closed it (a file cut short, or one whose writer left it off).
+    bool line_ended() const { return line_ended_; }
 
     // Number of the last line read or passed over, counted by line feeds
     // from 1.
@@ -121,6 +124,7 @@ private:
     bool holds_cr_ = false;  // the unread bytes may hold a carriage return
     bool raw_ended_ = false;   // next_raw() has met the end or a failed read
     std::string_view line_;
+    bool line_ended_ = true;
     long line_number_ = 0;
     int error_ = 0;
 };

@@ -27,10 +27,29 @@ void FrameDecoder::feed(std::span<const std::uint8_t> bytes) {
     // What has been examined is dropped once it is the larger part.
     if (start_ > 4096 && start_ * 2 > buffer_.size()) {
         buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(start_));
+        sum_a_.erase(sum_a_.begin(), sum_a_.begin() + static_cast<std::ptrdiff_t>(start_));
+        sum_b_.erase(sum_b_.begin(), sum_b_.begin() + static_cast<std::ptrdiff_t>(start_));
         buffer_offset_ += start_;
         start_ = 0;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    sum_a_.reserve(buffer_.size() + 1);
+    sum_b_.reserve(buffer_.size() + 1);
+    for (std::uint8_t byte : bytes) {
+        std::uint8_t a = static_cast<std::uint8_t>(sum_a_.back() + byte);
+        sum_a_.push_back(a);
+        sum_b_.push_back(static_cast<std::uint8_t>(sum_b_.back() + a));
+    }
+}
+
+// Over bytes x[from..to): A = the sum of the bytes, B = the sum of the
+// running A after each, which is the sum of sum_a_[from+1..to] less
+// (to - from) times sum_a_[from].
+Checksum FrameDecoder::checksum_of(std::size_t from, std::size_t to) const {
+    Checksum sum;
+    sum.a = static_cast<std::uint8_t>(sum_a_[to] - sum_a_[from]);
+    sum.b = static_cast<std::uint8_t>(sum_b_[to] - sum_b_[from] - (to - from) * sum_a_[from]);
+    return sum;
 }
 
 std::optional<Frame> FrameDecoder::next() {
@@ -73,7 +92,7 @@ std::optional<Frame> FrameDecoder::next() {
     }
     std::span<const std::uint8_t> body(buffer_.data() + i + 2, 4 + frame.stated_length);
     Checksum stated{buffer_[i + total - 2], buffer_[i + total - 1]};
-    if (checksum(body) != stated) return failed(Frame::Kind::bad_checksum);
+    if (checksum_of(i + 2, i + total - 2) != stated) return failed(Frame::Kind::bad_checksum);
     frame.payload.assign(body.begin() + 4, body.end());
     start_ = i + total;
     return frame;

@@ -67,8 +67,19 @@ public:
     // Bytes passed over that were no part of a message.
     std::uint64_t skipped_bytes() const { return skipped_; }
 
+    // The checksum of the bytes [from, to) of those fed and not yet dropped
+    // (from the first fed, until next() has passed over 4 kB), from running
+    // sums in constant time: a stray header that states a long payload
+    // costs no more than any other byte passed over.
+    Checksum checksum_of(std::size_t from, std::size_t to) const;
+
 private:
+
     std::vector<std::uint8_t> buffer_;
+    // Running sums of the checksum (mod 256) up to each byte of buffer_:
+    // sum_a_[k] of buffer_[0, k), sum_b_[k] of sum_a_[1..k]; one more
+    // entry than buffer_, from any start.
+    std::vector<std::uint8_t> sum_a_{0}, sum_b_{0};
     std::size_t start_ = 0;            // of the unexamined bytes in buffer_
     std::uint64_t buffer_offset_ = 0;  // stream offset of buffer_[0]
     std::uint64_t skipped_ = 0;

@@ -8,10 +8,19 @@ namespace ubx {
 
 bool looks_like_ubx_log(std::string_view head) {
     std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(head.data()), head.size());
+    // A whole message with its right checksum at any sync pair: a header
+    // whose stated length runs beyond the head (a stray one, or a message
+    // cut by the head's end) hides none that follow it.
     FrameDecoder decoder;
     decoder.feed(bytes);
-    while (auto frame = decoder.next())
-        if (frame->kind == Frame::Kind::message) return true;
+    for (std::size_t i = 0; i + header_bytes + checksum_bytes <= bytes.size(); ++i) {
+        if (bytes[i] != sync_1 || bytes[i + 1] != sync_2) continue;
+        std::size_t length = bytes[i + 4] | static_cast<std::size_t>(bytes[i + 5]) << 8;
+        std::size_t total = header_bytes + length + checksum_bytes;
+        if (length > longest_payload || total > bytes.size() - i) continue;
+        if (decoder.checksum_of(i + 2, i + total - 2) == Checksum{bytes[i + total - 2], bytes[i + total - 1]})
+            return true;
+    }
     // Comment lines as gpsd's logs open with, then the first sentence.
     std::size_t at = 0;
     while (at < head.size() && head[at] == '#') {

@@ -1,6 +1,7 @@
 #include "ubx/navigation_collector.h"
 
 #include "orbit/broadcast_ephemeris.h"
+#include "time/time_scales.h"
 #include "ubx/configuration.h"
 #include "ubx/little_endian.h"
 
@@ -56,11 +57,67 @@ int four_year_interval_near(int day_in_four_years, int full_gps_week) {
 
 } // namespace
 
+void NavigationCollector::add_problem(std::string line) {
+    ++problem_count_;
+    if (problems_.size() < kept_problems) problems_.push_back(std::move(line));
+}
+
 void NavigationCollector::problem(const Frame& frame, const std::string& what) {
-    problems_.push_back("byte " + std::to_string(frame.offset) + ": " + what);
+    add_problem("byte " + std::to_string(frame.offset) + ": " + what);
+}
+
+std::string NavigationCollector::place(const Frame& frame) const {
+    std::string text = "byte " + std::to_string(frame.offset);
+    auto time = newest_gps_time();
+    if (!time) return text;
+    if (!time->full) {
+        char tow[48];
+        std::snprintf(tow, sizeof tow, " (GPS time of week %.0f s)", std::floor(time->seconds_of_week));
+        return text + tow;
+    }
+    time_scale::Instant at = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(time->week) * 604800 +
+                             static_cast<time_scale::Instant>(std::floor(time->seconds_of_week));
+    return text + " (" + time_scale::date_time_text(at) + " GPS)";
+}
+
+void NavigationCollector::dated_problem(const Frame& frame, const std::string& what) {
+    if (problems_.size() < kept_problems) add_problem(place(frame) + ": " + what);
+    else ++problem_count_;
+}
+
+// The svIds of RXM-SFRBX (u-blox M8 interface description, "Satellite
+// numbering"): GPS 1-32, Galileo 1-36, BeiDou 1-63, QZSS 1-10 (193-202 in
+// some firmware), GLONASS slots 1-32 or 255 (slot not yet known).
+bool NavigationCollector::sv_id_in_range(const Frame& frame, char system, int sv_id) {
+    std::pair<int, int> range{1, 32};
+    const char* named = "GPS";
+    switch (system) {
+    case 'E': range = {1, 36}, named = "Galileo"; break;
+    case 'C': range = {1, 63}, named = "BeiDou"; break;
+    case 'J': range = {1, 10}, named = "QZSS"; break;
+    case 'R': range = {1, 32}, named = "GLONASS"; break;
+    case 'G': break;
+    default: return true;  // not read
+    }
+    if (sv_id >= range.first && sv_id <= range.second) return true;
+    if ((system == 'J' && sv_id >= 193 && sv_id <= 202) || (system == 'R' && sv_id == 255)) return true;
+    dated_problem(frame, "an RXM-SFRBX of " + std::string(named) + " svId " + std::to_string(sv_id) + ", outside " +
+                             std::to_string(range.first) + ".." + std::to_string(range.second) + ": passed over");
+    return false;
 }
 
 void NavigationCollector::take(const Frame& frame) {
+    frame_ = &frame;
+    take_frame(frame);
+    frame_ = nullptr;
+}
+
+void NavigationCollector::take_frame(const Frame& frame) {
+    // A log of nothing but damaged frames is counted, not kept line by line.
+    if (frame.kind != Frame::Kind::message && problems_.size() >= kept_problems) {
+        ++problem_count_;
+        return;
+    }
     switch (frame.kind) {
     case Frame::Kind::bad_checksum:
         problem(frame, "a UBX message (" + message_name(frame.message_class, frame.message_id) +
@@ -76,11 +133,13 @@ void NavigationCollector::take(const Frame& frame) {
     case Frame::Kind::message: break;
     }
     ++messages_taken_;
-    ++messages_[message_name(frame.message_class, frame.message_id)];
+    ++messages_[static_cast<std::uint16_t>(frame.message_class << 8 | frame.message_id)];
     if (frame.message_class == class_rxm && frame.message_id == id_rxm_sfrbx) take_sfrbx(frame);
     else if (frame.message_class == class_rxm && frame.message_id == id_rxm_sfrb) take_sfrb(frame);
     else if (frame.message_class == class_nav && frame.message_id == id_nav_timegps) take_nav_timegps(frame);
     else if (frame.message_class == class_nav && frame.message_id == id_nav_pvt) take_nav_pvt(frame);
+    else if (frame.message_class == class_rxm && (frame.message_id == id_rxm_raw || frame.message_id == id_rxm_rawx))
+        take_raw(frame);
     else if (frame.message_class == class_aid || frame.message_class == class_mga) take_assistance(frame);
     // NAV-SAT carries only the time of week: it dates nothing by itself.
 }
@@ -96,6 +155,7 @@ void NavigationCollector::take_sfrbx(const Frame& frame) {
     }
     char system = system_of_gnss_id(p[0]);
     int prn = p[1];
+    if (!sv_id_in_range(frame, system, prn)) return;
     std::size_t count = p[4];
     std::vector<std::uint32_t> words(count);
     for (std::size_t i = 0; i < count; ++i) words[i] = u4(p, 8 + 4 * i);
@@ -155,6 +215,11 @@ void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int freque
         problem(frame, "a " + name + " fails its Hamming code: dropped");
         return;
     }
+    if (frequency_channel < -7 || frequency_channel > 13) {
+        dated_problem(frame, "a " + name + " on the channel " + std::to_string(frequency_channel) +
+                                 ", outside -7..+13: dropped");
+        return;
+    }
     std::uint32_t key = words[3];
     int frame_number = static_cast<int>(key & 0xFF);
     GlonassSatellite& s = glonass_[sv_id];
@@ -162,14 +227,30 @@ void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int freque
         if (key != s.frame_key) s.strings = {};
         s.frame_key = key;
         s.strings[static_cast<std::size_t>(string.number - 1)] = string;
-        if (string.number == 5) glonass_date_ = glonass_date(string);
+        if (string.number == 5) {
+            // N^A counts the days of a four-year interval (1..1461), N4
+            // the intervals from 1996 (1..31; 0 is none).
+            GlonassDate date = glonass_date(string);
+            if (date.almanac_day < 1 || date.almanac_day > 1461)
+                dated_problem(frame, "a " + name + " dates the almanac on day " + std::to_string(date.almanac_day) +
+                                         ", outside 1..1461: left out");
+            else if (date.four_year_interval == 0)
+                dated_problem(frame, "a " + name + " gives the four-year interval N4 as 0: left out");
+            else
+                glonass_date_ = date;
+        }
         if (string.number <= 4 && s.strings[0] && s.strings[1] && s.strings[2] && s.strings[3]) {
             auto e = glonass_ephemeris({*s.strings[0], *s.strings[1], *s.strings[2], *s.strings[3]}, frequency_channel);
             if (!e) return;
             if (sv_id >= 1 && sv_id <= 24) e->record.slot = e->slot = sv_id;
+            e->record.heard_at = place(frame);
+            // A frame repeated whole is one ephemeris; one that differs in
+            // its state is kept beside it, for the checks to judge.
             bool known = std::any_of(glonass_ephemerides_.begin(), glonass_ephemerides_.end(), [&](const auto& old) {
                 return old.slot == e->slot && old.tb_minutes == e->tb_minutes &&
-                       old.day_in_four_years == e->day_in_four_years;
+                       old.day_in_four_years == e->day_in_four_years &&
+                       old.record.position_km == e->record.position_km &&
+                       old.record.velocity_km_per_s == e->record.velocity_km_per_s;
             });
             if (!known) glonass_ephemerides_.push_back(*e);
         }
@@ -183,7 +264,13 @@ void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int freque
     }
     if (!s.first_half || s.first_half_key != key || s.first_half->number != string.number - 1) return;
     int slot = static_cast<int>(s.first_half->unsigned_field(77, 73));
-    if (slot >= 1 && slot <= 24) glonass_almanac_.insert_or_assign(slot, std::pair{*s.first_half, string});
+    int channel = glonass_almanac(*s.first_half, string, {}).frequency_channel;
+    if (slot >= 1 && slot <= 24 && channel > 13)
+        dated_problem(frame, "the GLONASS almanac of " + satellite_name('R', slot) + " from " +
+                                 satellite_name('R', sv_id) + " gives the channel " + std::to_string(channel) +
+                                 ", outside -7..+13: left out");
+    else if (slot >= 1 && slot <= 24)
+        glonass_almanac_.insert_or_assign(slot, std::pair{*s.first_half, string});
     s.first_half.reset();
 }
 
@@ -387,27 +474,33 @@ void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
     // An orbit below the Earth's surface (sqrt(A) under 2526 m^1/2) is no
     // satellite's: the subframes are damaged however their parity held.
     if (!(e.sqrt_a_m >= 2526)) {
-        problems_.push_back("the ephemeris of " + name + " gives no orbit (SQRT(A) " + std::to_string(e.sqrt_a_m) +
+        add_problem("the ephemeris of " + name + " gives no orbit (SQRT(A) " + std::to_string(e.sqrt_a_m) +
                             "): dropped");
         return;
     }
     // Reference times beyond the week: damaged likewise.
     if (!within_week(e.toe_s) || !within_week(e.toc_s)) {
-        problems_.push_back("the ephemeris of " + name + " gives a reference time beyond the week: dropped");
+        add_problem("the ephemeris of " + name + " gives a reference time beyond the week: dropped");
         return;
     }
     auto& stored = ephemerides_[{e.system, e.prn}];
     bool known = std::any_of(stored.begin(), stored.end(), [&](const StoredEphemeris& old) {
         return old.ephemeris.week == e.week && old.ephemeris.toe_s == e.toe_s && old.ephemeris.iode == e.iode;
     });
-    if (!known) stored.push_back({e});
+    if (known) return;
+    stored.push_back({e});
+    if (frame_) stored.back().ephemeris.heard_at = place(*frame_);
 }
 
 void NavigationCollector::take_assistance(const Frame& frame) {
     const auto& p = frame.payload;
     if (frame.message_class == class_aid && frame.message_id == id_aid_alm) {
         auto a = aid_almanac(p);
-        if (!a || a->sv_id < 1 || a->sv_id > 32) {
+        if (a && (a->sv_id < 1 || a->sv_id > 32)) {
+            dated_problem(frame, "an AID-ALM of svId " + std::to_string(a->sv_id) + ", outside 1..32: passed over");
+            return;
+        }
+        if (!a) {
             problem(frame, "an AID-ALM of " + std::to_string(p.size()) + " bytes that holds no GPS almanac: passed over");
             return;
         }
@@ -418,7 +511,11 @@ void NavigationCollector::take_assistance(const Frame& frame) {
         almanac_week_[a->sv_id] = {a->week, 1024};
     } else if (frame.message_class == class_aid && frame.message_id == id_aid_eph) {
         auto e = aid_ephemeris(p);
-        if (!e || e->sv_id < 1 || e->sv_id > 32) {
+        if (e && (e->sv_id < 1 || e->sv_id > 32)) {
+            dated_problem(frame, "an AID-EPH of svId " + std::to_string(e->sv_id) + ", outside 1..32: passed over");
+            return;
+        }
+        if (!e) {
             problem(frame, "an AID-EPH of " + std::to_string(p.size()) + " bytes that holds no GPS ephemeris: passed over");
             return;
         }
@@ -426,7 +523,11 @@ void NavigationCollector::take_assistance(const Frame& frame) {
     } else if (frame.message_class == class_mga && frame.message_id == id_mga_gps && !p.empty()) {
         if (p[0] == mga_type_ephemeris) {
             auto e = mga_gps_ephemeris(p, 0);
-            if (!e || e->prn < 1 || e->prn > 32) {
+            if (e && (e->prn < 1 || e->prn > 32)) {
+                dated_problem(frame, "an MGA-GPS-EPH of svId " + std::to_string(e->prn) + ", outside 1..32: passed over");
+                return;
+            }
+            if (!e) {
                 problem(frame, "an MGA-GPS-EPH of " + std::to_string(p.size()) + " bytes: passed over");
                 return;
             }
@@ -435,9 +536,15 @@ void NavigationCollector::take_assistance(const Frame& frame) {
                 return;
             }
             mga_ephemerides_.push_back(*e);
+            mga_ephemerides_.back().heard_at = place(frame);
         } else if (p[0] == mga_type_almanac) {
             auto a = mga_gps_almanac(p);
-            if (!a || a->page.sv_id < 1 || a->page.sv_id > 32) {
+            if (a && (a->page.sv_id < 1 || a->page.sv_id > 32)) {
+                dated_problem(frame, "an MGA-GPS-ALM of svId " + std::to_string(a->page.sv_id) +
+                                         ", outside 1..32: passed over");
+                return;
+            }
+            if (!a) {
                 problem(frame, "an MGA-GPS-ALM of " + std::to_string(p.size()) + " bytes: passed over");
                 return;
             }
@@ -450,7 +557,21 @@ void NavigationCollector::take_assistance(const Frame& frame) {
     } else if (frame.message_class == class_mga && frame.message_id == id_mga_glo && !p.empty() &&
                p[0] == mga_type_almanac) {
         auto a = mga_glonass_almanac(p);
-        if (!a || a->slot < 1 || a->slot > 24 || a->day_in_four_years < 1 || a->day_in_four_years > 1461) {
+        if (a && (a->slot < 1 || a->slot > 24)) {
+            dated_problem(frame, "an MGA-GLO-ALM of svId " + std::to_string(a->slot) + ", outside 1..24: passed over");
+            return;
+        }
+        if (a && (a->day_in_four_years < 1 || a->day_in_four_years > 1461)) {
+            dated_problem(frame, "an MGA-GLO-ALM of " + satellite_name('R', a->slot) + " dates the almanac on day " +
+                                     std::to_string(a->day_in_four_years) + ", outside 1..1461: passed over");
+            return;
+        }
+        if (a && (a->frequency_channel < -7 || a->frequency_channel > 13)) {
+            dated_problem(frame, "an MGA-GLO-ALM of " + satellite_name('R', a->slot) + " gives the channel " +
+                                     std::to_string(a->frequency_channel) + ", outside -7..+13: passed over");
+            return;
+        }
+        if (!a) {
             problem(frame, "an MGA-GLO-ALM of " + std::to_string(p.size()) + " bytes that holds no GLONASS almanac: "
                            "passed over");
             return;
@@ -473,7 +594,12 @@ void NavigationCollector::take_mga_keplerian(const Frame& frame) {
     else e = ephemeris ? mga_qzss_ephemeris(p) : mga_qzss_almanac(p);
     std::string name = message_name(frame.message_class, frame.message_id) + (ephemeris ? "-EPH" : "-ALM");
     int highest_prn = frame.message_id == id_mga_gal ? 36 : frame.message_id == id_mga_bds ? 63 : 10;
-    if (!e || e->prn < 1 || e->prn > highest_prn) {
+    if (e && (e->prn < 1 || e->prn > highest_prn)) {
+        dated_problem(frame, "an " + name + " of svId " + std::to_string(e->prn) + ", outside 1.." +
+                                 std::to_string(highest_prn) + ": passed over");
+        return;
+    }
+    if (!e) {
         problem(frame, "an " + name + " of " + std::to_string(p.size()) + " bytes: passed over");
         return;
     }
@@ -481,7 +607,10 @@ void NavigationCollector::take_mga_keplerian(const Frame& frame) {
         problem(frame, "the " + name + " of " + satellite_name(e->system, e->prn) + " gives no orbit: dropped");
         return;
     }
-    if (ephemeris) mga_ephemerides_.push_back(*e);
+    if (ephemeris) {
+        mga_ephemerides_.push_back(*e);
+        mga_ephemerides_.back().heard_at = place(frame);
+    }
     else almanacs_.insert_or_assign(std::pair{e->system, e->prn}, StoredAlmanac{*e, true});
 }
 
@@ -520,20 +649,76 @@ void NavigationCollector::take_nav_pvt(const Frame& frame) {
     note_time({static_cast<int>(std::lround((utc_s - tow) / 604800.0)), tow, true});
 }
 
+namespace {
+
+double time_value(const GpsTime& t) { return t.week * 604800.0 + t.seconds_of_week; }
+
+// A full week and a 10-bit broadcast week agree when they are the same week
+// or neighbours (a log that runs over a week's end), modulo 1024.
+bool weeks_agree(int full_week, int week_10bit) {
+    int apart = ((full_week - week_10bit) % 1024 + 1024) % 1024;
+    return apart <= 1 || apart == 1023;
+}
+
+} // namespace
+
 void NavigationCollector::note_time(const GpsTime& time) {
-    std::optional<GpsTime>& newest = time.full ? newest_solution_time_ : newest_subframe_time_;
-    auto value = [](const GpsTime& t) { return t.week * 604800.0 + t.seconds_of_week; };
-    // Broadcast weeks roll over: the one heard last is the newest.
-    if (!newest || !time.full || value(time) >= value(*newest)) newest = time;
+    if (!time.full) {
+        // Broadcast weeks roll over: the one heard last is the newest.
+        newest_subframe_time_ = time;
+        return;
+    }
+    auto& newest = solution_times_[time.week];
+    if (time_value(time) >= time_value(newest)) newest = time;
+}
+
+std::optional<GpsTime> NavigationCollector::newest_solution_time() const {
+    if (solution_times_.empty()) return std::nullopt;
+    if (!newest_subframe_time_) return solution_times_.rbegin()->second;
+    // The newest of the weeks that agree with the broadcast week.
+    for (auto at = solution_times_.rbegin(); at != solution_times_.rend(); ++at)
+        if (weeks_agree(at->first, newest_subframe_time_->week)) return at->second;
+    return std::nullopt;
+}
+
+std::optional<std::string> NavigationCollector::solution_week_disagreement() const {
+    if (!newest_subframe_time_) return std::nullopt;
+    std::string weeks;
+    for (const auto& [week, time] : solution_times_)
+        if (!weeks_agree(week, newest_subframe_time_->week)) weeks += (weeks.empty() ? "" : ", ") + std::to_string(week);
+    if (weeks.empty()) return std::nullopt;
+    return "the navigation solution's GPS week " + weeks + " disagrees with the subframes' week " +
+           std::to_string(newest_subframe_time_->week) + " (of 1024): passed over";
+}
+
+// UBX-RXM-RAW (u-blox 5 and 6): iTOW (I4, ms), week (I2); UBX-RXM-RAWX:
+// rcvTow (R8, s), week (U2). Each the receiver's full GPS week of its
+// measurements.
+void NavigationCollector::take_raw(const Frame& frame) {
+    const auto& p = frame.payload;
+    bool rawx = frame.message_id == id_rxm_rawx;
+    if (p.size() < (rawx ? 16u : 8u)) return;
+    int week = rawx ? u2(p, 8) : static_cast<std::int16_t>(u2(p, 4));
+    if (week <= 0) return;
+    if (!newest_raw_week_ || week > *newest_raw_week_) newest_raw_week_ = week;
+}
+
+std::map<std::string, int> NavigationCollector::messages() const {
+    std::map<std::string, int> named;
+    for (auto [key, count] : messages_)
+        named[message_name(static_cast<std::uint8_t>(key >> 8), static_cast<std::uint8_t>(key & 0xFF))] += count;
+    return named;
 }
 
 std::optional<GpsTime> NavigationCollector::newest_gps_time() const {
-    return newest_solution_time_ ? newest_solution_time_ : newest_subframe_time_;
+    auto solution = newest_solution_time();
+    return solution ? solution : newest_subframe_time_;
 }
 
 std::optional<int> NavigationCollector::full_gps_week() const {
-    if (!newest_solution_time_) return std::nullopt;
-    return newest_solution_time_->week;
+    auto solution = newest_solution_time();
+    if (!solution) return std::nullopt;
+    return solution->week;
 }
 
 std::optional<int> NavigationCollector::broadcast_gps_week() const {

@@ -40,7 +40,7 @@ namespace ubx {
 // descriptions).
 inline constexpr std::uint8_t class_nav = 0x01, class_rxm = 0x02, class_aid = 0x0B, class_mga = 0x13;
 inline constexpr std::uint8_t id_nav_pvt = 0x07, id_nav_timegps = 0x20, id_nav_sat = 0x35;
-inline constexpr std::uint8_t id_rxm_sfrb = 0x11, id_rxm_sfrbx = 0x13;
+inline constexpr std::uint8_t id_rxm_sfrb = 0x11, id_rxm_sfrbx = 0x13, id_rxm_raw = 0x10, id_rxm_rawx = 0x15;
 
 // A GPS time as the stream gave it.
 struct GpsTime {
@@ -84,8 +84,15 @@ public:
     // The newest GPS time seen: from the navigation solution (full week),
     // else from the subframes (the 10-bit broadcast week of subframe 1).
     std::optional<GpsTime> newest_gps_time() const;
-    // The full GPS week of the newest navigation solution, when one came.
+    // The full GPS week of the newest navigation solution (NAV-TIMEGPS,
+    // NAV-PVT), when one came; once a subframe gave the broadcast week,
+    // the newest solution whose week agrees with it, or none.
     std::optional<int> full_gps_week() const;
+    // The solutions' weeks that disagree with the subframes' week, as a
+    // line; none when all agree.
+    std::optional<std::string> solution_week_disagreement() const;
+    // The newest full week of the raw measurements (RXM-RAW, RXM-RAWX).
+    std::optional<int> raw_gps_week() const { return newest_raw_week_; }
     // The newest 10-bit week of a GPS subframe 1, when one came.
     std::optional<int> broadcast_gps_week() const;
 
@@ -130,10 +137,13 @@ public:
     std::vector<gnss::GlonassAlmanac> glonass_almanacs(std::optional<int> reference_full_week = std::nullopt) const;
 
     // What the stream held that was passed over or refused: one line each,
-    // naming the message's byte offset ("byte 1234: ...").
+    // naming the message's byte offset ("byte 1234: ..."), the first
+    // kept_problems of them; problem_count() counts them all.
+    static constexpr std::size_t kept_problems = 1000;
     const std::vector<std::string>& problems() const { return problems_; }
+    std::size_t problem_count() const { return problem_count_; }
     // Messages taken, by name ("RXM-SFRBX 55"), and subframes used.
-    const std::map<std::string, int>& messages() const { return messages_; }
+    std::map<std::string, int> messages() const;
     int messages_taken() const { return messages_taken_; }
 
     // Satellites whose subframes 1 to 3 came only in mixed issues of data
@@ -152,11 +162,22 @@ private:
         gnss::KeplerianEphemeris ephemeris;  // week: the 10-bit week of transmission
     };
 
+    void take_frame(const Frame& frame);
+    void add_problem(std::string line);
     void problem(const Frame& frame, const std::string& what);
+    // "byte 1234 (2023-06-28 08:15:12 GPS)": the frame's offset and the
+    // newest GPS time heard by then.
+    std::string place(const Frame& frame) const;
+    // A problem named with place().
+    void dated_problem(const Frame& frame, const std::string& what);
+    // Whether an SFRBX svId can be the system's; a line when not.
+    bool sv_id_in_range(const Frame& frame, char system, int sv_id);
     void take_sfrbx(const Frame& frame);
     void take_sfrb(const Frame& frame);
     void take_nav_timegps(const Frame& frame);
     void take_nav_pvt(const Frame& frame);
+    void take_raw(const Frame& frame);
+    std::optional<GpsTime> newest_solution_time() const;
     void take_lnav(const Frame& frame, char system, int prn, const LnavWords& words);
     void note_time(const GpsTime& time);
     void take_glonass(const Frame& frame, int sv_id, int frequency_channel, const std::vector<std::uint32_t>& words);
@@ -212,10 +233,13 @@ private:
     std::map<int, std::pair<GlonassString, GlonassString>> glonass_almanac_;  // by slot
     std::map<int, gnss::GlonassAlmanac> mga_glonass_almanac_;                  // by slot, without N4
     std::optional<GlonassDate> glonass_date_;
-    std::optional<GpsTime> newest_solution_time_;
+    std::map<int, GpsTime> solution_times_;  // the newest solution of each full week
+    std::optional<int> newest_raw_week_;
     std::optional<GpsTime> newest_subframe_time_;
     std::vector<std::string> problems_;
-    std::map<std::string, int> messages_;
+    std::size_t problem_count_ = 0;
+    const Frame* frame_ = nullptr;  // the frame being taken, while take() runs
+    std::map<std::uint16_t, int> messages_;  // by class << 8 | id
     int messages_taken_ = 0;
 };
 

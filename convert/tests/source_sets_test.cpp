@@ -225,7 +225,7 @@ TEST(LogSets, LeftOutSatellitesPointToTheirAlmanacSets) {
     ASSERT_TRUE(reader.open(data_dir + "/ubx/gpsd_ublox-glo.log"));
     ubx::NavigationCollector collector;
     ASSERT_TRUE(convert::collect_log(reader, collector));
-    auto week = convert::log_week(collector, std::nullopt, 2026).week;
+    auto week = convert::log_week(collector, std::nullopt, 2448).week;  // the clock in December 2026
     ASSERT_TRUE(week);
     auto everyone = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
         return satellites::SatelliteIdentity{80000 + prn, "2011-036A", 'U'};
@@ -249,3 +249,20 @@ TEST(LogSets, LeftOutSatellitesPointToTheirAlmanacSets) {
 }
 
 } // namespace
+
+// A log's broadcast week takes the latest era that does not put it after
+// the clock: a log is read after it was recorded.
+TEST(LogWeek, TheLatestEraNotAfterTheClock) {
+    struct Case {
+        std::int64_t week_10bit, clock_week, full_week;
+    } cases[] = {
+        {457, 2448, 1481},   // May 2008 read in December 2026 (the clock-year rule gave 2505, 2028)
+        {69, 2448, 2117},    // August 2020
+        {400, 2448, 2448},   // the clock's own week
+        {401, 2448, 1425},   // one week after the clock: the era before
+        {0, 2048, 2048},     // the rollover of April 2019
+        {1023, 2048, 2047},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(convert::week_not_after(c.week_10bit, c.clock_week), c.full_week) << c.week_10bit << " " << c.clock_week;
+}

@@ -127,6 +127,30 @@ TEST(EphemerisCheck, AnEphemerisThatDisagreesWithItsNeighboursIsLeftOut) {
     EXPECT_TRUE(rinex::check_ephemerides(close).left_out.empty());
 }
 
+// A satellite moved between 10:00 and 12:00: every ephemeris after the
+// split agrees with the others after it, those before with those before.
+// The newer orbit is the one to follow, whatever the count on either side.
+TEST(EphemerisCheck, AfterAManoeuvreTheNewerEphemeridesWin) {
+    std::vector<rinex::Ephemeris> all = whole_day_g07();
+    {
+        const std::size_t after = 4;
+        std::vector<rinex::Ephemeris> moved = all;
+        for (std::size_t k = after; k < moved.size(); ++k) kepler(moved[k]).mean_anomaly_rad += 0.001;
+        rinex::CheckedEphemerides checked = rinex::check_ephemerides(moved);
+        ASSERT_EQ(checked.left_out.size(), after);
+        ASSERT_EQ(checked.kept.size(), all.size() - after);
+        for (const rinex::LeftOutEphemeris& e : checked.left_out) {
+            EXPECT_FALSE(e.value_fault);
+            EXPECT_TRUE(e.reason.starts_with("the satellite manoeuvred between its ephemerides of line " +
+                                             std::to_string(all[after - 1].line_number) + " and line " +
+                                             std::to_string(all[after].line_number) + " (up to 26."))
+                << e.reason;
+            EXPECT_NE(e.reason.find("km apart): those after are used"), std::string::npos) << e.reason;
+        }
+        EXPECT_EQ(checked.kept.front().line_number, all[after].line_number);
+    }
+}
+
 TEST(EphemerisCheck, TwoThatDisagreeAloneAreBothLeftOut) {
     // The ephemerides of 23:59:44 and 01:59:44 (lines 17 and 25) overlap
     // only each other: 6 h pass before the next.

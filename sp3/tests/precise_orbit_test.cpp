@@ -2,10 +2,15 @@
 // and gzip) and on the faults a file can carry.
 #include "sp3/precise_orbit.h"
 
+#include "text/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -100,6 +105,88 @@ TEST(PreciseOrbit, MissingValuesAndTimeScales) {
         EXPECT_EQ(file.positions[1].prn, 20);
         EXPECT_FALSE(file.positions[1].clock_us);
     }
+}
+
+// 999999.999999 is no position, as 0.000000 is; header counts that the
+// body does not bear out are named.
+TEST(PreciseOrbit, NoValuePositionsAndHeaderCounts) {
+    const std::vector<std::string> lines = {
+        "#cP2020  6 25  0  0  0.00000000       3 u+U   IGS14 FIT  IAC",
+        "## 2111 345600.00000000   900.00000000 59025 0.0000000000000",
+        "+    2   G01G02",
+        "*  2020  6 25  0  0  0.00000000",
+        "PG01 -10814.532183  19731.805028 -14065.684917     15.941937",
+        "PG02 999999.999999 999999.999999 999999.999999 999999.999999",
+        "*  2020  6 25  0 15  0.00000000",
+        "PG01 -10814.532183  19731.805028 999999.999999     15.941937",
+        "PG02  14098.740916 -15002.635186  12000.000000    314.371475",
+        "EOF"};
+    const auto file = read_ok(sp3::parse_precise_orbit(lines));
+    EXPECT_EQ(file.positions_without_value, 2);
+    ASSERT_EQ(file.positions.size(), 2u);
+    EXPECT_EQ(file.header_disagrees, "the header announces 3 epochs, the file holds 2");
+    std::vector<std::string> agreeing = lines;
+    agreeing[0] = "#cP2020  6 25  0  0  0.00000000       2 u+U   IGS14 FIT  IAC";
+    EXPECT_EQ(read_ok(sp3::parse_precise_orbit(agreeing)).header_disagrees, "");
+    agreeing[2] = "+    5   G01G02G03G04G05";
+    EXPECT_EQ(read_ok(sp3::parse_precise_orbit(agreeing)).header_disagrees,
+              "the header announces 5 satellites, the file holds 2");
+    // A count field that is no count (found by the fuzzer) says nothing.
+    agreeing[2] = "+ 1E26   G01G02";
+    EXPECT_EQ(read_ok(sp3::parse_precise_orbit(agreeing)).header_disagrees, "");
+}
+
+// Given a span, each satellite keeps only its positions within it of its
+// own newest: what the fit takes, however long the file.
+TEST(PreciseOrbit, KeepsOnlyEachSatellitesNewestSpan) {
+    const auto whole = read_ok(sp3::read_precise_orbit_file(data_dir + "/code_COD0MGXFIN_20201770000_15m.sp3.gz"));
+    const auto newest = read_ok(
+        sp3::read_precise_orbit_file(data_dir + "/code_COD0MGXFIN_20201770000_15m.sp3.gz", 6 * 3600.0));
+    std::vector<sp3::PrecisePosition> expected;
+    for (const auto& p : whole.positions) {
+        double last = 0;
+        for (const auto& q : whole.positions)
+            if (q.system == p.system && q.prn == p.prn) last = std::max(last, q.gps_seconds);
+        if (p.gps_seconds >= last - 6 * 3600.0) expected.push_back(p);
+    }
+    ASSERT_EQ(newest.positions.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(newest.positions[i].gps_seconds, expected[i].gps_seconds);
+        EXPECT_EQ(newest.positions[i].prn, expected[i].prn);
+        EXPECT_EQ(newest.positions[i].ecef_km, expected[i].ecef_km);
+    }
+    EXPECT_EQ(newest.first_position_gps_seconds, whole.first_position_gps_seconds);
+    EXPECT_EQ(newest.last_position_gps_seconds, whole.last_position_gps_seconds);
+    EXPECT_EQ(newest.epochs, whole.epochs);
+}
+
+// A file whose last line has no line feed and no EOF line came before it
+// was cut inside that line: it is named, and what it holds is not read.
+TEST(PreciseOrbit, ACutInsideTheLastLineIsNamed) {
+    const std::string head = "#cP2020  6 25  0  0  0.00000000       1 u+U   IGS14 FIT  IAC\n"
+                             "*  2020  6 25  0  0  0.00000000\n"
+                             "PG01 -10814.532183  19731.805028 -14065.684917     15.941937\n";
+    struct Case {
+        std::string tail;
+        std::optional<std::size_t> cut_at_line;
+        std::size_t positions;
+    } cases[] = {
+        {"PG02  13", 4, 1},                      // "13" would be a coordinate of 13 km
+        {"PG02  13008.717972 -13353.750083  18762.067073\n", std::nullopt, 2},  // no EOF, but whole lines
+        {"EOF", std::nullopt, 1},                // the EOF line without its line feed
+        {"EOF\nPG02  13", std::nullopt, 1},     // after the EOF line nothing counts
+    };
+    const std::string path = testing::TempDir() + "cut.sp3";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        std::ofstream(path, std::ios::binary) << head << c.tail;
+        text::LineReader reader;
+        ASSERT_TRUE(reader.open(path));
+        const auto file = read_ok(sp3::read_precise_orbit(reader, "cut.sp3"));
+        EXPECT_EQ(file.cut_at_line, c.cut_at_line);
+        EXPECT_EQ(file.positions.size(), c.positions);
+    }
+    std::remove(path.c_str());
 }
 
 TEST(PreciseOrbit, RefusesFaultsWithTheirLine) {

@@ -194,3 +194,83 @@ def d1_page(subframe, page, sow):
     s = Bits(300)
     s.put(0, 11, 0x712).put(15, 3, subframe).put(18, 8, sow >> 12).put(30, 12, sow & 0xFFF).put(43, 7, page)
     return s
+
+
+# GLONASS strings (GLONASS ICD, edition 5.1, section 4.7): the data bits
+# b9..b84 that each check bit C1..C7 sums; C_sigma (bit 8) makes the sum of
+# bits 1..84 even.
+def _bits(*spans):
+    out = []
+    for span in spans:
+        out.extend(range(span[0], span[-1] + 1) if len(span) == 2 else span)
+    return out
+
+
+GLONASS_CHECK_BITS = [
+    [9, 10, 12, 13, 15, 17, 19, 20, 22, 24, 26, 28, 30, 32, 34, 35, 37, 39, 41, 43, 45, 47, 49, 51, 53, 55, 57,
+     59, 61, 63, 65, 66, 68, 70, 72, 74, 76, 78, 80, 82, 84],
+    [9, 11, 12, 14, 15, 18, 19, 21, 22, 25, 26, 29, 30, 33, 34, 36, 37, 40, 41, 44, 45, 48, 49, 52, 53, 56, 57,
+     60, 61, 64, 65, 67, 68, 71, 72, 75, 76, 79, 80, 83, 84],
+    _bits((10, 12), (16, 19), (23, 26), (31, 34), (38, 41), (46, 49), (54, 57), (62, 65), (69, 72), (77, 80)),
+    _bits((13, 19), (27, 34), (42, 49), (58, 65), (73, 80)),
+    _bits((20, 34), (50, 65), (81, 84)),
+    _bits((35, 65)),
+    _bits((66, 84)),
+]
+
+
+def glonass_words(payload):
+    """The four 32-bit words of a GLONASS RXM-SFRBX payload."""
+    return list(struct.unpack("<4I", payload[8:24]))
+
+
+def glonass_string(payload):
+    """The 85-bit string of a GLONASS RXM-SFRBX payload, bit 1 lowest."""
+    w = glonass_words(payload)
+    return w[0] << 53 | w[1] << 21 | w[2] >> 11
+
+
+def with_glonass_hamming(string):
+    """The string with its check bits 1..8 made anew."""
+    bit = lambda b: (string >> (b - 1)) & 1
+    string &= ~0xFF
+    for k, bits in enumerate(GLONASS_CHECK_BITS):
+        s = 0
+        for b in bits:
+            s ^= bit(b)
+        string |= s << k
+    total = 0
+    for b in range(1, 85):
+        total ^= (string >> (b - 1)) & 1
+    return string | total << 7
+
+
+def with_glonass_field(string, high, low, value):
+    """Bits high..low set to value (negative: sign and magnitude)."""
+    width = high - low + 1
+    if value < 0:
+        value = 1 << (width - 1) | -value
+    mask = ((1 << width) - 1) << (low - 1)
+    return (string & ~mask) | (value << (low - 1) & mask)
+
+
+def glonass_sfrbx(payload, string=None, sv_id=None, freq_id=None):
+    """A GLONASS RXM-SFRBX frame from a payload, with its string (check bits
+    made anew), svId or freqId changed."""
+    p = bytearray(payload)
+    if sv_id is not None:
+        p[1] = sv_id
+    if freq_id is not None:
+        p[3] = freq_id
+    if string is not None:
+        string = with_glonass_hamming(string)
+        w = glonass_words(payload)
+        words = [string >> 53, (string >> 21) & 0xFFFFFFFF, (string & 0x1FFFFF) << 11 | (w[2] & 0x7FF), w[3]]
+        p[8:24] = struct.pack("<4I", *words)
+    return frame(0x02, 0x13, bytes(p))
+
+
+def replaced(log, offset, new_frame):
+    """The log with the whole frame at offset replaced."""
+    length = struct.unpack("<H", log[offset + 4:offset + 6])[0]
+    return log[:offset] + new_frame + log[offset + 8 + length:]

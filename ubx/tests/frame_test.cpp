@@ -1,4 +1,5 @@
 #include "ubx/frame.h"
+#include "ubx/navigation_collector.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,52 @@ TEST(UbxFrame, StreamingWaitsForTheWholeFrame) {
     EXPECT_EQ(decoder.skipped_bytes(), 3u);
     decoder.finish();
     EXPECT_FALSE(decoder.next());
+}
+
+// The running sums give the checksum of any span of what was fed, however
+// the buffer was compacted meanwhile.
+TEST(UbxFrame, ChecksumOfAnySpanFromTheRunningSums) {
+    Bytes stream;
+    std::uint32_t x = 12345;
+    for (int i = 0; i < 20000; ++i) stream.push_back(static_cast<std::uint8_t>((x = x * 1103515245 + 12345) >> 16));
+    ubx::FrameDecoder decoder;
+    decoder.feed(stream);
+    for (auto [from, to] : {std::pair{0, 0}, {0, 1}, {2, 8200}, {19000, 20000}, {7, 13}})
+        EXPECT_EQ(decoder.checksum_of(from, to), ubx::checksum(std::span(stream).subspan(from, to - from)))
+            << from << ".." << to;
+}
+
+// Headers that each state 8,000 bytes, one every 16 bytes, then a message:
+// each is passed over by its sync byte, and the message is found.
+TEST(UbxFrame, StrayLongHeadersHideNothing) {
+    Bytes stray{0xB5, 0x62, 0x0A, 0x04, 0x40, 0x1F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    Bytes stream;
+    for (int i = 0; i < 2000; ++i) stream.insert(stream.end(), stray.begin(), stray.end());
+    stream.insert(stream.end(), ack_cfg_msg.begin(), ack_cfg_msg.end());
+    ubx::FrameDecoder decoder;
+    int messages = 0, faults = 0;
+    for (std::size_t at = 0; at < stream.size(); at += 1000) {
+        decoder.feed(std::span(stream).subspan(at, std::min<std::size_t>(1000, stream.size() - at)));
+        while (auto frame = decoder.next()) ++(frame->kind == ubx::Frame::Kind::message ? messages : faults);
+    }
+    decoder.finish();
+    while (auto frame = decoder.next()) ++(frame->kind == ubx::Frame::Kind::message ? messages : faults);
+    EXPECT_EQ(messages, 1);
+    EXPECT_EQ(faults, 2000);
+}
+
+// A log of damaged frames: the first lines are kept, every one is counted.
+TEST(UbxFrame, ProblemsBeyondThoseKeptAreCounted) {
+    Bytes bad = ack_cfg_msg;
+    bad.back() ^= 0x01;
+    ubx::NavigationCollector collector;
+    const std::size_t frames = ubx::NavigationCollector::kept_problems + 500;
+    Bytes stream;
+    for (std::size_t i = 0; i < frames; ++i) stream.insert(stream.end(), bad.begin(), bad.end());
+    for (const ubx::Frame& frame : ubx::decode_all(stream)) collector.take(frame);
+    EXPECT_EQ(collector.problems().size(), ubx::NavigationCollector::kept_problems);
+    EXPECT_EQ(collector.problem_count(), frames);
+    EXPECT_EQ(collector.problems().front(), "byte 0: a UBX message (0x05 0x01) with a wrong checksum: passed over");
 }
 
 } // namespace

@@ -50,6 +50,8 @@ TEST(UbxLogForm, Heads) {
         bool log;
     } cases[] = {
         {"a message after noise", "\x01\x02noise" + message, true},
+        // A stray header stating 8,000 bytes hides none of the messages after it.
+        {"a stray header, then messages", std::string("\xB5\x62\x0A\x04\x40\x1F", 6) + message + message, true},
         {"comment lines, then NMEA", "# gpsd log\n# more\n$GPGGA,120000,,,,,0,00,,,M,,M,,*66\r\n", true},
         {"a message with a wrong checksum", message.substr(0, message.size() - 1) + "x", false},
         {"a message cut by the head's end", message.substr(0, 10), false},
