@@ -29,9 +29,13 @@ Vector3 earth_acceleration_km_per_s2(const Vector3& p) {
     double s = unit[2];
     Vector3 a = {-mu / r2 * unit[0], -mu / r2 * unit[1], -mu / r2 * unit[2]};
     const double j[] = {earth_j2, earth_j3, earth_j4};
+    // Re^n and r^(n+2), n = 2..4.
+    static const double re_to_the[] = {std::pow(re, 2), std::pow(re, 3), std::pow(re, 4)};
+    const double r4 = r2 * r2;
+    const double r_to_the[] = {r4, r4 * r, r4 * r2};
     for (int n = 2; n <= 4; ++n) {
         Legendre l = legendre(n, s);
-        double k = -mu * j[n - 2] * std::pow(re, n) / std::pow(r, n + 2);
+        double k = -mu * j[n - 2] * re_to_the[n - 2] / r_to_the[n - 2];
         double radial = -(n + 1) * l.p - l.dp * s;
         for (int i = 0; i < 3; ++i) a[i] += k * radial * unit[i];
         a[2] += k * l.dp;
@@ -46,8 +50,10 @@ Vector3 earth_acceleration_km_per_s2(const Vector3& p) {
 
 Vector3 third_body_acceleration_km_per_s2(const Vector3& satellite_km, const Vector3& body_km, double gm) {
     Vector3 d = {body_km[0] - satellite_km[0], body_km[1] - satellite_km[1], body_km[2] - satellite_km[2]};
-    double d3 = std::pow(d[0] * d[0] + d[1] * d[1] + d[2] * d[2], 1.5);
-    double b3 = std::pow(body_km[0] * body_km[0] + body_km[1] * body_km[1] + body_km[2] * body_km[2], 1.5);
+    double d2 = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    double b2 = body_km[0] * body_km[0] + body_km[1] * body_km[1] + body_km[2] * body_km[2];
+    double d3 = d2 * std::sqrt(d2);
+    double b3 = b2 * std::sqrt(b2);
     return {gm * (d[0] / d3 - body_km[0] / b3), gm * (d[1] / d3 - body_km[1] / b3),
             gm * (d[2] / d3 - body_km[2] / b3)};
 }

@@ -18,44 +18,125 @@ struct State {
     Vector3 position_km, velocity_km_per_s;  // in the start's Earth-fixed frame, held fixed
 };
 
-// The dynamics in the frame held fixed at the start: the Earth has turned
-// by earth_rotation_rad_per_s * dt since.
-struct Dynamics {
-    double start_gps_seconds;
-    double start_gmst_rad;
-    double sun_pressure_km_per_s2;
-
-    // The Sun and the Moon, placed once a step (they move 0.05 degree in 5 minutes).
+// What the forces need of one time, the same for every orbit integrated
+// from the same start over the same times: how far the Earth has turned
+// since the start (its cosine and sine), and the Sun and the Moon in the
+// frame held fixed.
+struct Moment {
+    double cos_turned = 1, sin_turned = 0;
     Vector3 sun_km{}, moon_km{};
-    void place_sun_and_moon(double gps_seconds) {
-        double t = julian_centuries_tt(gps_seconds);
-        sun_km = ecef_from_teme(sun_position_mod_km(t), start_gmst_rad);
-        moon_km = ecef_from_teme(moon_position_mod_km(t), start_gmst_rad);
-    }
-
-    State derivative(const State& s, double gps_seconds) const {
-        double turned = earth_rotation_rad_per_s * (gps_seconds - start_gps_seconds);
-        Vector3 earth = teme_from_ecef(earth_acceleration_km_per_s2(ecef_from_teme(s.position_km, turned)), turned);
-        Vector3 sun = third_body_acceleration_km_per_s2(s.position_km, sun_km, sun_gravity_km3_per_s2);
-        Vector3 away = {s.position_km[0] - sun_km[0], s.position_km[1] - sun_km[1], s.position_km[2] - sun_km[2]};
-        double away_km = std::hypot(away[0], away[1], away[2]);
-        for (int i = 0; i < 3; ++i) sun[i] += sun_pressure_km_per_s2 * away[i] / away_km;
-        Vector3 moon = third_body_acceleration_km_per_s2(s.position_km, moon_km, moon_gravity_km3_per_s2);
-        State d;
-        d.position_km = s.velocity_km_per_s;
-        for (int i = 0; i < 3; ++i) d.velocity_km_per_s[i] = earth[i] + sun[i] + moon[i];
-        return d;
-    }
 };
 
-} // namespace
+// One step of the integration: from t by h. The classical Runge-Kutta
+// step asks for the forces at t, t + h/2 and t + h; the Sun and the Moon
+// are placed once a step, at its middle (they move 0.05 degree in 5 minutes).
+struct Step {
+    double t = 0, h = 0;
+    Moment at_start, at_middle, at_end;
+    // The index of the time reached at the end of the step, or none, and
+    // the Earth's turn at that time.
+    std::size_t reaches = static_cast<std::size_t>(-1);
+    Moment at_reached;
+};
 
-std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedState& start,
-                                                              const std::vector<double>& gps_seconds,
-                                                              double gps_utc_offset_s, double max_step_s) {
-    const double t0 = start.gps_seconds;
-    Dynamics dynamics{t0, gmst_rad(julian_date_of_gps_epoch + (t0 - gps_utc_offset_s) / 86400.0),
-                            start.sun_pressure_km_per_s2};
+// The steps that carry an orbit from the start to each of the times, one
+// pass forward and one back, each outward from the start (steps of at most
+// max_step_s landing on every time), with the moments they need worked out
+// once: the orbits of one fit (the state and each of its nudges) all take
+// the same steps.
+struct StepPlan {
+    double start_gps_seconds = 0;
+    std::size_t times = 0;
+    std::vector<Step> forward, backward;
+};
+
+Moment moment_at(double gps_seconds, double start_gps_seconds, double start_gmst_rad, bool with_sun_and_moon) {
+    Moment m;
+    double turned = earth_rotation_rad_per_s * (gps_seconds - start_gps_seconds);
+    m.cos_turned = std::cos(turned);
+    m.sin_turned = std::sin(turned);
+    if (with_sun_and_moon) {
+        double t = julian_centuries_tt(gps_seconds);
+        m.sun_km = ecef_from_teme(sun_position_mod_km(t), start_gmst_rad);
+        m.moon_km = ecef_from_teme(moon_position_mod_km(t), start_gmst_rad);
+    }
+    return m;
+}
+
+StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps_utc_offset_s, double max_step_s) {
+    StepPlan plan;
+    plan.start_gps_seconds = t0;
+    plan.times = gps_seconds.size();
+    const double gmst0 = gmst_rad(julian_date_of_gps_epoch + (t0 - gps_utc_offset_s) / 86400.0);
+    std::vector<std::size_t> order(gps_seconds.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::fabs(gps_seconds[a] - t0) < std::fabs(gps_seconds[b] - t0);
+    });
+    for (double direction : {1.0, -1.0}) {
+        std::vector<Step>& steps = direction > 0 ? plan.forward : plan.backward;
+        double t = t0;
+        Moment at_t = moment_at(t0, t0, gmst0, false);
+        for (std::size_t i : order) {
+            double target = gps_seconds[i];
+            double span = target - t0;
+            if (direction > 0 ? span < 0 : span >= 0) continue;
+            if (!(std::fabs(span) <= longest_integrated_arc_s)) continue;
+            long count = static_cast<long>(std::ceil(std::fabs(target - t) / max_step_s));
+            double h = count ? (target - t) / static_cast<double>(count) : 0;
+            for (long k = 0; k < count; ++k) {
+                Step step;
+                step.t = t;
+                step.h = h;
+                step.at_start = at_t;
+                step.at_middle = moment_at(t + h / 2, t0, gmst0, true);
+                double end = t + h;
+                step.at_end = moment_at(end, t0, gmst0, false);
+                // The Sun and the Moon of the middle serve the whole step.
+                step.at_start.sun_km = step.at_end.sun_km = step.at_middle.sun_km;
+                step.at_start.moon_km = step.at_end.moon_km = step.at_middle.moon_km;
+                steps.push_back(step);
+                t = k + 1 == count ? target : t + h;
+                at_t = moment_at(t, t0, gmst0, false);
+            }
+            // A time at the start itself, or reached with no step.
+            if (count == 0) {
+                Step none;
+                none.t = t;
+                none.at_start = none.at_middle = none.at_end = at_t;
+                steps.push_back(none);
+            }
+            steps.back().reaches = i;
+            steps.back().at_reached = at_t;
+        }
+    }
+    return plan;
+}
+
+// The Earth's attraction turned from the Earth-fixed frame of now into the
+// frame held fixed at the start, the same arithmetic as ecef_from_teme and
+// teme_from_ecef by the turned angle.
+Vector3 earth_in_fixed_frame(const Vector3& r, const Moment& m) {
+    double c = m.cos_turned, s = m.sin_turned;
+    Vector3 ecef = {r[0] * c + r[1] * s, -r[0] * s + r[1] * c, r[2]};
+    Vector3 a = earth_acceleration_km_per_s2(ecef);
+    return {a[0] * c - a[1] * s, a[0] * s + a[1] * c, a[2]};
+}
+
+State derivative(const State& s, const Moment& m, double sun_pressure_km_per_s2) {
+    Vector3 earth = earth_in_fixed_frame(s.position_km, m);
+    Vector3 sun = third_body_acceleration_km_per_s2(s.position_km, m.sun_km, sun_gravity_km3_per_s2);
+    Vector3 away = {s.position_km[0] - m.sun_km[0], s.position_km[1] - m.sun_km[1], s.position_km[2] - m.sun_km[2]};
+    double away_km = std::hypot(away[0], away[1], away[2]);
+    for (int i = 0; i < 3; ++i) sun[i] += sun_pressure_km_per_s2 * away[i] / away_km;
+    Vector3 moon = third_body_acceleration_km_per_s2(s.position_km, m.moon_km, moon_gravity_km3_per_s2);
+    State d;
+    d.position_km = s.velocity_km_per_s;
+    for (int i = 0; i < 3; ++i) d.velocity_km_per_s[i] = earth[i] + sun[i] + moon[i];
+    return d;
+}
+
+std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& start, const StepPlan& plan) {
     // The velocity in the fixed frame adds the Earth's rotation, omega x r.
     // From the Earth-fixed frame to the one turning about the pole, and back.
     const Vector3 tilt = {start.pole_tilt_rad[0], start.pole_tilt_rad[1], 0};
@@ -67,38 +148,34 @@ std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedS
     const Vector3 v = tilted(start.velocity_km_per_s, -1);
     const double w = earth_rotation_rad_per_s;
     const State initial{p, {v[0] - w * p[1], v[1] + w * p[0], v[2]}};
+    const double pressure = start.sun_pressure_km_per_s2;
 
     const double nan = std::nan("");
-    std::vector<std::array<double, 3>> out(gps_seconds.size(), {nan, nan, nan});
-    std::vector<std::size_t> order(gps_seconds.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return std::fabs(gps_seconds[a] - t0) < std::fabs(gps_seconds[b] - t0);
-    });
-    // One pass forward and one back, each outward from the start.
-    for (double direction : {1.0, -1.0}) {
+    std::vector<std::array<double, 3>> out(plan.times, {nan, nan, nan});
+    for (const std::vector<Step>* steps : {&plan.forward, &plan.backward}) {
         State s = initial;
-        double t = t0;
-        for (std::size_t i : order) {
-            double target = gps_seconds[i];
-            double span = target - t0;
-            if (direction > 0 ? span < 0 : span >= 0) continue;
-            if (!(std::fabs(span) <= longest_integrated_arc_s)) continue;
-            long steps = static_cast<long>(std::ceil(std::fabs(target - t) / max_step_s));
-            double h = steps ? (target - t) / static_cast<double>(steps) : 0;
-            for (long k = 0; k < steps; ++k) {
-                dynamics.place_sun_and_moon(t + h / 2);
-                s = runge_kutta_step(s, t, h, [&dynamics](const State& state, double at) {
-                    return dynamics.derivative(state, at);
+        for (const Step& step : *steps) {
+            if (step.h != 0)
+                s = runge_kutta_step(s, step.t, step.h, [&](const State& state, double at) {
+                    const Moment& m = at == step.t ? step.at_start : at == step.t + step.h ? step.at_end : step.at_middle;
+                    return derivative(state, m, pressure);
                 });
-                t = k + 1 == steps ? target : t + h;
-            }
-            double turned = earth_rotation_rad_per_s * (target - t0);
-            Vector3 e = tilted(ecef_from_teme(s.position_km, turned), 1);
-            out[i] = {e[0] * 1000, e[1] * 1000, e[2] * 1000};
+            if (step.reaches == static_cast<std::size_t>(-1)) continue;
+            const Moment& m = step.at_reached;
+            const Vector3& r = s.position_km;
+            Vector3 e = tilted({r[0] * m.cos_turned + r[1] * m.sin_turned, -r[0] * m.sin_turned + r[1] * m.cos_turned, r[2]}, 1);
+            out[step.reaches] = {e[0] * 1000, e[1] * 1000, e[2] * 1000};
         }
     }
     return out;
+}
+
+} // namespace
+
+std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedState& start,
+                                                              const std::vector<double>& gps_seconds,
+                                                              double gps_utc_offset_s, double max_step_s) {
+    return integrated_positions(start, step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, max_step_s));
 }
 
 EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<double>& gps_seconds,
@@ -107,8 +184,9 @@ EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<dou
     const std::size_t n = gps_seconds.size();
     const int parameters = fit_forces_and_pole ? 9 : 6;
     if (n < 3) return start;
+    const StepPlan plan = step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, integration_max_step_s);
     auto residuals = [&](const EarthFixedState& s) {
-        auto p = integrated_positions_ecef_m(s, gps_seconds, gps_utc_offset_s);
+        auto p = integrated_positions(s, plan);
         Eigen::VectorXd r(3 * n);
         for (std::size_t i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k) r(3 * i + k) = positions_ecef_m[i][k] - p[i][k];
@@ -124,12 +202,19 @@ EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<dou
         else s.pole_tilt_rad[k - 7] += by;
         return s;
     };
+    // Gauss-Newton with the partials of the start: the corrections after the
+    // first are small (a start from a broadcast model is metres off), and the
+    // partials hardly change over them.
     EarthFixedState s = start;
+    Eigen::ColPivHouseholderQR<Eigen::MatrixXd> partials_qr;
     for (int iteration = 0; iteration < 3; ++iteration) {
         Eigen::VectorXd r = residuals(s);
-        Eigen::MatrixXd partials(3 * n, parameters);
-        for (int k = 0; k < parameters; ++k) partials.col(k) = (r - residuals(shifted(s, k, step[k]))) / step[k];
-        Eigen::VectorXd correction = partials.colPivHouseholderQr().solve(r);
+        if (iteration == 0) {
+            Eigen::MatrixXd partials(3 * n, parameters);
+            for (int k = 0; k < parameters; ++k) partials.col(k) = (r - residuals(shifted(s, k, step[k]))) / step[k];
+            partials_qr.compute(partials);
+        }
+        Eigen::VectorXd correction = partials_qr.solve(r);
         for (int k = 0; k < parameters; ++k) s = shifted(s, k, correction(k));
         if (!correction.allFinite()) return start;
     }
