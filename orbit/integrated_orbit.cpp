@@ -2,6 +2,7 @@
 
 #include "orbit/force_model.h"
 #include "orbit/frames.h"
+#include "orbit/dormand_prince.h"
 #include "orbit/runge_kutta.h"
 #include "orbit/sun_moon.h"
 
@@ -27,12 +28,11 @@ struct Moment {
     Vector3 sun_km{}, moon_km{};
 };
 
-// One step of the integration: from t by h. The classical Runge-Kutta
-// step asks for the forces at t, t + h/2 and t + h; the Sun and the Moon
-// are placed once a step, at its middle (they move 0.05 degree in 5 minutes).
+// One step of the integration: from t by h, with the moments of the
+// method's stages (at t + c h).
 struct Step {
     double t = 0, h = 0;
-    Moment at_start, at_middle, at_end;
+    std::array<Moment, DormandPrince8::stages> at_stage;
     // The index of the time reached at the end of the step, or none, and
     // the Earth's turn at that time.
     std::size_t reaches = static_cast<std::size_t>(-1);
@@ -45,27 +45,41 @@ struct Step {
 // once: the orbits of one fit (the state and each of its nudges) all take
 // the same steps.
 struct StepPlan {
-    double start_gps_seconds = 0;
+    Integrator method = Integrator::dormand_prince_8;
     std::size_t times = 0;
     std::vector<Step> forward, backward;
 };
 
-Moment moment_at(double gps_seconds, double start_gps_seconds, double start_gmst_rad, bool with_sun_and_moon) {
+Moment turned_at(double gps_seconds, double start_gps_seconds) {
     Moment m;
     double turned = earth_rotation_rad_per_s * (gps_seconds - start_gps_seconds);
     m.cos_turned = std::cos(turned);
     m.sin_turned = std::sin(turned);
-    if (with_sun_and_moon) {
-        double t = julian_centuries_tt(gps_seconds);
-        m.sun_km = ecef_from_teme(sun_position_mod_km(t), start_gmst_rad);
-        m.moon_km = ecef_from_teme(moon_position_mod_km(t), start_gmst_rad);
-    }
     return m;
 }
 
-StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps_utc_offset_s, double max_step_s) {
+struct SunAndMoon {
+    Vector3 sun_km, moon_km;
+};
+
+SunAndMoon sun_and_moon_at(double gps_seconds, double start_gmst_rad) {
+    double t = julian_centuries_tt(gps_seconds);
+    return {ecef_from_teme(sun_position_mod_km(t), start_gmst_rad),
+            ecef_from_teme(moon_position_mod_km(t), start_gmst_rad)};
+}
+
+// The stages' nodes of each method (the classical Runge-Kutta method's two
+// middle stages share theirs).
+std::vector<double> nodes(Integrator method) {
+    if (method == Integrator::runge_kutta_4) return {0, 0.5, 1};
+    return {DormandPrince8::c.begin(), DormandPrince8::c.end()};
+}
+
+StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps_utc_offset_s, double max_step_s,
+                   Integrator method) {
     StepPlan plan;
-    plan.start_gps_seconds = t0;
+    plan.method = method;
+    const std::vector<double> c_of = nodes(method);
     plan.times = gps_seconds.size();
     const double gmst0 = gmst_rad(julian_date_of_gps_epoch + (t0 - gps_utc_offset_s) / 86400.0);
     std::vector<std::size_t> order(gps_seconds.size());
@@ -76,7 +90,10 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
     for (double direction : {1.0, -1.0}) {
         std::vector<Step>& steps = direction > 0 ? plan.forward : plan.backward;
         double t = t0;
-        Moment at_t = moment_at(t0, t0, gmst0, false);
+        // The Sun and the Moon at the ends of each step, and between them
+        // along a straight line: over a step of 10 minutes the Moon's path
+        // bends off its chord by 0.1 km.
+        SunAndMoon at_t = sun_and_moon_at(t0, gmst0);
         for (std::size_t i : order) {
             double target = gps_seconds[i];
             double span = target - t0;
@@ -85,29 +102,27 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
             long count = static_cast<long>(std::ceil(std::fabs(target - t) / max_step_s));
             double h = count ? (target - t) / static_cast<double>(count) : 0;
             for (long k = 0; k < count; ++k) {
+                double end = k + 1 == count ? target : t + h;
+                SunAndMoon at_end = sun_and_moon_at(end, gmst0);
                 Step step;
                 step.t = t;
                 step.h = h;
-                step.at_start = at_t;
-                step.at_middle = moment_at(t + h / 2, t0, gmst0, true);
-                double end = t + h;
-                step.at_end = moment_at(end, t0, gmst0, false);
-                // The Sun and the Moon of the middle serve the whole step.
-                step.at_start.sun_km = step.at_end.sun_km = step.at_middle.sun_km;
-                step.at_start.moon_km = step.at_end.moon_km = step.at_middle.moon_km;
+                for (std::size_t j = 0; j < c_of.size(); ++j) {
+                    double c = c_of[j];
+                    Moment& m = step.at_stage[j] = turned_at(t + c * h, t0);
+                    for (int n = 0; n < 3; ++n) {
+                        m.sun_km[n] = at_t.sun_km[n] + c * (at_end.sun_km[n] - at_t.sun_km[n]);
+                        m.moon_km[n] = at_t.moon_km[n] + c * (at_end.moon_km[n] - at_t.moon_km[n]);
+                    }
+                }
                 steps.push_back(step);
-                t = k + 1 == count ? target : t + h;
-                at_t = moment_at(t, t0, gmst0, false);
+                t = end;
+                at_t = at_end;
             }
-            // A time at the start itself, or reached with no step.
-            if (count == 0) {
-                Step none;
-                none.t = t;
-                none.at_start = none.at_middle = none.at_end = at_t;
-                steps.push_back(none);
-            }
+            // A time at the start itself: reached with no step.
+            if (count == 0) steps.push_back(Step{});
             steps.back().reaches = i;
-            steps.back().at_reached = at_t;
+            steps.back().at_reached = turned_at(target, t0);
         }
     }
     return plan;
@@ -155,10 +170,14 @@ std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& s
     for (const std::vector<Step>* steps : {&plan.forward, &plan.backward}) {
         State s = initial;
         for (const Step& step : *steps) {
-            if (step.h != 0)
+            if (step.h != 0 && plan.method == Integrator::dormand_prince_8)
+                s = dormand_prince_8_step(s, step.h, [&](int stage, const State& state) {
+                    return derivative(state, step.at_stage[stage], pressure);
+                });
+            else if (step.h != 0)
                 s = runge_kutta_step(s, step.t, step.h, [&](const State& state, double at) {
-                    const Moment& m = at == step.t ? step.at_start : at == step.t + step.h ? step.at_end : step.at_middle;
-                    return derivative(state, m, pressure);
+                    int stage = at == step.t ? 0 : at == step.t + step.h ? 2 : 1;
+                    return derivative(state, step.at_stage[stage], pressure);
                 });
             if (step.reaches == static_cast<std::size_t>(-1)) continue;
             const Moment& m = step.at_reached;
@@ -174,8 +193,9 @@ std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& s
 
 std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedState& start,
                                                               const std::vector<double>& gps_seconds,
-                                                              double gps_utc_offset_s, double max_step_s) {
-    return integrated_positions(start, step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, max_step_s));
+                                                              double gps_utc_offset_s, double max_step_s,
+                                                              Integrator method) {
+    return integrated_positions(start, step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, max_step_s, method));
 }
 
 EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<double>& gps_seconds,
@@ -184,7 +204,8 @@ EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<dou
     const std::size_t n = gps_seconds.size();
     const int parameters = fit_forces_and_pole ? 9 : 6;
     if (n < 3) return start;
-    const StepPlan plan = step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, integration_max_step_s);
+    const StepPlan plan = step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, integration_max_step_s,
+                                     Integrator::dormand_prince_8);
     auto residuals = [&](const EarthFixedState& s) {
         auto p = integrated_positions(s, plan);
         Eigen::VectorXd r(3 * n);
