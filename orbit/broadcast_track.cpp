@@ -82,6 +82,7 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
                 samples.push_back({gps_seconds, position_ecef_m(*e, gps_seconds), extrapolation.weight, true, k});
         }
     }
+    AlmanacTrack track;
     // Each run of samples not covered, from an orbit fitted to the covered
     // ones around it.
     for (std::size_t begin = 0; begin < samples.size();) {
@@ -107,9 +108,17 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
         std::vector<std::array<double, 3>> run_positions;
         if (nearest && times.size() >= 3) {
             EarthFixedState start = reference_state(*nearest);
-            bool long_arc = times.back() - times.front() >= 12 * 3600.0;
-            run_positions = integrated_positions_ecef_m(
-                fitted_state(start, times, positions, gps_utc_offset_s, long_arc), run_times, gps_utc_offset_s);
+            start.sun_pressure_km_per_s2 = extrapolation.prior_sun_pressure_km_per_s2;
+            start.pole_tilt_rad = extrapolation.prior_pole_tilt_rad;
+            // The covered samples on one side of a run within fit_window_s of
+            // it span a step less than the window.
+            bool long_arc = times.back() - times.front() >= extrapolation.fit_window_s - 3600.0;
+            double rms_m = 0;
+            EarthFixedState fitted = fitted_state(start, times, positions, gps_utc_offset_s, long_arc, &rms_m);
+            if (rms_m <= integrated_fit_worst_rms_m)
+                run_positions = integrated_positions_ecef_m(fitted, run_times, gps_utc_offset_s);
+            else
+                track.integrated_runs_refused.push_back({samples[begin].gps_seconds, samples[end - 1].gps_seconds, rms_m});
         }
         // Placed, or left out when nothing is near enough to fit.
         bool at_an_end = begin == 0 || end == samples.size();
@@ -121,7 +130,6 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
             }
         begin = end;
     }
-    AlmanacTrack track;
     double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
     for (const Sample& s : samples) {
         if (!s.covered && !s.placed) continue;

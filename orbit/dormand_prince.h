@@ -4,7 +4,7 @@
 // Differential Equations I, 2nd ed., Springer 1993, section II.10; the same
 // as their code's tables). Used at a fixed step, without the error estimate:
 // a navigation satellite's orbit is smooth enough that 600 s steps carry a
-// day to well under a millimetre (orbit/tests/integrator_test.cpp).
+// a day to a few millimetres (orbit/tests/integrator_test.cpp).
 #pragma once
 
 #include <array>

@@ -94,6 +94,8 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
         // along a straight line: over a step of 10 minutes the Moon's path
         // bends off its chord by 0.1 km.
         SunAndMoon at_t = sun_and_moon_at(t0, gmst0);
+        double turn_h = 0;
+        std::array<Moment, DormandPrince8::stages> within;
         for (std::size_t i : order) {
             double target = gps_seconds[i];
             double span = target - t0;
@@ -107,9 +109,18 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
                 Step step;
                 step.t = t;
                 step.h = h;
+                // The turn at each stage from the turn at the step's start
+                // and the turn within the step (the same for every step of h).
+                const Moment at_step = turned_at(t, t0);
+                if (h != turn_h) {
+                    turn_h = h;
+                    for (std::size_t j = 0; j < c_of.size(); ++j) within[j] = turned_at(c_of[j] * h, 0);
+                }
                 for (std::size_t j = 0; j < c_of.size(); ++j) {
                     double c = c_of[j];
-                    Moment& m = step.at_stage[j] = turned_at(t + c * h, t0);
+                    Moment& m = step.at_stage[j];
+                    m.cos_turned = at_step.cos_turned * within[j].cos_turned - at_step.sin_turned * within[j].sin_turned;
+                    m.sin_turned = at_step.sin_turned * within[j].cos_turned + at_step.cos_turned * within[j].sin_turned;
                     for (int n = 0; n < 3; ++n) {
                         m.sun_km[n] = at_t.sun_km[n] + c * (at_end.sun_km[n] - at_t.sun_km[n]);
                         m.moon_km[n] = at_t.moon_km[n] + c * (at_end.moon_km[n] - at_t.moon_km[n]);
@@ -129,29 +140,28 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
 }
 
 // The Earth's attraction turned from the Earth-fixed frame of now into the
-// frame held fixed at the start, the same arithmetic as ecef_from_teme and
-// teme_from_ecef by the turned angle.
-Vector3 earth_in_fixed_frame(const Vector3& r, const Moment& m) {
+// frame held fixed at the start: the whole field to the degree, or at
+// degree 2 the central term and J2 alone.
+Vector3 earth_in_fixed_frame(const Vector3& r, const Moment& m, int degree) {
     double c = m.cos_turned, s = m.sin_turned;
     Vector3 ecef = {r[0] * c + r[1] * s, -r[0] * s + r[1] * c, r[2]};
-    Vector3 a = earth_acceleration_km_per_s2(ecef);
+    Vector3 a = degree == 2 ? earth_oblate_acceleration_km_per_s2(ecef) : earth_acceleration_km_per_s2(ecef, degree);
     return {a[0] * c - a[1] * s, a[0] * s + a[1] * c, a[2]};
 }
 
-State derivative(const State& s, const Moment& m, double sun_pressure_km_per_s2) {
-    Vector3 earth = earth_in_fixed_frame(s.position_km, m);
+State derivative(const State& s, const Moment& m, double sun_pressure_km_per_s2, int degree) {
+    Vector3 earth = earth_in_fixed_frame(s.position_km, m, degree);
     Vector3 sun = third_body_acceleration_km_per_s2(s.position_km, m.sun_km, sun_gravity_km3_per_s2);
-    Vector3 away = {s.position_km[0] - m.sun_km[0], s.position_km[1] - m.sun_km[1], s.position_km[2] - m.sun_km[2]};
-    double away_km = std::hypot(away[0], away[1], away[2]);
-    for (int i = 0; i < 3; ++i) sun[i] += sun_pressure_km_per_s2 * away[i] / away_km;
+    Vector3 light = sun_pressure_acceleration_km_per_s2(s.position_km, m.sun_km, sun_pressure_km_per_s2);
     Vector3 moon = third_body_acceleration_km_per_s2(s.position_km, m.moon_km, moon_gravity_km3_per_s2);
     State d;
     d.position_km = s.velocity_km_per_s;
-    for (int i = 0; i < 3; ++i) d.velocity_km_per_s[i] = earth[i] + sun[i] + moon[i];
+    for (int i = 0; i < 3; ++i) d.velocity_km_per_s[i] = earth[i] + sun[i] + light[i] + moon[i];
     return d;
 }
 
-std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& start, const StepPlan& plan) {
+std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& start, const StepPlan& plan,
+                                                        int degree = field_degree) {
     // The velocity in the fixed frame adds the Earth's rotation, omega x r.
     // From the Earth-fixed frame to the one turning about the pole, and back.
     const Vector3 tilt = {start.pole_tilt_rad[0], start.pole_tilt_rad[1], 0};
@@ -172,12 +182,12 @@ std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& s
         for (const Step& step : *steps) {
             if (step.h != 0 && plan.method == Integrator::dormand_prince_8)
                 s = dormand_prince_8_step(s, step.h, [&](int stage, const State& state) {
-                    return derivative(state, step.at_stage[stage], pressure);
+                    return derivative(state, step.at_stage[stage], pressure, degree);
                 });
             else if (step.h != 0)
                 s = runge_kutta_step(s, step.t, step.h, [&](const State& state, double at) {
                     int stage = at == step.t ? 0 : at == step.t + step.h ? 2 : 1;
-                    return derivative(state, step.at_stage[stage], pressure);
+                    return derivative(state, step.at_stage[stage], pressure, degree);
                 });
             if (step.reaches == static_cast<std::size_t>(-1)) continue;
             const Moment& m = step.at_reached;
@@ -200,14 +210,15 @@ std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedS
 
 EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<double>& gps_seconds,
                              const std::vector<std::array<double, 3>>& positions_ecef_m, double gps_utc_offset_s,
-                             bool fit_forces_and_pole) {
+                             bool fit_forces_and_pole, double* rms_m) {
     const std::size_t n = gps_seconds.size();
     const int parameters = fit_forces_and_pole ? 9 : 6;
+    if (rms_m) *rms_m = std::nan("");
     if (n < 3) return start;
     const StepPlan plan = step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, integration_max_step_s,
                                      Integrator::dormand_prince_8);
-    auto residuals = [&](const EarthFixedState& s) {
-        auto p = integrated_positions(s, plan);
+    auto residuals = [&](const EarthFixedState& s, int degree) {
+        auto p = integrated_positions(s, plan, degree);
         Eigen::VectorXd r(3 * n);
         for (std::size_t i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k) r(3 * i + k) = positions_ecef_m[i][k] - p[i][k];
@@ -225,19 +236,26 @@ EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<dou
     };
     // Gauss-Newton with the partials of the start: the corrections after the
     // first are small (a start from a broadcast model is metres off), and the
-    // partials hardly change over them.
+    // partials hardly change over them. The partials take the central field
+    // and J2 only: the other terms change them by parts in 10^5, and the
+    // iterations converge all the same.
     EarthFixedState s = start;
     Eigen::ColPivHouseholderQR<Eigen::MatrixXd> partials_qr;
     for (int iteration = 0; iteration < 3; ++iteration) {
-        Eigen::VectorXd r = residuals(s);
+        Eigen::VectorXd r = residuals(s, field_degree);
         if (iteration == 0) {
+            Eigen::VectorXd near = residuals(s, 2);
             Eigen::MatrixXd partials(3 * n, parameters);
-            for (int k = 0; k < parameters; ++k) partials.col(k) = (r - residuals(shifted(s, k, step[k]))) / step[k];
+            for (int k = 0; k < parameters; ++k)
+                partials.col(k) = (near - residuals(shifted(s, k, step[k]), 2)) / step[k];
             partials_qr.compute(partials);
         }
         Eigen::VectorXd correction = partials_qr.solve(r);
         for (int k = 0; k < parameters; ++k) s = shifted(s, k, correction(k));
         if (!correction.allFinite()) return start;
+        // How far the orbit lies from the positions: the residuals of the
+        // last iteration (its correction is small beside them).
+        if (rms_m) *rms_m = std::sqrt(r.squaredNorm() / static_cast<double>(n));
     }
     return s;
 }

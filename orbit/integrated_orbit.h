@@ -33,7 +33,7 @@ struct EarthFixedState {
 
 // The integrator's longest step: at 600 s the 8th-order method keeps a
 // day's arc of a navigation orbit (Galileo's eccentric E14 included) within
-// a millimetre of the classical 4th-order method's at 10 s steps
+// a few millimetres of the classical 4th-order method's at 10 s steps
 // (orbit/tests/integrator_test.cpp), with 12 force evaluations a step.
 inline constexpr double integration_max_step_s = 600.0;
 
@@ -58,10 +58,11 @@ std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedS
 // and micrometres a second squared from the forces, which integrated over
 // hours put tens of metres where its positions over the fit interval put a
 // few. Gauss-Newton from `start`, the partials by finite differences; the
-// sun pressure and the pole's tilt are fitted too when asked (an arc of a
-// day pins them down).
+// sun pressure and the pole's tilt are fitted too when asked (an arc of
+// half a day pins them down), else kept as the start has them. With rms_m,
+// the fitted orbit's rms distance (m) from the positions (NaN without a fit).
 EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<double>& gps_seconds,
                              const std::vector<std::array<double, 3>>& positions_ecef_m, double gps_utc_offset_s,
-                             bool fit_forces_and_pole = false);
+                             bool fit_forces_and_pole = false, double* rms_m = nullptr);
 
 } // namespace orbit
