@@ -95,6 +95,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         convert::Tracks tracks;
         tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - before_s, to + after_s, offset, start,
                                             sample_step_s, extrapolation);
+        s.integrated_runs_refused = tracks.fit.integrated_runs_refused;
         // Measured against the broadcast orbit where the ephemerides hold.
         tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, start, sample_step_s);
         return tracks;

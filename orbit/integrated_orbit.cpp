@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 namespace orbit {
@@ -32,7 +33,7 @@ struct Moment {
 // method's stages (at t + c h).
 struct Step {
     double t = 0, h = 0;
-    std::array<Moment, DormandPrince8::stages> at_stage;
+    std::array<Moment, DormandPrince8::stages + 1> at_stage;
     // The index of the time reached at the end of the step, or none, and
     // the Earth's turn at that time.
     std::size_t reaches = static_cast<std::size_t>(-1);
@@ -46,6 +47,10 @@ struct Step {
 // the same steps.
 struct StepPlan {
     Integrator method = Integrator::dormand_prince_8;
+    // The stages of the classical method at the middle and the end of a
+    // step (its start is stage 0): a plan for the 8th-order method serves
+    // it too.
+    std::size_t rk4_middle = 1, rk4_end = 2;
     std::size_t times = 0;
     std::vector<Step> forward, backward;
 };
@@ -57,6 +62,8 @@ Moment turned_at(double gps_seconds, double start_gps_seconds) {
     m.sin_turned = std::sin(turned);
     return m;
 }
+
+constexpr double sun_and_moon_step_s = 1800;
 
 struct SunAndMoon {
     Vector3 sun_km, moon_km;
@@ -72,7 +79,9 @@ SunAndMoon sun_and_moon_at(double gps_seconds, double start_gmst_rad) {
 // middle stages share theirs).
 std::vector<double> nodes(Integrator method) {
     if (method == Integrator::runge_kutta_4) return {0, 0.5, 1};
-    return {DormandPrince8::c.begin(), DormandPrince8::c.end()};
+    std::vector<double> c(DormandPrince8::c.begin(), DormandPrince8::c.end());
+    c.push_back(0.5);
+    return c;
 }
 
 StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps_utc_offset_s, double max_step_s,
@@ -80,6 +89,10 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
     StepPlan plan;
     plan.method = method;
     const std::vector<double> c_of = nodes(method);
+    if (method == Integrator::dormand_prince_8) {
+        plan.rk4_middle = DormandPrince8::stages;
+        plan.rk4_end = DormandPrince8::stages - 1;
+    }
     plan.times = gps_seconds.size();
     const double gmst0 = gmst_rad(julian_date_of_gps_epoch + (t0 - gps_utc_offset_s) / 86400.0);
     std::vector<std::size_t> order(gps_seconds.size());
@@ -87,15 +100,34 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
     std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
         return std::fabs(gps_seconds[a] - t0) < std::fabs(gps_seconds[b] - t0);
     });
+    // The Sun and the Moon every half hour from the start, and between
+    // those times along a straight line: over half an hour the Moon's path
+    // bends off its chord by 1 km, 3e-6 of its distance.
+    std::map<long, SunAndMoon> placed;
+    auto grid_point = [&](long k) -> const SunAndMoon& {
+        auto it = placed.find(k);
+        if (it == placed.end()) it = placed.emplace(k, sun_and_moon_at(t0 + k * sun_and_moon_step_s, gmst0)).first;
+        return it->second;
+    };
+    auto sun_and_moon = [&](double gps_seconds) {
+        double at = (gps_seconds - t0) / sun_and_moon_step_s;
+        long k = static_cast<long>(std::floor(at));
+        double f = at - static_cast<double>(k);
+        const SunAndMoon& a = grid_point(k);
+        const SunAndMoon& b = grid_point(k + 1);
+        SunAndMoon out;
+        for (int n = 0; n < 3; ++n) {
+            out.sun_km[n] = a.sun_km[n] + f * (b.sun_km[n] - a.sun_km[n]);
+            out.moon_km[n] = a.moon_km[n] + f * (b.moon_km[n] - a.moon_km[n]);
+        }
+        return out;
+    };
     for (double direction : {1.0, -1.0}) {
         std::vector<Step>& steps = direction > 0 ? plan.forward : plan.backward;
         double t = t0;
-        // The Sun and the Moon at the ends of each step, and between them
-        // along a straight line: over a step of 10 minutes the Moon's path
-        // bends off its chord by 0.1 km.
-        SunAndMoon at_t = sun_and_moon_at(t0, gmst0);
+        SunAndMoon at_t = sun_and_moon(t0);
         double turn_h = 0;
-        std::array<Moment, DormandPrince8::stages> within;
+        std::array<Moment, DormandPrince8::stages + 1> within;
         for (std::size_t i : order) {
             double target = gps_seconds[i];
             double span = target - t0;
@@ -105,7 +137,7 @@ StepPlan step_plan(double t0, const std::vector<double>& gps_seconds, double gps
             double h = count ? (target - t) / static_cast<double>(count) : 0;
             for (long k = 0; k < count; ++k) {
                 double end = k + 1 == count ? target : t + h;
-                SunAndMoon at_end = sun_and_moon_at(end, gmst0);
+                SunAndMoon at_end = sun_and_moon(end);
                 Step step;
                 step.t = t;
                 step.h = h;
@@ -149,19 +181,28 @@ Vector3 earth_in_fixed_frame(const Vector3& r, const Moment& m, int degree) {
     return {a[0] * c - a[1] * s, a[0] * s + a[1] * c, a[2]};
 }
 
+// The rate of the state: with the whole field and the Sun and the Moon, or
+// (degree 2) the central term, J2 and the sun pressure alone, for the
+// partials of a fit (the Sun's and the Moon's pulls are parts in 10^5 of
+// the Earth's).
 State derivative(const State& s, const Moment& m, double sun_pressure_km_per_s2, int degree) {
-    Vector3 earth = earth_in_fixed_frame(s.position_km, m, degree);
-    Vector3 sun = third_body_acceleration_km_per_s2(s.position_km, m.sun_km, sun_gravity_km3_per_s2);
+    Vector3 a = earth_in_fixed_frame(s.position_km, m, degree);
     Vector3 light = sun_pressure_acceleration_km_per_s2(s.position_km, m.sun_km, sun_pressure_km_per_s2);
-    Vector3 moon = third_body_acceleration_km_per_s2(s.position_km, m.moon_km, moon_gravity_km3_per_s2);
+    for (int i = 0; i < 3; ++i) a[i] += light[i];
+    if (degree > 2) {
+        Vector3 sun = third_body_acceleration_km_per_s2(s.position_km, m.sun_km, sun_gravity_km3_per_s2);
+        Vector3 moon = third_body_acceleration_km_per_s2(s.position_km, m.moon_km, moon_gravity_km3_per_s2);
+        for (int i = 0; i < 3; ++i) a[i] += sun[i] + moon[i];
+    }
     State d;
     d.position_km = s.velocity_km_per_s;
-    for (int i = 0; i < 3; ++i) d.velocity_km_per_s[i] = earth[i] + sun[i] + light[i] + moon[i];
+    d.velocity_km_per_s = a;
     return d;
 }
 
 std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& start, const StepPlan& plan,
-                                                        int degree = field_degree) {
+                                                        int degree = field_degree, Integrator method = Integrator::dormand_prince_8) {
+    if (plan.method == Integrator::runge_kutta_4) method = Integrator::runge_kutta_4;
     // The velocity in the fixed frame adds the Earth's rotation, omega x r.
     // From the Earth-fixed frame to the one turning about the pole, and back.
     const Vector3 tilt = {start.pole_tilt_rad[0], start.pole_tilt_rad[1], 0};
@@ -180,13 +221,13 @@ std::vector<std::array<double, 3>> integrated_positions(const EarthFixedState& s
     for (const std::vector<Step>* steps : {&plan.forward, &plan.backward}) {
         State s = initial;
         for (const Step& step : *steps) {
-            if (step.h != 0 && plan.method == Integrator::dormand_prince_8)
+            if (step.h != 0 && method == Integrator::dormand_prince_8)
                 s = dormand_prince_8_step(s, step.h, [&](int stage, const State& state) {
                     return derivative(state, step.at_stage[stage], pressure, degree);
                 });
             else if (step.h != 0)
                 s = runge_kutta_step(s, step.t, step.h, [&](const State& state, double at) {
-                    int stage = at == step.t ? 0 : at == step.t + step.h ? 2 : 1;
+                    std::size_t stage = at == step.t ? 0 : at == step.t + step.h ? plan.rk4_end : plan.rk4_middle;
                     return derivative(state, step.at_stage[stage], pressure, degree);
                 });
             if (step.reaches == static_cast<std::size_t>(-1)) continue;
@@ -218,7 +259,8 @@ EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<dou
     const StepPlan plan = step_plan(start.gps_seconds, gps_seconds, gps_utc_offset_s, integration_max_step_s,
                                      Integrator::dormand_prince_8);
     auto residuals = [&](const EarthFixedState& s, int degree) {
-        auto p = integrated_positions(s, plan, degree);
+        auto p = degree == field_degree ? integrated_positions(s, plan)
+                                        : integrated_positions(s, plan, degree, Integrator::runge_kutta_4);
         Eigen::VectorXd r(3 * n);
         for (std::size_t i = 0; i < n; ++i)
             for (int k = 0; k < 3; ++k) r(3 * i + k) = positions_ecef_m[i][k] - p[i][k];
@@ -236,12 +278,15 @@ EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<dou
     };
     // Gauss-Newton with the partials of the start: the corrections after the
     // first are small (a start from a broadcast model is metres off), and the
-    // partials hardly change over them. The partials take the central field
-    // and J2 only: the other terms change them by parts in 10^5, and the
-    // iterations converge all the same.
+    // partials hardly change over them. The partials take the central field,
+    // J2 and the sun pressure only (the other forces change them by parts in
+    // 10^5), integrated by the classical method at the same steps (its error
+    // is much the same for the orbit and its nudges, and cancels in their
+    // difference to parts in 10^4). The second iteration has converged (its rms stays the same to
+    // the centimetre over six more on a station's day).
     EarthFixedState s = start;
     Eigen::ColPivHouseholderQR<Eigen::MatrixXd> partials_qr;
-    for (int iteration = 0; iteration < 3; ++iteration) {
+    for (int iteration = 0; iteration < 2; ++iteration) {
         Eigen::VectorXd r = residuals(s, field_degree);
         if (iteration == 0) {
             Eigen::VectorXd near = residuals(s, 2);
