@@ -56,6 +56,43 @@ EarthFixedState reference_state(const BroadcastEphemeris& ephemeris) {
     return state;
 }
 
+std::optional<std::array<double, 2>> pole_tilt_of_long_arcs(
+    const std::vector<const std::vector<BroadcastEphemeris>*>& satellites, double gps_utc_offset_s, std::size_t most,
+    double step_s) {
+    std::vector<double> x, y;
+    for (const std::vector<BroadcastEphemeris>* ephemerides : satellites) {
+        if (x.size() >= most) break;
+        if (ephemerides->empty() ||
+            std::holds_alternative<gnss::GlonassEphemeris>(ephemerides->front().orbit))
+            continue;
+        CoveredSpan span = covered_span(*ephemerides);
+        std::vector<double> times;
+        std::vector<std::array<double, 3>> positions;
+        for (double t = std::ceil((span.to_gps_seconds - 12 * 3600.0) / step_s) * step_s; t <= span.to_gps_seconds;
+             t += step_s)
+            if (const BroadcastEphemeris* e = ephemeris_for(*ephemerides, t)) {
+                times.push_back(t);
+                positions.push_back(position_ecef_m(*e, t));
+            }
+        if (times.size() < 3 || times.back() - times.front() < 11 * 3600.0) continue;
+        const BroadcastEphemeris* nearest = ephemeris_for(*ephemerides, (times.front() + times.back()) / 2, 1e12);
+        EarthFixedState start = reference_state(*nearest);
+        start.sun_pressure_km_per_s2 = Extrapolation{}.prior_sun_pressure_km_per_s2;
+        double rms_m = 0;
+        EarthFixedState fitted = fitted_state(start, times, positions, gps_utc_offset_s, true, &rms_m);
+        if (!(rms_m <= integrated_fit_worst_rms_m)) continue;
+        x.push_back(fitted.pole_tilt_rad[0]);
+        y.push_back(fitted.pole_tilt_rad[1]);
+    }
+    if (x.size() < 3) return std::nullopt;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    return std::array<double, 2>{median(x), median(y)};
+}
+
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
                              const tle::ElementSet& epoch_of, double step_s, Extrapolation extrapolation) {

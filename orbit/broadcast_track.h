@@ -11,6 +11,7 @@
 #include "orbit/integrated_orbit.h"
 
 #include <array>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,18 @@ struct Extrapolation {
 // covered samples it was fitted to is not used: the broadcast positions
 // themselves disagree, or the forces do not hold them.
 inline constexpr double integrated_fit_worst_rms_m = 50.0;
+
+// The pole's tilt (polar motion, the same for every satellite of a day)
+// from the satellites' long arcs: for each of the first `most` satellites
+// whose covered samples (every step_s) in the last 12 hours of its span
+// span 11 hours or more, the integrated orbit fitted to them with the sun
+// pressure and the tilt (and lying within integrated_fit_worst_rms_m of
+// them); the median of each component, when three or more did. GLONASS
+// ephemerides are not taken: their 30-minute state vectors fit a day's
+// orbit less well than the Keplerian systems' ephemerides.
+std::optional<std::array<double, 2>> pole_tilt_of_long_arcs(
+    const std::vector<const std::vector<BroadcastEphemeris>*>& satellites, double gps_utc_offset_s,
+    std::size_t most = 8, double step_s = 600);
 
 // The Earth-fixed state at the reference time by the orbit's own model, the
 // velocity by central differences over one second.
