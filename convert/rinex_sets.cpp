@@ -37,7 +37,8 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides, bool almanac,
-                   const time_scale::LeapSecondTable& leap_seconds, const satellites::SatelliteIdentity& satellite, double from, double to) {
+                   const time_scale::LeapSecondTable& leap_seconds, const satellites::SatelliteIdentity& satellite, double from, double to,
+                   const std::optional<std::array<double, 2>>& pole_tilt_rad) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
     bool catalogue_fits = satellite.catalogue_number <= tle::highest_alpha5_catalogue_number;
@@ -92,9 +93,11 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
             extrapolation.end_weight = integrated_after_weight;
             after_s = integrated_after_s;
         }
+        if (pole_tilt_rad) extrapolation.prior_pole_tilt_rad = *pole_tilt_rad;
         convert::Tracks tracks;
         tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - before_s, to + after_s, offset, start,
                                             sample_step_s, extrapolation);
+        s.integrated_runs_refused = tracks.fit.integrated_runs_refused;
         // Measured against the broadcast orbit where the ephemerides hold.
         tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, start, sample_step_s);
         return tracks;
@@ -142,6 +145,20 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
         if (e.kind.ends_with(" almanac")) almanacs.insert({system_order(e.system), e.prn});
     }
 
+    // The pole's tilt from the satellites' long arcs, for the integrated
+    // orbits of the short ones.
+    std::optional<std::array<double, 2>> pole_tilt_rad;
+    if (!by_satellite.empty()) {
+        std::vector<const std::vector<orbit::BroadcastEphemeris>*> all;
+        double newest = 0;
+        for (const auto& [key, ephemerides] : by_satellite) {
+            all.push_back(&ephemerides);
+            for (const auto& e : ephemerides) newest = std::max(newest, orbit::reference_gps_seconds(e));
+        }
+        time_scale::Instant instant = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(std::llround(newest));
+        pole_tilt_rad = orbit::pole_tilt_of_long_arcs(all, time_scale::gps_minus_utc_at(leap_seconds, instant));
+    }
+
     std::vector<SatelliteSet> sets;
     for (const auto& [key, ephemerides] : by_satellite) {
         SatelliteSet s;
@@ -160,7 +177,8 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
             s.outcome = convert::Outcome::refused(
                 text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours));
         } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
-            fit_satellite(s, ephemerides, almanacs.count(key) > 0, leap_seconds, *who, from, span.to_gps_seconds);
+            fit_satellite(s, ephemerides, almanacs.count(key) > 0, leap_seconds, *who, from, span.to_gps_seconds,
+                          pole_tilt_rad);
         } else {
             s.outcome = convert::Outcome::refused(unknown_reason);
         }

@@ -10,6 +10,7 @@
 #include "time/leap_seconds.h"
 #include "satellites/satellite_identity.h"
 #include "orbit/accuracy.h"
+#include "orbit/almanac_track.h"
 #include "rinex/navigation_file.h"
 #include "tle/element_set.h"
 
@@ -76,6 +77,9 @@ struct SatelliteSet {
     satellites::SatelliteIdentity identity; // its catalogue number and designator, when fitted
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;
+    // Stretches an integrated orbit would have filled, left out because its
+    // fit lay too far from the ephemerides (orbit::integrated_fit_worst_rms_m).
+    std::vector<orbit::RefusedRun> integrated_runs_refused;
 
     bool fitted() const { return outcome.kind == convert::Outcome::Kind::fitted; }
     // Fitted, but its catalogue number has no form in line 1: its lines

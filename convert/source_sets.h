@@ -47,6 +47,15 @@ struct RinexSummary {
     std::vector<SystemFits> systems;  // GPS, GLONASS, Galileo, BeiDou, QZSS, NavIC: those the file holds
     std::optional<int> sbas_records;
     std::vector<LeftOutSet> left_out;
+    // The satellites with stretches an integrated orbit would have filled,
+    // left out for a fit too far from their ephemerides: the count and the
+    // worst fit's rms (m).
+    struct RefusedStretches {
+        std::string name;
+        std::size_t stretches = 0;
+        double worst_rms_m = 0;
+    };
+    std::vector<RefusedStretches> integrated_left_out;
 };
 
 // A u-blox log's summary: the systems with ephemeris sets, the satellites

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "convert/ubx_candidates.h"
+#include "orbit/broadcast_track.h"
 
 #include <string_view>
 
@@ -84,6 +85,10 @@ void show_rinex_summary(const convert::RinexSummary& summary) {
     console::set_text_colour(console::yellow);
     for (const convert::LeftOutSet& s : summary.left_out)
         console::console_printf("\r\n%s left out: %s", s.name.c_str(), s.why.c_str());
+    for (const auto& s : summary.integrated_left_out)
+        console::console_printf("\r\n%s: %zu stretch(es) beyond its ephemerides left out: the integrated orbit "
+                                "fitted to them lies %.0f m rms off, more than %.0f m",
+                                s.name.c_str(), s.stretches, s.worst_rms_m, orbit::integrated_fit_worst_rms_m);
     console::console_write("\r\n");
 }
 

@@ -18,9 +18,17 @@ struct TrackPoint {
     double weight = 1;  // of its residuals in the fit's sum of squares
 };
 
+// A run of samples an integrated orbit would have given, left out because
+// its fit lay rms_m from the positions it was fitted to.
+struct RefusedRun {
+    double from_gps_seconds = 0, to_gps_seconds = 0;
+    double rms_m = 0;
+};
+
 struct AlmanacTrack {
     std::vector<TrackPoint> points;
     std::size_t toa_index = 0;  // the point at the time of applicability
+    std::vector<RefusedRun> integrated_runs_refused;
 };
 
 // UTC seconds since 1980-01-06 00:00:00 of the element set's epoch, counting

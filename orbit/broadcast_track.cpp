@@ -56,6 +56,43 @@ EarthFixedState reference_state(const BroadcastEphemeris& ephemeris) {
     return state;
 }
 
+std::optional<std::array<double, 2>> pole_tilt_of_long_arcs(
+    const std::vector<const std::vector<BroadcastEphemeris>*>& satellites, double gps_utc_offset_s, std::size_t most,
+    double step_s) {
+    std::vector<double> x, y;
+    for (const std::vector<BroadcastEphemeris>* ephemerides : satellites) {
+        if (x.size() >= most) break;
+        if (ephemerides->empty() ||
+            std::holds_alternative<gnss::GlonassEphemeris>(ephemerides->front().orbit))
+            continue;
+        CoveredSpan span = covered_span(*ephemerides);
+        std::vector<double> times;
+        std::vector<std::array<double, 3>> positions;
+        for (double t = std::ceil((span.to_gps_seconds - 12 * 3600.0) / step_s) * step_s; t <= span.to_gps_seconds;
+             t += step_s)
+            if (const BroadcastEphemeris* e = ephemeris_for(*ephemerides, t)) {
+                times.push_back(t);
+                positions.push_back(position_ecef_m(*e, t));
+            }
+        if (times.size() < 3 || times.back() - times.front() < 11 * 3600.0) continue;
+        const BroadcastEphemeris* nearest = ephemeris_for(*ephemerides, (times.front() + times.back()) / 2, 1e12);
+        EarthFixedState start = reference_state(*nearest);
+        start.sun_pressure_km_per_s2 = Extrapolation{}.prior_sun_pressure_km_per_s2;
+        double rms_m = 0;
+        EarthFixedState fitted = fitted_state(start, times, positions, gps_utc_offset_s, true, &rms_m);
+        if (!(rms_m <= integrated_fit_worst_rms_m)) continue;
+        x.push_back(fitted.pole_tilt_rad[0]);
+        y.push_back(fitted.pole_tilt_rad[1]);
+    }
+    if (x.size() < 3) return std::nullopt;
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        std::size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    return std::array<double, 2>{median(x), median(y)};
+}
+
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
                              double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
                              const tle::ElementSet& epoch_of, double step_s, Extrapolation extrapolation) {
@@ -82,6 +119,7 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
                 samples.push_back({gps_seconds, position_ecef_m(*e, gps_seconds), extrapolation.weight, true, k});
         }
     }
+    AlmanacTrack track;
     // Each run of samples not covered, from an orbit fitted to the covered
     // ones around it.
     for (std::size_t begin = 0; begin < samples.size();) {
@@ -107,9 +145,17 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
         std::vector<std::array<double, 3>> run_positions;
         if (nearest && times.size() >= 3) {
             EarthFixedState start = reference_state(*nearest);
-            bool long_arc = times.back() - times.front() >= 12 * 3600.0;
-            run_positions = integrated_positions_ecef_m(
-                fitted_state(start, times, positions, gps_utc_offset_s, long_arc), run_times, gps_utc_offset_s);
+            start.sun_pressure_km_per_s2 = extrapolation.prior_sun_pressure_km_per_s2;
+            start.pole_tilt_rad = extrapolation.prior_pole_tilt_rad;
+            // The covered samples on one side of a run within fit_window_s of
+            // it span a step less than the window.
+            bool long_arc = times.back() - times.front() >= extrapolation.fit_window_s - 3600.0;
+            double rms_m = 0;
+            EarthFixedState fitted = fitted_state(start, times, positions, gps_utc_offset_s, long_arc, &rms_m);
+            if (rms_m <= integrated_fit_worst_rms_m)
+                run_positions = integrated_positions_ecef_m(fitted, run_times, gps_utc_offset_s);
+            else
+                track.integrated_runs_refused.push_back({samples[begin].gps_seconds, samples[end - 1].gps_seconds, rms_m});
         }
         // Placed, or left out when nothing is near enough to fit.
         bool at_an_end = begin == 0 || end == samples.size();
@@ -121,7 +167,6 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
             }
         begin = end;
     }
-    AlmanacTrack track;
     double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
     for (const Sample& s : samples) {
         if (!s.covered && !s.placed) continue;

@@ -11,6 +11,7 @@
 #include "orbit/integrated_orbit.h"
 
 #include <array>
+#include <optional>
 #include <variant>
 #include <vector>
 
@@ -51,8 +52,10 @@ CoveredSpan covered_span(const std::vector<BroadcastEphemeris>& ephemerides);
 // the hours before the first or after the last) but some covered sample
 // lies within widening_s of, come instead from an integrated orbit
 // (orbit/integrated_orbit.h) fitted to the covered samples within
-// fit_window_s of the run: the state, and from 12 hours of samples on the
-// sun pressure and the pole's tilt too.
+// fit_window_s of the run: the state, and from 11 hours of samples on the
+// sun pressure and the pole's tilt too. A run whose fit lies farther than
+// integrated_fit_worst_rms_m from those samples is left out, and named in
+// the track's integrated_runs_refused.
 struct Extrapolation {
     double widening_s = 0;
     double weight = 1;
@@ -61,7 +64,29 @@ struct Extrapolation {
     // Integrated samples before the first covered one or after the last
     // (one side's data only) weigh this much; those of gaps `weight`.
     double end_weight = 1;
+    // Where fewer hours pin them down: the sun pressure (1e-7 m/s^2 is what
+    // a navigation satellite of any system shows, bench/truth.md) and the
+    // pole's tilt the integrated orbit keeps.
+    double prior_sun_pressure_km_per_s2 = 1e-10;
+    std::array<double, 2> prior_pole_tilt_rad{};
 };
+
+// An integrated orbit whose fit lies farther than this (rms) from the
+// covered samples it was fitted to is not used: the broadcast positions
+// themselves disagree, or the forces do not hold them.
+inline constexpr double integrated_fit_worst_rms_m = 50.0;
+
+// The pole's tilt (polar motion, the same for every satellite of a day)
+// from the satellites' long arcs: for each of the first `most` satellites
+// whose covered samples (every step_s) in the last 12 hours of its span
+// span 11 hours or more, the integrated orbit fitted to them with the sun
+// pressure and the tilt (and lying within integrated_fit_worst_rms_m of
+// them); the median of each component, when three or more did. GLONASS
+// ephemerides are not taken: their 30-minute state vectors fit a day's
+// orbit less well than the Keplerian systems' ephemerides.
+std::optional<std::array<double, 2>> pole_tilt_of_long_arcs(
+    const std::vector<const std::vector<BroadcastEphemeris>*>& satellites, double gps_utc_offset_s,
+    std::size_t most = 8, double step_s = 600);
 
 // The Earth-fixed state at the reference time by the orbit's own model, the
 // velocity by central differences over one second.

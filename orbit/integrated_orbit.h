@@ -7,7 +7,8 @@
 //
 // The integration runs in the Earth-fixed frame of the start time held
 // fixed (quasi-inertial: precession and nutation over a day are far below
-// the force model's errors), by 4th-order Runge-Kutta; the Sun and the Moon
+// the force model's errors), by the 8th-order Runge-Kutta method of Dormand
+// and Prince (orbit/dormand_prince.h) at a fixed step; the Sun and the Moon
 // come into that frame by the sidereal angle of the start's UTC instant.
 #pragma once
 
@@ -30,10 +31,15 @@ struct EarthFixedState {
     std::array<double, 2> pole_tilt_rad{};
 };
 
-// The integrator's longest step: 120 s keeps a day's arc of a navigation
-// orbit (Galileo's eccentric E14 included) within a few metres of the
-// solution of 60 s steps.
-inline constexpr double integration_max_step_s = 120.0;
+// The integrator's longest step: at 600 s the 8th-order method keeps a
+// day's arc of a navigation orbit (Galileo's eccentric E14 included) within
+// a few millimetres of the classical 4th-order method's at 10 s steps
+// (orbit/tests/integrator_test.cpp), with 12 force evaluations a step.
+inline constexpr double integration_max_step_s = 600.0;
+
+// The methods: the 8th-order one above, or the classical 4th-order
+// Runge-Kutta method (a reference at short steps).
+enum class Integrator { dormand_prince_8, runge_kutta_4 };
 // The longest arc integrated; further from the start the position is NaN.
 inline constexpr double longest_integrated_arc_s = 3 * 86400.0;
 
@@ -43,7 +49,8 @@ inline constexpr double longest_integrated_arc_s = 3 * 86400.0;
 std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedState& start,
                                                               const std::vector<double>& gps_seconds,
                                                               double gps_utc_offset_s,
-                                                              double max_step_s = integration_max_step_s);
+                                                              double max_step_s = integration_max_step_s,
+                                                              Integrator method = Integrator::dormand_prince_8);
 
 // The state at start.gps_seconds whose integrated orbit lies closest (least
 // squares) to the Earth-fixed positions (m) at the GPS times: a broadcast
@@ -51,10 +58,11 @@ std::vector<std::array<double, 3>> integrated_positions_ecef_m(const EarthFixedS
 // and micrometres a second squared from the forces, which integrated over
 // hours put tens of metres where its positions over the fit interval put a
 // few. Gauss-Newton from `start`, the partials by finite differences; the
-// sun pressure and the pole's tilt are fitted too when asked (an arc of a
-// day pins them down).
+// sun pressure and the pole's tilt are fitted too when asked (an arc of
+// half a day pins them down), else kept as the start has them. With rms_m,
+// the fitted orbit's rms distance (m) from the positions (NaN without a fit).
 EarthFixedState fitted_state(const EarthFixedState& start, const std::vector<double>& gps_seconds,
                              const std::vector<std::array<double, 3>>& positions_ecef_m, double gps_utc_offset_s,
-                             bool fit_forces_and_pole = false);
+                             bool fit_forces_and_pole = false, double* rms_m = nullptr);
 
 } // namespace orbit

@@ -157,4 +157,21 @@ TEST(IntegratedOrbit, BroadcastTrackBridgesAGapAndRunsOnAfterTheLast) {
     EXPECT_GE(bridged, 8);
 }
 
+// The pole's tilt from the long arcs of the station's day agrees with what
+// the integrated orbit fitted to CODE's precise orbit of the same day found
+// (bench/truth.md: 0.39 to 0.46 and 0.13 to 0.16 arc seconds), and is
+// not taken from too few arcs.
+TEST(IntegratedOrbit, PoleTiltOfTheLongArcsIsTheDaysPolarMotion) {
+    std::vector<const Ephemerides*> all;
+    auto day = station_day();
+    for (const auto& [prn, list] : day) all.push_back(&list);
+    auto tilt = orbit::pole_tilt_of_long_arcs(all, 18);
+    ASSERT_TRUE(tilt.has_value());
+    const double arcsecond = M_PI / 180 / 3600;
+    std::printf("pole tilt %.3f %.3f arc seconds\n", (*tilt)[0] / arcsecond, (*tilt)[1] / arcsecond);
+    EXPECT_NEAR((*tilt)[0] / arcsecond, 0.42, 0.08);
+    EXPECT_NEAR((*tilt)[1] / arcsecond, 0.145, 0.08);
+    EXPECT_FALSE(orbit::pole_tilt_of_long_arcs({all[0], all[1]}, 18).has_value());
+}
+
 } // namespace
