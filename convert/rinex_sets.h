@@ -76,6 +76,7 @@ struct SatelliteSet {
     satellites::SatelliteIdentity identity; // its catalogue number and designator, when fitted
     double span_hours = 0;      // of the fit
     double newest_reference_gps_seconds = 0;
+    time_scale::Ut1Utc ut1_utc;  // by which its fit turned TEME Earth-fixed
 
     bool fitted() const { return outcome.kind == convert::Outcome::Kind::fitted; }
     // Fitted, but its catalogue number has no form in line 1: its lines
@@ -96,7 +97,10 @@ std::string system_label(char system);
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
 // does not know is refused with `unknown_reason`.
+// Each fit turns TEME Earth-fixed by UT1-UTC at the set's epoch: the file's
+// own (file.ut1_records) when it gives it, else as `ut1` says.
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                                             const IdentityLookup& identity, const std::string& unknown_reason = "");
+                                             const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
+                                             const std::string& unknown_reason = "");
 
 } // namespace convert

@@ -103,7 +103,7 @@ Ut1Utc choose_ut1_utc(const Ut1Setting& setting, const std::vector<Ut1Record>& i
     if (setting.option_s) return {*setting.option_s, Ut1Origin::option, "--ut1-utc"};
     if (setting.series)
         if (auto s = series_ut1_utc_at(*setting.series, utc_mjd))
-            return {*s, Ut1Origin::series, "the IERS series " + setting.series_path};
+            return {*s, Ut1Origin::series, "the IERS series " + setting.series_name};
     return {0, Ut1Origin::none, "none"};
 }
 

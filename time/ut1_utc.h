@@ -88,7 +88,7 @@ std::optional<Ut1Utc> input_ut1_utc(const std::vector<Ut1Record>& records, doubl
 struct Ut1Setting {
     std::optional<double> option_s;      // --ut1-utc
     std::optional<EopSeries> series;     // the installed (or user's) series
-    std::string series_path;
+    std::string series_name;             // as the summary names it
 };
 
 // The value for a UTC instant: the input's own when one of its records

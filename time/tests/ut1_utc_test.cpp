@@ -89,7 +89,7 @@ TEST(Ut1Utc, InstalledSeriesGivesTheDaysOfTheTruthFiles) {
 TEST(Ut1Utc, TheInputComesFirstThenTheOptionThenTheSeries) {
     Ut1Setting setting;
     setting.series = parsed(leap_rows);
-    setting.series_path = "/x/EOP-All.txt";
+    setting.series_name = "/x/EOP-All.txt";
     std::vector<Ut1Record> glonass = {{57752.0, -0.25, 0, "the GLONASS almanac's B1 and B2"}};
 
     EXPECT_EQ(choose_ut1_utc(setting, {}, 57752.0).origin, Ut1Origin::series);
