@@ -47,7 +47,7 @@ class InstallAndPackage(harness.ScratchTest):
             ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1.gz" % name for name in PAGES] +
             ["share/doc/gps-almanac-tle/" + name for name in
              ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt")] +
-            ["share/gps-almanac-tle/igs_satellite_metadata.snx"]))
+            ["share/gps-almanac-tle/igs_satellite_metadata.snx", "share/gps-almanac-tle/EOP-All.txt"]))
         # Compressed as Debian wants them: gzip -9n, no name and no time in the header.
         for name in PAGES:
             with open(os.path.join(prefix, "share/man/man1/%s.1.gz" % name), "rb") as f:
