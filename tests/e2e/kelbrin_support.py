@@ -155,6 +155,15 @@ def ut1_utc_at(jd_utc):
     return (a - dat_a) + ((b - dat_b) - (a - dat_a)) * (mjd - day) + dat_a
 
 
+def ut1_utc_or_zero(jd_utc):
+    """UT1-UTC as kelbrin takes it from the series: 0 where it holds no such
+    day."""
+    try:
+        return ut1_utc_at(jd_utc)
+    except KeyError:
+        return 0.0
+
+
 def almanac_position_teme(record, full_week, gps_utc_offset, seconds_from_toa=0.0, ut1_utc=0.0):
     """Satellite position (km) by the GPS user algorithm for almanac orbits
     at the time of applicability plus seconds_from_toa (GPS time), in the
