@@ -3,7 +3,7 @@ series installed with the programs, --ut1-utc, a user's own copy of the
 series, none at all), the summary line that names it, the plain sets left
 as they were, and --ut1-utc refused out of its range."""
 
-import math
+import gzip
 import os
 import shutil
 import unittest
@@ -16,6 +16,11 @@ CLOCK_2022 = "2022-02-17 12:00:00"
 # the IERS series gives UT1-UTC -0.10226 s on 02-17 and 02-18.
 SERIES_LINE = b"from the IERS series (installed, updated 2025 Jun 04 13:10:27 UTC)"
 EARTH_DEG_PER_S = 360 / 86164.0905  # one sidereal day
+
+
+def node_change(after, before):
+    """after - before (deg), across 360."""
+    return (after - before + 180) % 360 - 180
 
 
 def nodes(tle_bytes):
@@ -50,8 +55,8 @@ class Ut1Test(harness.ScratchTest):
         zero, half, series = nodes(zero_sets), nodes(half_sets), nodes(series_sets)
         self.assertEqual(len(zero), 31)
         for name in zero:
-            self.assertAlmostEqual(half[name] - zero[name], 0.5 * EARTH_DEG_PER_S, delta=0.0002, msg=name)
-            self.assertAlmostEqual(series[name] - zero[name], -0.1023 * EARTH_DEG_PER_S, delta=0.0002, msg=name)
+            self.assertAlmostEqual(node_change(half[name], zero[name]), 0.5 * EARTH_DEG_PER_S, delta=0.0002, msg=name)
+            self.assertAlmostEqual(node_change(series[name], zero[name]), -0.1023 * EARTH_DEG_PER_S, delta=0.0002, msg=name)
 
     def test_plain_sets_stay_as_they_were(self):
         result, plain = self.kelbrin()
@@ -94,6 +99,38 @@ class Ut1Test(harness.ScratchTest):
         self.assertIn(b"UT1-UTC is not known at the sets' epoch", result.stdout)
         _, zero = self.kelbrin("--fit", "--ut1-utc", "0")
         self.assertEqual(sets, zero)
+
+    def test_a_rinex_4_files_eop_message_comes_before_the_option_and_the_series(self):
+        # The hour of RINEX 4.00 of 2022-06-08 10:00 with one EOP message
+        # appended: UT1-UTC +0.25 s (the series: -0.09 s that day).
+        with gzip.open(harness.data("rinex", "navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz"), "rb") as f:
+            text = f.read()
+        eop = (b"> EOP G01 LNAV\n"
+               b"    2022 06 08 10 00 00 1.000000000000e-01 0.000000000000e+00 0.000000000000e+00\n"
+               b"                        3.000000000000e-01 0.000000000000e+00 0.000000000000e+00\n"
+               b"     2.160000000000e+05 2.500000000000e-01 0.000000000000e+00 0.000000000000e+00\n")
+        self.put("hour.rnx", text + eop)
+        eop_line = text.count(b"\n") + 1
+        run_env = dict(os.environ, HOME=self.path("home"))
+        runs = {}
+        for name, args in (("file", []), ("option", ["--ut1-utc", "-0.5"])):
+            result = harness.run([harness.program("kelbrin"), *args, "hour.rnx"], self.dir, env=run_env)
+            self.assertEqual(result.returncode, 0, result.stdout[-800:])
+            self.assertIn(b"UT1-UTC +0.2500 s, from the file's EOP message (line %d)" % eop_line, result.stdout)
+            runs[name] = self.read("GPS.TLE")
+        # The option gave way: the same sets.
+        self.assertEqual(runs["file"], runs["option"])
+        # Without the message the series turns them: 0.34 s less of the
+        # Earth's turn, their nodes that much further west.
+        self.put("hour.rnx", text)
+        result = harness.run([harness.program("kelbrin"), "hour.rnx"], self.dir, env=run_env)
+        self.assertIn(SERIES_LINE, result.stdout)
+        series_ut1 = float(result.stdout.split(b"UT1-UTC ")[-1].split(b" s,")[0])
+        with_eop, with_series = nodes(runs["file"]), nodes(self.read("GPS.TLE"))
+        self.assertGreater(len(with_eop), 50)
+        for name in with_eop:
+            self.assertAlmostEqual(node_change(with_eop[name], with_series[name]), (0.25 - series_ut1) * EARTH_DEG_PER_S,
+                                   delta=0.0002, msg=name)
 
     def test_values_out_of_range_are_refused(self):
         for value in ("1", "-1.2", "abc", "0.1s", ""):
