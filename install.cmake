@@ -45,6 +45,9 @@ install(FILES samples/YUMA147.TXT samples/nmea.txt tests/data/ubx/gpsd_ublox-ned
 set(satellite_table_name igs_satellite_metadata.snx)
 configure_file(data/${satellite_table_name} ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/${satellite_table_name} COPYONLY)
 install(FILES data/${satellite_table_name} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${PACKAGE_NAME})
+# The IERS series of UT1-UTC that fitted sets are turned by, found the same way.
+configure_file(data/EOP-All.txt ${CMAKE_BINARY_DIR}/share/${PACKAGE_NAME}/EOP-All.txt COPYONLY)
+install(FILES data/EOP-All.txt DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/${PACKAGE_NAME})
 
 # The maintainer named in the package; a distributor sets its own address.
 set(PACKAGE_MAINTAINER "gps-almanac-tle developers <gps-almanac-tle@example.org>"

@@ -2,7 +2,7 @@
 // precise orbit, and how close the best SGP4/SDP4 set can come (the model's
 // own limit: the fit of orbit/fit run straight to the precise positions).
 //
-//   truth_figures [--source NAV] SETS GPS-UTC WINDOWS SP3 [SP3...]
+//   truth_figures [--source NAV] [--eop SERIES] SETS GPS-UTC WINDOWS SP3 [SP3...]
 //
 // SETS: element sets with name lines as kelbrin writes them for navigation
 // files ("GPS PRN=05", "GAL PRN=12", "BDS PRN=19", "QZS PRN=193",
@@ -32,12 +32,14 @@
 // limit set of those hours does off them); a figure of "-": no set, no fit,
 // none asked (the first window), or SGP4/SDP4 refused it. Distances are
 // Earth-fixed: each set's TEME position turned by the sidereal angle of its
-// UTC instant.
+// UT1 instant, UT1-UTC from the IERS series SERIES at the middle of the
+// window (without --eop: UTC taken for UT1, as simple trackers do).
 #include "convert/precise_fit.h"
 #include "orbit/almanac_track.h"
 #include "rinex/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
+#include "time/ut1_utc.h"
 #include "tle/element_set.h"
 #include "tle/read.h"
 
@@ -123,9 +125,19 @@ int main(int argc, char** argv) {
         source = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
+    std::optional<time_scale::EopSeries> series;
+    if (args.size() >= 2 && args[0] == "--eop") {
+        auto read = time_scale::read_eop_series(args[1]);
+        if (auto* why = std::get_if<std::string>(&read)) {
+            std::fprintf(stderr, "truth_figures: %s\n", why->c_str());
+            return 1;
+        }
+        series = std::move(std::get<time_scale::EopSeries>(read));
+        args.erase(args.begin(), args.begin() + 2);
+    }
     if (args.size() < 4) {
         std::fprintf(stderr,
-                     "usage: truth_figures [--source NAV] SETS GPS-UTC FROM-TO[:span|:data][,...] SP3 [SP3...]\n");
+                     "usage: truth_figures [--source NAV] [--eop SERIES] SETS GPS-UTC FROM-TO[:span|:data][,...] SP3 [SP3...]\n");
         return 2;
     }
     double gps_utc = std::atof(args[1].c_str());
@@ -192,10 +204,20 @@ int main(int argc, char** argv) {
         for (std::size_t k = 0; k < windows.size(); ++k) {
             Samples in = window_samples(samples, windows[k], own);
             if (in.empty()) continue;
-            auto set_rms = convert::ecef_rms_km(set->second, in, gps_utc);
+            double ut1_utc = 0;
+            if (series) {
+                double middle_utc = (windows[k].from + windows[k].to) / 2 - gps_utc;
+                auto at = time_scale::series_ut1_utc_at(*series, time_scale::mjd_of_utc_seconds(middle_utc));
+                if (!at) {
+                    std::fprintf(stderr, "truth_figures: the series holds no day of window %zu\n", k);
+                    return 1;
+                }
+                ut1_utc = *at;
+            }
+            auto set_rms = convert::ecef_rms_km(set->second, in, gps_utc, ut1_utc);
             std::optional<double> limit_rms;
-            auto limit = convert::limit_set(in, gps_utc);
-            if (limit) limit_rms = convert::ecef_rms_km(*limit, in, gps_utc);
+            auto limit = convert::limit_set(in, gps_utc, ut1_utc);
+            if (limit) limit_rms = convert::ecef_rms_km(*limit, in, gps_utc, ut1_utc);
             if (k == 0) first_limit = limit;
             // A whole window after the first: the same forecast with perfect
             // data, the first window's limit set here. A part of a window: the
@@ -203,10 +225,10 @@ int main(int argc, char** argv) {
             std::optional<double> truth_forecast_rms;
             if (windows[k].scope != Scope::all && limit) {
                 Window whole{windows[k].from, windows[k].to};
-                truth_forecast_rms = convert::ecef_rms_km(*limit, window_samples(samples, whole, own), gps_utc);
+                truth_forecast_rms = convert::ecef_rms_km(*limit, window_samples(samples, whole, own), gps_utc, ut1_utc);
             }
             else if (k > 0 && first_limit)
-                truth_forecast_rms = convert::ecef_rms_km(*first_limit, in, gps_utc);
+                truth_forecast_rms = convert::ecef_rms_km(*first_limit, in, gps_utc, ut1_utc);
             auto figure = [](std::optional<double> v) {
                 return v ? (std::ostringstream() << std::fixed << *v).str() : std::string("-");
             };

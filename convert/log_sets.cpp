@@ -58,9 +58,19 @@ SourceItem gps_almanac_item(const yuma::AlmanacRecord& record) {
 
 } // namespace
 
+std::vector<time_scale::Ut1Record> glonass_ut1_records(const ubx::NavigationCollector& collector, int gps_minus_utc_s) {
+    std::vector<time_scale::Ut1Record> records;
+    for (const auto& [date, rotation] : collector.glonass_earth_rotations()) {
+        double day_start_gps = ubx::glonass_gps_seconds(date.four_year_interval, date.almanac_day, 0, gps_minus_utc_s);
+        records.push_back({time_scale::mjd_of_utc_seconds(day_start_gps - gps_minus_utc_s), rotation.b1_s,
+                           rotation.b2_s_per_day, "the GLONASS-M almanac's B1 and B2"});
+    }
+    return records;
+}
+
 LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_week,
-                 const time_scale::LeapSecondTable& leap_seconds, const IdentityLookup& identity,
-                 const std::string& unknown_reason) {
+                 const time_scale::LeapSecondTable& leap_seconds, const time_scale::Ut1Setting& ut1,
+                 const IdentityLookup& identity, const std::string& unknown_reason) {
     int week = static_cast<int>(full_week);
     time_scale::Instant week_start =
         time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(full_week) * time_scale::seconds_per_week;
@@ -74,15 +84,22 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
     result.left_out = std::move(checked.left_out);
     broadcast.ephemerides = std::move(checked.kept);
-    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds, identity, unknown_reason);
+    const std::vector<time_scale::Ut1Record> ut1_records = glonass_ut1_records(collector, gps_minus_utc);
+    broadcast.ut1_records = ut1_records;
+    std::vector<SatelliteSet> sets = rinex_element_sets(broadcast, leap_seconds, ut1, identity, unknown_reason);
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(week);
-    std::vector<SatelliteSet> glonass_almanac_sets = rinex_element_sets(
-        glonass_almanac_ephemerides(collector, week, gps_minus_utc), leap_seconds, identity, unknown_reason);
-    std::vector<SatelliteSet> keplerian_almanac_sets = rinex_element_sets(
-        keplerian_almanac_ephemerides(collector, week, sets), leap_seconds, identity, unknown_reason);
+    rinex::NavigationFile glonass_almanac_orbits = glonass_almanac_ephemerides(collector, week, gps_minus_utc);
+    glonass_almanac_orbits.ut1_records = ut1_records;
+    std::vector<SatelliteSet> glonass_almanac_sets =
+        rinex_element_sets(glonass_almanac_orbits, leap_seconds, ut1, identity, unknown_reason);
+    rinex::NavigationFile keplerian_almanac_orbits = keplerian_almanac_ephemerides(collector, week, sets);
+    keplerian_almanac_orbits.ut1_records = ut1_records;
+    std::vector<SatelliteSet> keplerian_almanac_sets =
+        rinex_element_sets(keplerian_almanac_orbits, leap_seconds, ut1, identity, unknown_reason);
 
     SourceSets& out = result.sets;
     out.almanac_week = full_week;
+    out.ut1_records = ut1_records;
     LogSummary summary;
     for (const SatelliteSet& s : sets)
         if (summary.ephemeris_systems.find(s.system) == std::string::npos) summary.ephemeris_systems += s.system;

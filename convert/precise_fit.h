@@ -19,21 +19,27 @@ using EcefSamples = std::map<double, std::array<double, 3>>;
 // Sets the epoch year and day of a UTC instant (seconds since 1980-01-06).
 void set_epoch_utc(tle::ElementSet& elements, double utc_seconds);
 
+// Every function here turns between TEME and Earth-fixed by the sidereal
+// angle of UT1 = UTC + ut1_utc_s, as SGP4's clients do.
+
 // The samples as the fit takes them: TEME, timed from the epoch of `epoch_of`.
-orbit::AlmanacTrack precise_track(const EcefSamples& samples, double gps_utc_offset_s, const tle::ElementSet& epoch_of);
+orbit::AlmanacTrack precise_track(const EcefSamples& samples, double gps_utc_offset_s, double ut1_utc_s,
+                                  const tle::ElementSet& epoch_of);
 
 // The osculating orbit at the newest sample, the epoch there, the rest of
 // `base` (name, identity) kept; the velocity from the last two samples.
 // Needs two samples at least.
-tle::ElementSet precise_start_set(const EcefSamples& samples, double gps_utc_offset_s, tle::ElementSet base);
+tle::ElementSet precise_start_set(const EcefSamples& samples, double gps_utc_offset_s, double ut1_utc_s,
+                                  tle::ElementSet base);
 
 // The model's limit: the mean elements fitted to the samples from the
 // start set, with no check; nullopt for fewer than two samples or a fit
 // SGP4/SDP4 refuses.
-std::optional<tle::ElementSet> limit_set(const EcefSamples& samples, double gps_utc_offset_s);
+std::optional<tle::ElementSet> limit_set(const EcefSamples& samples, double gps_utc_offset_s, double ut1_utc_s);
 
 // rms distance (km) of the set from the samples, Earth-fixed; nullopt when
 // there are none or SGP4/SDP4 refuses a time.
-std::optional<double> ecef_rms_km(const tle::ElementSet& elements, const EcefSamples& samples, double gps_utc_offset_s);
+std::optional<double> ecef_rms_km(const tle::ElementSet& elements, const EcefSamples& samples, double gps_utc_offset_s,
+                                  double ut1_utc_s);
 
 } // namespace convert

@@ -41,6 +41,7 @@ struct Conversion {
     time_scale::Instant instant = 0;        // epoch on the GPS time scale
     double gps_utc_offset = 0;  // seconds, as used
     int listed_gps_utc_offset = 0;  // seconds, from the leap-second table
+    double ut1_utc = 0;  // seconds: the fit turns TEME Earth-fixed by UT1 = UTC + this
     ConversionProblem problem = ConversionProblem::none;
 };
 

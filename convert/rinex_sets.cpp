@@ -24,8 +24,11 @@ int system_order(char system) { return static_cast<int>(systems_in_order.find(sy
 // TEME position (km) and velocity (km/s) of the broadcast orbit at a GPS
 // time, the velocity by central differences over one second.
 std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::BroadcastEphemeris& o,
-                                                                   double gps_seconds, double gps_utc_offset_s) {
-    auto at = [&](double t) { return orbit::track_point(orbit::position_ecef_m(o, t), t, gps_utc_offset_s, 0).teme_km; };
+                                                                   double gps_seconds, double gps_utc_offset_s,
+                                                                   double ut1_utc_s) {
+    auto at = [&](double t) {
+        return orbit::track_point(orbit::position_ecef_m(o, t), t, gps_utc_offset_s, 0, ut1_utc_s).teme_km;
+    };
     auto before = at(gps_seconds - 1), now = at(gps_seconds), after = at(gps_seconds + 1);
     return {now, {(after[0] - before[0]) / 2, (after[1] - before[1]) / 2, (after[2] - before[2]) / 2}};
 }
@@ -37,8 +40,9 @@ std::pair<std::array<double, 3>, std::array<double, 3>> teme_state(const orbit::
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides, bool almanac,
-                   const time_scale::LeapSecondTable& leap_seconds, const satellites::SatelliteIdentity& satellite, double from, double to,
-                   const std::optional<std::array<double, 2>>& pole_tilt_rad) {
+                   const time_scale::LeapSecondTable& leap_seconds, const time_scale::Ut1Setting& ut1,
+                   const std::vector<time_scale::Ut1Record>& file_ut1, const satellites::SatelliteIdentity& satellite,
+                   double from, double to, const std::optional<std::array<double, 2>>& pole_tilt_rad) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
     bool catalogue_fits = satellite.catalogue_number <= tle::highest_alpha5_catalogue_number;
@@ -51,6 +55,8 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     time_scale::Instant gps_instant = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(std::llround(epoch_gps));
     int offset = time_scale::gps_minus_utc_at(leap_seconds, gps_instant);
     time_scale::TleEpoch epoch = time_scale::tle_epoch_of(gps_instant - offset);
+    s.ut1_utc = time_scale::choose_ut1_utc(ut1, file_ut1, time_scale::mjd_of_utc_seconds(epoch_gps - offset));
+    const double ut1_utc_s = s.ut1_utc.seconds;
 
     // The start: the osculating orbit at the epoch.
     convert::FitPlan plan;
@@ -59,7 +65,7 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
     satellites::identify(plan.start_set, identity);
     plan.start_set.epoch_year = static_cast<int>(epoch.year);
     plan.start_set.epoch_day = epoch.epoch_day;
-    auto [position, velocity] = teme_state(newest, epoch_gps, offset);
+    auto [position, velocity] = teme_state(newest, epoch_gps, offset, ut1_utc_s);
     plan.start_set = with_elements(plan.start_set, orbit::osculating_elements({}, position, velocity));
     plan.tracks_of = [&](const tle::ElementSet& start) {
         // The period of the osculating orbit at the epoch, for either kind of ephemeris.
@@ -95,11 +101,11 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
         }
         if (pole_tilt_rad) extrapolation.prior_pole_tilt_rad = *pole_tilt_rad;
         convert::Tracks tracks;
-        tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - before_s, to + after_s, offset, start,
-                                            sample_step_s, extrapolation);
+        tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - before_s, to + after_s, offset, ut1_utc_s,
+                                            start, sample_step_s, extrapolation);
         s.integrated_runs_refused = tracks.fit.integrated_runs_refused;
         // Measured against the broadcast orbit where the ephemerides hold.
-        tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, start, sample_step_s);
+        tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, ut1_utc_s, start, sample_step_s);
         return tracks;
     };
     plan.worst_rms_km = worst_fit_rms_km;
@@ -137,7 +143,8 @@ std::string system_label(char system) {
 }
 
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                                             const IdentityLookup& identity, const std::string& unknown_reason) {
+                                             const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
+                                             const std::string& unknown_reason) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
     std::set<std::pair<int, int>> almanacs;
     for (const rinex::Ephemeris& e : file.ephemerides) {
@@ -177,8 +184,8 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
             s.outcome = convert::Outcome::refused(
                 text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours));
         } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
-            fit_satellite(s, ephemerides, almanacs.count(key) > 0, leap_seconds, *who, from, span.to_gps_seconds,
-                          pole_tilt_rad);
+            fit_satellite(s, ephemerides, almanacs.count(key) > 0, leap_seconds, ut1, file.ut1_records, *who, from,
+                          span.to_gps_seconds, pole_tilt_rad);
         } else {
             s.outcome = convert::Outcome::refused(unknown_reason);
         }

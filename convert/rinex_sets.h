@@ -80,6 +80,7 @@ struct SatelliteSet {
     // Stretches an integrated orbit would have filled, left out because its
     // fit lay too far from the ephemerides (orbit::integrated_fit_worst_rms_m).
     std::vector<orbit::RefusedRun> integrated_runs_refused;
+    time_scale::Ut1Utc ut1_utc;  // by which its fit turned TEME Earth-fixed
 
     bool fitted() const { return outcome.kind == convert::Outcome::Kind::fitted; }
     // Fitted, but its catalogue number has no form in line 1: its lines
@@ -100,7 +101,10 @@ std::string system_label(char system);
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
 // does not know is refused with `unknown_reason`.
+// Each fit turns TEME Earth-fixed by UT1-UTC at the set's epoch: the file's
+// own (file.ut1_records) when it gives it, else as `ut1` says.
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                                             const IdentityLookup& identity, const std::string& unknown_reason = "");
+                                             const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
+                                             const std::string& unknown_reason = "");
 
 } // namespace convert

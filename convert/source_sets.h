@@ -102,6 +102,9 @@ struct SourceSets {
     // The identified count and the fit summary follow the summary: not for
     // a RINEX file, whose every set is fitted and identified.
     bool almanac_reports = true;
+    // UT1-UTC as the source itself gives it, for the almanac records it
+    // holds (a u-blox log's GLONASS-M almanacs).
+    std::vector<time_scale::Ut1Record> ut1_records;
     std::variant<std::monostate, RinexSummary, LogSummary, CombinedSummary> summary;
 };
 
@@ -146,7 +149,8 @@ RinexSummary fits_summary(const std::vector<SatelliteSet>& sets);
 
 // Each satellite's fitted set, and the summary.
 SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::LeapSecondTable& leap_seconds,
-                      const IdentityLookup& identity, const std::string& unknown_reason);
+                      const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
+                      const std::string& unknown_reason);
 
 // --- u-blox logs ---
 
@@ -160,9 +164,15 @@ struct LogSets {
 
 // The log's sets of GPS week `week`: each satellite's from the source
 // choose_log_sets gives it, its ephemerides checked as a RINEX file's are.
+// UT1-UTC of the GLONASS-M strings heard (B1 and B2 of each day NA), each
+// from 00:00 Moscow time of its day.
+std::vector<time_scale::Ut1Record> glonass_ut1_records(const ubx::NavigationCollector& collector, int gps_minus_utc_s);
+
+// The GLONASS-M almanacs' UT1-UTC (B1, B2) heard in the log comes before
+// what `ut1` says, for every fit.
 LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t week,
-                 const time_scale::LeapSecondTable& leap_seconds, const IdentityLookup& identity,
-                 const std::string& unknown_reason);
+                 const time_scale::LeapSecondTable& leap_seconds, const time_scale::Ut1Setting& ut1,
+                 const IdentityLookup& identity, const std::string& unknown_reason);
 
 // --- several sources (--with) ---
 

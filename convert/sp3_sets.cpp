@@ -24,7 +24,7 @@ constexpr std::string_view systems_in_order = "GRECJI";
 constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 
 void fit_satellite(SatelliteSet& s, const EcefSamples& samples, const time_scale::LeapSecondTable& leap_seconds,
-                   const satellites::SatelliteIdentity& satellite) {
+                   const time_scale::Ut1Setting& ut1, const satellites::SatelliteIdentity& satellite) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
     bool catalogue_fits = satellite.catalogue_number <= tle::highest_alpha5_catalogue_number;
@@ -32,16 +32,18 @@ void fit_satellite(SatelliteSet& s, const EcefSamples& samples, const time_scale
         catalogue_fits ? satellite : satellites::SatelliteIdentity{s.prn, satellite.cospar_id, 'U'};
     time_scale::Instant newest = time_scale::gps_epoch_instant + std::llround(samples.rbegin()->first);
     double offset = time_scale::gps_minus_utc_at(leap_seconds, newest);
+    s.ut1_utc = time_scale::choose_ut1_utc(ut1, {}, time_scale::mjd_of_utc_seconds(samples.rbegin()->first - offset));
+    const double ut1_utc_s = s.ut1_utc.seconds;
 
     tle::ElementSet base;
     base.name = s.name;
     satellites::identify(base, identity);
     FitPlan plan;
     plan.start = Start::osculating;
-    plan.start_set = precise_start_set(samples, offset, base);
+    plan.start_set = precise_start_set(samples, offset, ut1_utc_s, base);
     plan.tracks_of = [&](const tle::ElementSet& start) {
         Tracks tracks;
-        tracks.fit = tracks.check = precise_track(samples, offset, start);
+        tracks.fit = tracks.check = precise_track(samples, offset, ut1_utc_s, start);
         double revolution_s = 86400.0 / start.mean_motion_rev_per_day;
         double span_s = samples.rbegin()->first - samples.begin()->first;
         if (revolution_s > one_day_orbit_s && span_s < revolution_s)
@@ -59,7 +61,8 @@ void fit_satellite(SatelliteSet& s, const EcefSamples& samples, const time_scale
 
 std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file,
                                                const time_scale::LeapSecondTable& leap_seconds,
-                                               const IdentityLookup& identity, const std::string& unknown_reason) {
+                                               const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
+                                               const std::string& unknown_reason) {
     std::map<std::pair<std::size_t, int>, EcefSamples> by_satellite;
     std::map<std::pair<char, int>, bool> other_systems;
     for (const sp3::PrecisePosition& p : file.positions) {
@@ -87,7 +90,7 @@ std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file
                                                            "make a set",
                                                            samples.size(), s.span_hours, fewest_precise_epochs));
         else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds))
-            fit_satellite(s, samples, leap_seconds, *who);
+            fit_satellite(s, samples, leap_seconds, ut1, *who);
         else
             s.outcome = Outcome::refused(unknown_reason);
         sets.push_back(std::move(s));
@@ -105,8 +108,8 @@ std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file
 }
 
 SourceSets sp3_sets(const sp3::PreciseOrbitFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                    const IdentityLookup& identity, const std::string& unknown_reason) {
-    std::vector<SatelliteSet> sets = precise_element_sets(file, leap_seconds, identity, unknown_reason);
+                    const time_scale::Ut1Setting& ut1, const IdentityLookup& identity, const std::string& unknown_reason) {
+    std::vector<SatelliteSet> sets = precise_element_sets(file, leap_seconds, ut1, identity, unknown_reason);
     SourceSets result = broadcast_sets(sets);
     RinexSummary summary = fits_summary(sets);
     summary.fitted_to = "precise orbit";

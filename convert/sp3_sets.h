@@ -23,10 +23,11 @@ inline constexpr std::size_t fewest_precise_epochs = 4;
 // refused with `unknown_reason`.
 std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file,
                                                const time_scale::LeapSecondTable& leap_seconds,
-                                               const IdentityLookup& identity, const std::string& unknown_reason);
+                                               const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
+                                               const std::string& unknown_reason);
 
 // The fitted sets as broadcast items, and the summary per system.
 SourceSets sp3_sets(const sp3::PreciseOrbitFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                    const IdentityLookup& identity, const std::string& unknown_reason);
+                    const time_scale::Ut1Setting& ut1, const IdentityLookup& identity, const std::string& unknown_reason);
 
 } // namespace convert

@@ -11,8 +11,10 @@
 #include "text/line_reader.h"
 #include "time/leap_seconds.h"
 #include "time/offset_file.h"
+#include "time/ut1_utc.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -140,6 +142,18 @@ private:
     void refuse(const std::string& message);
     // "Identified n of m sets ..." after the end-of-file summary.
     void report_identified() const;
+    // What the run knows of UT1-UTC besides its input (ut1_setting.cpp):
+    // --ut1-utc, else the IERS series, read when first asked for.
+    const time_scale::Ut1Setting& ut1_setting();
+    // UT1-UTC for an almanac record's fit at its epoch (UTC seconds since
+    // 1980-01-06), the source's own values first.
+    time_scale::Ut1Utc almanac_ut1_utc(double epoch_utc_seconds);
+    // After the summary, when a fitted set was written: the UT1-UTC its fit
+    // was turned by and where it came from; yellow when none was known.
+    void report_ut1() const;
+    // A fitted set written, turned by `ut1` at its epoch (GPS seconds): the
+    // newest one's is reported.
+    void note_ut1_used(const time_scale::Ut1Utc& ut1, double epoch_gps_seconds);
 
     Options options_;
     int file_week_ = -1;
@@ -164,6 +178,10 @@ private:
     bool qzss_reported_ = false;
     bool refused_any_ = false;
     FitRun fit_run_;
+    std::optional<time_scale::Ut1Setting> ut1_setting_;
+    std::vector<time_scale::Ut1Record> source_ut1_;     // the source's own UT1-UTC
+    std::optional<time_scale::Ut1Utc> ut1_used_;        // by the newest fitted set written
+    double ut1_used_epoch_ = 0;
 };
 
 } // namespace kelbrin

@@ -2,8 +2,11 @@
 
 #include "time/week_entry.h"
 #include "text/dos_text.h"
+#include "text/number_text.h"
+#include "time/ut1_utc.h"
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 #include <sys/stat.h>
@@ -12,10 +15,12 @@ namespace kelbrin {
 namespace {
 
 constexpr console::OptionSpec with_option{"with", 0, true};
+constexpr console::OptionSpec ut1_utc_option{"ut1-utc", 0, true};
 
-constexpr std::array<console::OptionSpec, 6> option_specs{{
+constexpr std::array<console::OptionSpec, 7> option_specs{{
     console::fit_option,
     with_option,
+    ut1_utc_option,
     console::output_option,
     console::identify_option,
     console::satellites_option,
@@ -55,7 +60,10 @@ constexpr std::string_view usage_head =
     "                     its content: a RINEX navigation file or a YUMA almanac;\n"
     "                     may be given again. Each satellite's set comes from its\n"
     "                     broadcast ephemerides when a file holds them, else from\n"
-    "                     its almanac; of two of a kind the newer wins\n";
+    "                     its almanac; of two of a kind the newer wins\n"
+    "  --ut1-utc SECONDS  UT1-UTC (-1 < SECONDS < 1) by which fitted sets are turned\n"
+    "                     Earth-fixed, when the source gives none; without it the\n"
+    "                     IERS series EOP-All.txt is read\n";
 
 constexpr std::string_view identity_usage =
     "  --identify         a set whose PRN has no KELBRIN.XRF entry gets the catalogue\n"
@@ -78,6 +86,10 @@ constexpr std::string_view usage_tail =
     "  ../share/gps-almanac-tle/igs_satellite_metadata.snx\n"
     "                     beside this program's directory: the IGS satellite table\n"
     "                     for --identify (read)\n"
+    "  ~/.local/share/gps-almanac-tle/EOP-All.txt, /etc/gps-almanac-tle/EOP-All.txt,\n"
+    "  ../share/gps-almanac-tle/EOP-All.txt\n"
+    "                     the IERS series of UT1-UTC for fitted sets, the first\n"
+    "                     found (read)\n"
     "\n"
     "Environment:\n"
     "  NO_COLOR           when set and not empty, no colours\n"
@@ -135,6 +147,7 @@ Options options_from(const console::CommandLine& line) {
     if (auto output = line.value("output")) options.output_name = *output;
     for (const auto& given : line.options)
         if (given.long_name == "with") options.with_paths.push_back(given.value);
+    if (auto ut1 = line.value("ut1-utc")) options.ut1_utc_s = ut1_utc_value(*ut1);
 
     std::optional<std::int64_t> week;
     std::optional<std::string> path;
@@ -162,6 +175,12 @@ Options options_from(const console::CommandLine& line) {
     return options;
 }
 
+std::optional<double> ut1_utc_value(std::string_view text) {
+    auto value = text::parse_real_value(text);
+    if (!value || !(std::fabs(*value) < time_scale::largest_ut1_utc_s)) return std::nullopt;
+    return value;
+}
+
 Options read_options(int argc, char** argv) {
     std::string usage = console::join_usage({usage_head, identity_usage, console::common_options_usage, usage_tail});
     console::CommandLine line = console::read_command_line("kelbrin", argc, argv, option_specs, usage);
@@ -171,6 +190,9 @@ Options read_options(int argc, char** argv) {
         console::refuse_command_line("kelbrin", "these arguments are none of the forms [WEEK | ALMANAC] or "
                                                 "ALMANAC FULL-WEEK (either order)");
     Options options = options_from(line);
+    if (auto ut1 = line.value("ut1-utc"); ut1 && !options.ut1_utc_s)
+        console::refuse_command_line("kelbrin", "--ut1-utc takes UT1-UTC in seconds between -1 and 1 (as "
+                                                "--ut1-utc -0.242), not \"" + *ut1 + "\"");
     if (!options.with_paths.empty() && !options.almanac_path && options.file_week == -1)
         console::refuse_command_line("kelbrin", "--with adds a source to the one named by ALMANAC or WEEK: give it too");
     return options;

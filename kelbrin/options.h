@@ -25,7 +25,12 @@ struct Options {
     // file) of the operands; each satellite's set comes from the most
     // accurate of them.
     std::vector<std::string> with_paths;
+    // --ut1-utc SECONDS: UT1-UTC for the fits when the source gives none.
+    std::optional<double> ut1_utc_s;
 };
+
+// The value of --ut1-utc: seconds within (-1, 1), a number and nothing else.
+std::optional<double> ut1_utc_value(std::string_view text);
 
 enum class OperandKind { week, path, dropped };
 

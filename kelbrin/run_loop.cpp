@@ -39,6 +39,7 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
     }
     // An almanac's GPS.TLE was opened before its records were read.
     if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
+    source_ut1_ = sets.ut1_records;
     std::vector<bool> written = write_items(sets.items);
     show_summary(sets, written);
     // The end every source shares: the summary naming the source (or that
@@ -48,6 +49,7 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
     if (!sets.any_record && !convert::plausibly_yuma(almanac_head_)) show_not_an_almanac();
     else show_end_of_file_summary(sets.any_record, sets_written_, options_.output_name, summary_name);
     if (sets.almanac_reports) report_identified();
+    report_ut1();
     if (sets.note_after_summary) {
         console::set_text_colour(console::yellow);
         console::console_write(*sets.note_after_summary);
@@ -78,6 +80,7 @@ void Converter::show_summary(const convert::SourceSets& sets, const std::vector<
 
 bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
     if (s.written()) {
+        note_ut1_used(s.ut1_utc, s.newest_reference_gps_seconds);
         output_.write(s.lines);
         ++sets_written_;
         ++sets_identified_;  // an ephemeris set is written only with its identity
@@ -111,6 +114,14 @@ const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceIt
 bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
     const convert::RecordValues& values = candidate.values;
     convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
+    // The fit turns the almanac's orbit into TEME by UT1; the plain set keeps
+    // the stored sidereal computation and needs none.
+    std::optional<time_scale::Ut1Utc> ut1;
+    if (options_.fit && conversion.problem == convert::ConversionProblem::none) {
+        double epoch_utc = static_cast<double>(conversion.instant - time_scale::gps_epoch_instant) - conversion.gps_utc_offset;
+        ut1 = almanac_ut1_utc(epoch_utc);
+        conversion.ut1_utc = ut1->seconds;
+    }
     // Only the epoch (from the week) can still fall outside what an element set holds.
     if (conversion.problem != convert::ConversionProblem::none) {
         refuse(conversion.problem == convert::ConversionProblem::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
@@ -127,6 +138,7 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
     convert::IdentifiedAlmanacSet set =
         convert::identified_almanac_set(values, conversion, identity.found, options_.fit, candidate.name);
     if (set.lines.fit) fit_run_.add(values.prn, *set.lines.fit);
+    bool fitted = set.lines.fit && set.lines.fit->kind == convert::Outcome::Kind::fitted;
     if (set.lines.refusal) {
         refuse(*set.lines.refusal);
         return false;
@@ -154,6 +166,7 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
         console::set_text_colour(console::magenta);
         qzss_reported_ = true;
     }
+    if (fitted && ut1) note_ut1_used(*ut1, static_cast<double>(conversion.instant - time_scale::gps_epoch_instant));
     output_.write(set.lines.lines);
     ++sets_written_;
     return true;

@@ -56,7 +56,7 @@ rinex::NavigationFile Converter::read_checked_navigation(text::LineReader& reade
 convert::SourceSets Converter::read_rinex() {
     note_week_ignored("A RINEX file");
     rinex::NavigationFile file = read_checked_navigation(almanac_, almanac_name_, false);
-    return convert::rinex_sets(file, leap_seconds_, broadcast_identity(), identities_.unknown_reason());
+    return convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason());
 }
 
 convert::SourceSets Converter::read_precise_orbit() {
@@ -82,7 +82,7 @@ convert::SourceSets Converter::read_precise_orbit() {
     if (file.positions_without_value > 0)
         console::console_printf("  %d position(s) without a value passed over\r\n", file.positions_without_value);
     if (!file.header_disagrees.empty()) console::console_printf("  %s\r\n", file.header_disagrees.c_str());
-    return convert::sp3_sets(file, leap_seconds_, broadcast_identity(), identities_.unknown_reason());
+    return convert::sp3_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason());
 }
 
 convert::SourceSets Converter::read_log() {
@@ -109,8 +109,8 @@ convert::SourceSets Converter::read_log() {
         console::set_text_colour(console::light_cyan);
     }
 
-    convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, broadcast_identity(),
-                                                identities_.unknown_reason());
+    convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
+                                             identities_.unknown_reason());
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 log.oldest_gps_week, log.newest_gps_week);
@@ -130,6 +130,7 @@ convert::SourceSets Converter::read_with_sources() {
 
     convert::IdentityLookup identity = broadcast_identity();
     std::vector<convert::OfferSource> sources(paths.size());
+    std::vector<time_scale::Ut1Record> ut1_records;  // of the RINEX files, for the almanacs' fits
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         // The operands' source is the almanac the run opened; each --with
@@ -148,7 +149,9 @@ convert::SourceSets Converter::read_with_sources() {
         }
         if (form && form->read == &Converter::read_rinex) {
             rinex::NavigationFile file = read_checked_navigation(reader, path, true);
-            sources[i].ephemeris_sets = convert::rinex_element_sets(file, leap_seconds_, identity, identities_.unknown_reason());
+            sources[i].ephemeris_sets =
+                convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity, identities_.unknown_reason());
+            ut1_records.insert(ut1_records.end(), file.ut1_records.begin(), file.ut1_records.end());
             continue;
         }
         if (form || !convert::plausibly_yuma(head)) {
@@ -173,6 +176,7 @@ convert::SourceSets Converter::read_with_sources() {
         console::set_text_colour(console::yellow);
         console::console_printf("\r\nThe sources lie more than three days apart: %s\r\n", combined.apart.c_str());
     }
+    sets.ut1_records = std::move(ut1_records);
     if (sets.almanac_week) {
         console::set_text_colour(console::light_cyan);
         console::console_printf("  the almanacs' weeks are taken near GPS week %lld, that of the newest GPS "

@@ -16,13 +16,14 @@ double epoch_utc_seconds_since_gps_epoch(const tle::ElementSet& elements) {
 }
 
 TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, double gps_utc_offset_s,
-                       double epoch_utc_seconds) {
+                       double epoch_utc_seconds, double ut1_utc_s) {
     double utc_seconds = gps_seconds - gps_utc_offset_s;
-    auto teme_m = teme_from_ecef(ecef_m, gmst_rad(julian_date_of_gps_epoch + utc_seconds / 86400.0));
+    auto teme_m = teme_from_ecef(ecef_m, gmst_rad(julian_date_of_gps_epoch + (utc_seconds + ut1_utc_s) / 86400.0));
     return {(utc_seconds - epoch_utc_seconds) / 60.0, {teme_m[0] / 1000, teme_m[1] / 1000, teme_m[2] / 1000}};
 }
 
-AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const tle::ElementSet& epoch_of,
+AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, double ut1_utc_s,
+                           const tle::ElementSet& epoch_of,
                            double half_span_minutes, double step_minutes) {
     AlmanacTrack track;
     double toa = time_of_applicability_gps_seconds(almanac);
@@ -33,7 +34,8 @@ AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset
     KeplerianOrbit orbit = keplerian_orbit(almanac);
     for (long k = -steps; k <= steps; ++k) {
         double gps_seconds = toa + k * step_minutes * 60.0;
-        track.points.push_back(track_point(position_ecef_m(orbit, gps_seconds), gps_seconds, gps_utc_offset_s, epoch_utc));
+        track.points.push_back(track_point(position_ecef_m(orbit, gps_seconds), gps_seconds, gps_utc_offset_s, epoch_utc,
+                                                  ut1_utc_s));
     }
     return track;
 }

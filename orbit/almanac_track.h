@@ -36,17 +36,20 @@ struct AlmanacTrack {
 double epoch_utc_seconds_since_gps_epoch(const tle::ElementSet& elements);
 
 // One sample of an Earth-fixed orbit at a GPS time: placed at its UTC
-// instant (GPS time less gps_utc_offset_s), turned into TEME by the sidereal
-// angle of that instant, and timed from the epoch (UTC seconds since
-// 1980-01-06 00:00:00).
+// instant (GPS time less gps_utc_offset_s), turned into TEME by the mean
+// sidereal angle of its UT1 instant (UTC plus ut1_utc_s), and timed from the
+// epoch (UTC seconds since 1980-01-06 00:00:00). SGP4's clients turn TEME
+// Earth-fixed by UT1, so a set fitted to these points lies where they
+// expect it.
 TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, double gps_utc_offset_s,
-                       double epoch_utc_seconds);
+                       double epoch_utc_seconds, double ut1_utc_s);
 
 // Samples every step_minutes over the time of applicability plus and minus
 // half_span_minutes, on the GPS scale; each is placed at its UTC instant
 // (GPS time less gps_utc_offset_s), turned into TEME by the sidereal angle of
-// that instant, and timed from the epoch of `epoch_of`.
-AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, const tle::ElementSet& epoch_of,
+// its UT1 instant (UTC plus ut1_utc_s), and timed from the epoch of `epoch_of`.
+AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, double ut1_utc_s,
+                           const tle::ElementSet& epoch_of,
                            double half_span_minutes = 3 * 1440, double step_minutes = 20);
 
 } // namespace orbit

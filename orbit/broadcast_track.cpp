@@ -94,7 +94,7 @@ std::optional<std::array<double, 2>> pole_tilt_of_long_arcs(
 }
 
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
-                             double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
+                             double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s, double ut1_utc_s,
                              const tle::ElementSet& epoch_of, double step_s, Extrapolation extrapolation) {
     struct Sample {
         double gps_seconds;
@@ -171,7 +171,7 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
     for (const Sample& s : samples) {
         if (!s.covered && !s.placed) continue;
         if (s.k == 0) track.toa_index = track.points.size();
-        track.points.push_back(track_point(s.ecef_m, s.gps_seconds, gps_utc_offset_s, epoch_utc));
+        track.points.push_back(track_point(s.ecef_m, s.gps_seconds, gps_utc_offset_s, epoch_utc, ut1_utc_s));
         track.points.back().weight = s.weight;
     }
     return track;

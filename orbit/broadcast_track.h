@@ -95,9 +95,10 @@ EarthFixedState reference_state(const BroadcastEphemeris& ephemeris);
 // Samples every step_s over [from, to] on a grid through epoch_gps_seconds,
 // each from ephemeris_for, or extrapolated or integrated (a sample that
 // none covers is left out); the point at the epoch is track.toa_index. Timed from the
-// epoch of `epoch_of` with GPS-UTC = gps_utc_offset_s.
+// epoch of `epoch_of` with GPS-UTC = gps_utc_offset_s, turned into TEME with
+// UT1-UTC = ut1_utc_s.
 AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides, double epoch_gps_seconds,
-                             double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s,
+                             double from_gps_seconds, double to_gps_seconds, double gps_utc_offset_s, double ut1_utc_s,
                              const tle::ElementSet& epoch_of, double step_s = 600, Extrapolation extrapolation = {});
 
 } // namespace orbit

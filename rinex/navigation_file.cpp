@@ -274,9 +274,29 @@ private:
                kind == "BeiDou D1" || kind == "BeiDou D2" || kind == "NavIC LNAV";
     }
 
+    // A 4.x EOP message: its epoch and x, x', x'' on the first line, y on
+    // the second, the transmission time, dUT1 (s), its rate (s/day) and
+    // second derivative on the third, each D19.12 after four blanks (the
+    // second line after 23). UT1-UTC is kept when the three lines hold
+    // numbers and it lies within a second; otherwise the message is only
+    // counted. The epoch is read as UTC: the system scales lie seconds from
+    // it, which move UT1-UTC by microseconds.
+    void read_earth_orientation(const Record& r) {
+        if (r.lines.size() < 3) return;
+        auto epoch = epoch_seconds(columns(r.lines[0], 4, 19), false);
+        double ut1_utc = 0, rate = 0;
+        if (!epoch || read_field(columns(r.lines[2], 4 + field_width, field_width), ut1_utc) != Field::value ||
+            read_field(columns(r.lines[2], 4 + 2 * field_width, field_width), rate) != Field::value ||
+            !(std::fabs(ut1_utc) < time_scale::largest_ut1_utc_s))
+            return;
+        file_.ut1_records.push_back({time_scale::mjd_of_utc_seconds(*epoch), ut1_utc, rate,
+                                     "the file's EOP message (line " + std::to_string(r.first_line) + ")"});
+    }
+
     std::optional<std::string> read_record(const Record& r) {
         if (version_4() && r.message != "EPH") {
             ++file_.records[kind_of(r, ' ', 0, std::nullopt)];
+            if (r.message == "EOP") read_earth_orientation(r);
             return std::nullopt;
         }
         long body_line = version_4() ? r.first_line + 1 : r.first_line;

@@ -7,6 +7,7 @@
 
 #include "orbit/broadcast_track.h"
 #include "text/line_reader.h"
+#include "time/ut1_utc.h"
 
 #include <functional>
 #include <map>
@@ -43,6 +44,8 @@ struct NavigationFile {
     // Records read but set aside for values no satellite sends, one line
     // each: "line 12: GLONASS record of R05 set aside: ...".
     std::vector<std::string> set_aside;
+    // UT1-UTC as the file gives it (RINEX 4 EOP messages), in its order.
+    std::vector<time_scale::Ut1Record> ut1_records;
 };
 
 // GPS-UTC in seconds at a UTC instant (seconds since 1980-01-06 00:00:00

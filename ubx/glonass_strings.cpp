@@ -114,6 +114,10 @@ GlonassDate glonass_date(const GlonassString& s) {
     return {static_cast<int>(s.unsigned_field(80, 70)), static_cast<int>(s.unsigned_field(36, 32))};
 }
 
+GlonassEarthRotation glonass_earth_rotation(const GlonassString& s) {
+    return {scaled(s.signed_field(80, 70), -10), scaled(s.signed_field(69, 60), -16)};
+}
+
 // Strings 6-15 (ICD section 4.5, Table 4.9).
 gnss::GlonassAlmanac glonass_almanac(const GlonassString& a, const GlonassString& b, const GlonassDate& date) {
     gnss::GlonassAlmanac m;

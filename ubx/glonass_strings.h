@@ -54,6 +54,15 @@ struct GlonassDate {
 };
 GlonassDate glonass_date(const GlonassString& string_5);
 
+// String 14 of frame 5 (GLONASS-M, ICD Table 4.9 and section 4.5): UT1-UTC
+// at the start of day NA (B1, 11 bits of 2^-10 s) and its change a day (B2,
+// 10 bits of 2^-16 s), so UT1-UTC = B1 + B2 (days since NA).
+struct GlonassEarthRotation {
+    double b1_s = 0;
+    double b2_s_per_day = 0;
+};
+GlonassEarthRotation glonass_earth_rotation(const GlonassString& string_14);
+
 // One almanac pair (strings 6-7, ..., 14-15), dated by string 5.
 gnss::GlonassAlmanac glonass_almanac(const GlonassString& first, const GlonassString& second, const GlonassDate& date);
 

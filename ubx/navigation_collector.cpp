@@ -256,6 +256,9 @@ void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int freque
         }
         return;
     }
+    if (frame_number == 5 && string.number == 14 && glonass_date_)
+        glonass_rotations_.insert_or_assign(std::pair{glonass_date_->four_year_interval, glonass_date_->almanac_day},
+                                            glonass_earth_rotation(string));
     if (string.number < 6 || (frame_number == 5 && string.number >= 14)) return;
     if (string.number % 2 == 0) {
         s.first_half = string;
@@ -756,6 +759,12 @@ std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(
         dated.push_back(r);
     }
     return dated;
+}
+
+std::vector<NavigationCollector::GlonassDatedRotation> NavigationCollector::glonass_earth_rotations() const {
+    std::vector<GlonassDatedRotation> out;
+    for (const auto& [day, rotation] : glonass_rotations_) out.push_back({{day.second, day.first}, rotation});
+    return out;
 }
 
 std::vector<gnss::GlonassAlmanac> NavigationCollector::glonass_almanacs(std::optional<int> reference_full_week) const {

@@ -136,6 +136,15 @@ public:
                                                             std::optional<int> reference_full_week = std::nullopt) const;
     std::vector<gnss::GlonassAlmanac> glonass_almanacs(std::optional<int> reference_full_week = std::nullopt) const;
 
+    // The GLONASS-M UT1-UTC of string 14 of frame 5, dated by the string 5
+    // before it (day NA of four-year interval N4): one per day, the last
+    // heard.
+    struct GlonassDatedRotation {
+        GlonassDate date;
+        GlonassEarthRotation rotation;
+    };
+    std::vector<GlonassDatedRotation> glonass_earth_rotations() const;
+
     // What the stream held that was passed over or refused: one line each,
     // naming the message's byte offset ("byte 1234: ..."), the first
     // kept_problems of them; problem_count() counts them all.
@@ -235,6 +244,7 @@ private:
     std::optional<GlonassDate> glonass_date_;
     std::map<int, GpsTime> solution_times_;  // the newest solution of each full week
     std::optional<int> newest_raw_week_;
+    std::map<std::pair<int, int>, GlonassEarthRotation> glonass_rotations_;  // by (N4, NA)
     std::optional<GpsTime> newest_subframe_time_;
     std::vector<std::string> problems_;
     std::size_t problem_count_ = 0;

@@ -40,8 +40,8 @@ TEST(GlonassRinexWritten, GivesTheSetsOfTheFileItCameFrom) {
     auto identity = [](char, int slot, double) -> std::optional<satellites::SatelliteIdentity> {
         return satellites::SatelliteIdentity{90000 + slot, "2012-001A", 'U'};
     };
-    auto from_day = convert::rinex_element_sets(day, time_scale::built_in_leap_seconds(), identity);
-    auto from_written = convert::rinex_element_sets(written, time_scale::built_in_leap_seconds(), identity);
+    auto from_day = convert::rinex_element_sets(day, time_scale::built_in_leap_seconds(), {}, identity);
+    auto from_written = convert::rinex_element_sets(written, time_scale::built_in_leap_seconds(), {}, identity);
     ASSERT_EQ(from_written.size(), from_day.size());
     int fitted = 0;
     for (std::size_t i = 0; i < from_day.size(); ++i) {

@@ -127,7 +127,7 @@ TEST(IntegratedOrbit, BroadcastTrackBridgesAGapAndRunsOnAfterTheLast) {
         orbit::Extrapolation bridge{12 * 3600.0, 0.9, true};
         bridge.end_weight = 0.4;
         auto track = orbit::broadcast_track(kept, span.to_gps_seconds, span.from_gps_seconds,
-                                            span.to_gps_seconds + 4 * 3600, 18, epoch_of, 600, bridge);
+                                            span.to_gps_seconds + 4 * 3600, 18, 0, epoch_of, 600, bridge);
         double epoch_utc = orbit::epoch_utc_seconds_since_gps_epoch(epoch_of);
         int gap_samples = 0, after_samples = 0;
         for (const auto& p : track.points) {

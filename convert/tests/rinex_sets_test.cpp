@@ -42,7 +42,7 @@ struct NameEveryone {
 TEST(RinexSets, EverySystemOfTheMixedFileFitsItsBroadcastOrbit) {
     rinex::NavigationFile file = read("navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
     NameEveryone names;
-    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), names.lookup());
+    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), {}, names.lookup());
     std::map<char, int> written;
     std::string order;
     // The hour's one-day orbits (BeiDou GEO and IGSO, QZSS) span some
@@ -87,7 +87,7 @@ TEST(RinexSets, GlonassSetsFollowTheIntegratedBroadcastOrbit) {
     ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(result));
     const auto& file = std::get<rinex::NavigationFile>(result);
     NameEveryone names;
-    auto sets = convert::rinex_element_sets(file, leaps, names.lookup());
+    auto sets = convert::rinex_element_sets(file, leaps, {}, names.lookup());
     ASSERT_EQ(sets.size(), 24u);
     std::vector<double> rms;
     for (const convert::SatelliteSet& s : sets) {
@@ -137,7 +137,7 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
         asked_time = gps_seconds;
         return satellites::SatelliteIdentity{132260, "2008-012A", 'U'};
     };
-    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), only_prn_7, "nobody knows it");
+    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), {}, only_prn_7, "nobody knows it");
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_FALSE(sets[0].fitted());
     EXPECT_EQ(sets[0].outcome.why, "its ephemerides cover 1.0 h, less than 2 h");
@@ -166,7 +166,7 @@ TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
     convert::IdentityLookup big = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
         return satellites::SatelliteIdentity{400000 + prn, "2008-012A", 'U'};
     };
-    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), big);
+    auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), {}, big);
     ASSERT_EQ(sets.size(), 2u);
     EXPECT_TRUE(sets[0].beyond_alpha5());
     EXPECT_FALSE(sets[0].written());
@@ -201,7 +201,7 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
                 file.ephemerides.back().broadcast.fit_half_interval_s = half_hours * 3600;
             }
         ASSERT_FALSE(file.ephemerides.empty());
-        auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), names.lookup());
+        auto sets = convert::rinex_element_sets(file, time_scale::built_in_leap_seconds(), {}, names.lookup());
         ASSERT_EQ(sets.size(), 1u);
         if (half_hours == 3) {
             EXPECT_FALSE(sets[0].fitted());
@@ -251,7 +251,7 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
     ASSERT_EQ(day.ephemerides.size(), 13u);
     ASSERT_EQ(day.ephemerides.front().system, 'I');
     NameEveryone names;
-    auto sets = convert::rinex_element_sets(day, time_scale::built_in_leap_seconds(), names.lookup());
+    auto sets = convert::rinex_element_sets(day, time_scale::built_in_leap_seconds(), {}, names.lookup());
     ASSERT_EQ(sets.size(), 1u);
     const convert::SatelliteSet& s = sets[0];
     EXPECT_EQ(s.name, "IRN PRN=02");
@@ -274,7 +274,7 @@ TEST(RinexSets, ANavicDayGetsItsSet) {
 
     // The example's own two records, 4 hours: less than a revolution, no set.
     auto short_sets = convert::rinex_element_sets(read("orekit_Example_NavIC_Rinex400.n"),
-                                                  time_scale::built_in_leap_seconds(), names.lookup());
+                                                  time_scale::built_in_leap_seconds(), {}, names.lookup());
     ASSERT_EQ(short_sets.size(), 1u);
     EXPECT_FALSE(short_sets[0].fitted());
 }

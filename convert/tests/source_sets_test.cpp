@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -134,7 +135,7 @@ TEST(RinexSourceSets, ItemsAreTheFittedSetsAndTheSummaryTheirFits) {
         if (prn == 7) return std::nullopt;
         return satellites::SatelliteIdentity{80000 + prn, "2011-036A", 'U'};
     };
-    convert::SourceSets sets = convert::rinex_sets(file, time_scale::built_in_leap_seconds(), everyone, "unknown");
+    convert::SourceSets sets = convert::rinex_sets(file, time_scale::built_in_leap_seconds(), {}, everyone, "unknown");
     EXPECT_FALSE(sets.almanac_reports);
     const auto& summary = std::get<convert::RinexSummary>(sets.summary);
     std::set<std::string> left_out;
@@ -230,7 +231,7 @@ TEST(LogSets, LeftOutSatellitesPointToTheirAlmanacSets) {
     auto everyone = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
         return satellites::SatelliteIdentity{80000 + prn, "2011-036A", 'U'};
     };
-    convert::LogSets log = convert::log_sets(collector, *week, time_scale::built_in_leap_seconds(), everyone, "");
+    convert::LogSets log = convert::log_sets(collector, *week, time_scale::built_in_leap_seconds(), {}, everyone, "");
     EXPECT_EQ(log.sets.almanac_week, week);
     const auto& summary = std::get<convert::LogSummary>(log.sets.summary);
     int pointing = 0;
@@ -246,6 +247,46 @@ TEST(LogSets, LeftOutSatellitesPointToTheirAlmanacSets) {
     EXPECT_GE(pointing, 4);
     // Every slot's set comes from the almanac.
     EXPECT_EQ(convert::count_sets(log.sets.items, std::vector<bool>(log.sets.items.size(), true))['R'].almanac, 24);
+}
+
+// The GLONASS-M strings of the log carry UT1-UTC (B1, B2): it agrees with
+// the IERS series for that day, and every set of the log is fitted with it.
+TEST(LogSets, GlonassUt1UtcAgreesWithTheIersSeries) {
+    text::LineReader reader;
+    ASSERT_TRUE(reader.open(data_dir + "/ubx/gpsd_ublox-glo.log"));
+    ubx::NavigationCollector collector;
+    ASSERT_TRUE(convert::collect_log(reader, collector));
+    auto records = convert::glonass_ut1_records(collector, 18);
+    ASSERT_FALSE(records.empty());
+    auto series = time_scale::read_eop_series(EOP_SERIES_PATH);
+    ASSERT_TRUE(std::holds_alternative<time_scale::EopSeries>(series));
+    for (const auto& r : records) {
+        double noon = std::floor(r.reference_utc_mjd) + 1.5;
+        auto iers = time_scale::series_ut1_utc_at(std::get<time_scale::EopSeries>(series), noon);
+        ASSERT_TRUE(iers);
+        double decoded = r.seconds + r.seconds_per_day * (noon - r.reference_utc_mjd);
+        EXPECT_NEAR(decoded, *iers, 0.05) << "MJD " << noon;
+        // The drift is that of the length of day: a few milliseconds.
+        EXPECT_LT(std::fabs(r.seconds_per_day), 0.004);
+    }
+
+    auto week = convert::log_week(collector, std::nullopt, 2026).week;
+    ASSERT_TRUE(week);
+    auto everyone = [](char, int prn, double) -> std::optional<satellites::SatelliteIdentity> {
+        return satellites::SatelliteIdentity{80000 + prn, "2011-036A", 'U'};
+    };
+    time_scale::Ut1Setting option;
+    option.option_s = 0.5;  // the log's own value comes first
+    convert::LogSets log = convert::log_sets(collector, *week, time_scale::built_in_leap_seconds(), option, everyone, "");
+    EXPECT_EQ(log.sets.ut1_records.size(), records.size());
+    int fitted = 0;
+    for (const convert::SourceItem& item : log.sets.items) {
+        if (item.kind != Kind::broadcast || !item.broadcast.fitted()) continue;
+        ++fitted;
+        EXPECT_EQ(item.broadcast.ut1_utc.origin, time_scale::Ut1Origin::input) << item.broadcast.name;
+        EXPECT_NEAR(item.broadcast.ut1_utc.seconds, records.front().seconds, 0.01) << item.broadcast.name;
+    }
+    EXPECT_GT(fitted, 0);
 }
 
 } // namespace

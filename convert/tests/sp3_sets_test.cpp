@@ -44,7 +44,7 @@ convert::EcefSamples samples_of(const sp3::PreciseOrbitFile& file, char system, 
 
 TEST(Sp3Sets, EachSatelliteOfTheDayLiesWithinTheModelsLimitOfItsPositions) {
     sp3::PreciseOrbitFile file = read_day();
-    auto sets = convert::precise_element_sets(file, time_scale::built_in_leap_seconds(), name_everyone, "unknown");
+    auto sets = convert::precise_element_sets(file, time_scale::built_in_leap_seconds(), {}, name_everyone, "unknown");
     std::string order;
     for (const convert::SatelliteSet& s : sets) order += s.name + ";";
     EXPECT_EQ(order, "GPS PRN=05;GPS PRN=13;GLO PRN=07;GAL PRN=12;BDS PRN=06;BDS PRN=11;QZS PRN=193;");
@@ -69,10 +69,10 @@ TEST(Sp3Sets, EachSatelliteOfTheDayLiesWithinTheModelsLimitOfItsPositions) {
         char letter = s.system;
         int number = letter == 'J' ? s.prn - 192 : s.prn;
         convert::EcefSamples samples = samples_of(file, letter, number);
-        auto rms = convert::ecef_rms_km(set, samples, gps_utc_s);
-        auto limit = convert::limit_set(samples, gps_utc_s);
+        auto rms = convert::ecef_rms_km(set, samples, gps_utc_s, 0);
+        auto limit = convert::limit_set(samples, gps_utc_s, 0);
         ASSERT_TRUE(rms && limit);
-        auto limit_rms = convert::ecef_rms_km(*limit, samples, gps_utc_s);
+        auto limit_rms = convert::ecef_rms_km(*limit, samples, gps_utc_s, 0);
         ASSERT_TRUE(limit_rms);
         // The written set is the limit's fit from rounded lines: within a
         // few per cent of it, and what the summary shows.
@@ -113,7 +113,7 @@ TEST(Sp3Sets, SatellitesLeftOutSayWhy) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto sets = convert::precise_element_sets(c.file, time_scale::built_in_leap_seconds(), c.identity, unknown);
+        auto sets = convert::precise_element_sets(c.file, time_scale::built_in_leap_seconds(), {}, c.identity, unknown);
         std::size_t refused = 0;
         for (const convert::SatelliteSet& s : sets) {
             SCOPED_TRACE(s.name);
@@ -137,7 +137,7 @@ TEST(Sp3Sets, FitTooFarNamesThePreciseOrbit) {
     int jumped = 0;
     for (sp3::PrecisePosition& p : file.positions)
         if (p.system == 'G' && p.prn == 5 && jumped++ % 2 == 1) p.ecef_km[0] += 40;
-    auto sets = convert::precise_element_sets(file, time_scale::built_in_leap_seconds(), name_everyone, "unknown");
+    auto sets = convert::precise_element_sets(file, time_scale::built_in_leap_seconds(), {}, name_everyone, "unknown");
     auto five = std::find_if(sets.begin(), sets.end(), [](const auto& s) { return s.name == "GPS PRN=05"; });
     ASSERT_NE(five, sets.end());
     EXPECT_FALSE(five->fitted());
@@ -146,7 +146,7 @@ TEST(Sp3Sets, FitTooFarNamesThePreciseOrbit) {
 }
 
 TEST(Sp3Sets, ItemsAndSummaryPerSystem) {
-    auto sets = convert::sp3_sets(newest_hours(read_day(), 6), time_scale::built_in_leap_seconds(), name_everyone,
+    auto sets = convert::sp3_sets(newest_hours(read_day(), 6), time_scale::built_in_leap_seconds(), {}, name_everyone,
                                   "unknown");
     EXPECT_FALSE(sets.almanac_reports);
     ASSERT_EQ(sets.items.size(), 5u);  // all but the one-day orbits

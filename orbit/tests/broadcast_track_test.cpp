@@ -34,12 +34,12 @@ TEST(BroadcastTrack, GapsAndEndsAreExtrapolatedOnlyWhenAskedAndAtTheirWeight) {
     epoch_of.epoch_day = 60;
     const double from = day + 4 * 3600, to = day + 26 * 3600, epoch = day + 20 * 3600;
 
-    orbit::AlmanacTrack plain = orbit::broadcast_track(ephemerides, epoch, from, to, 18, epoch_of, 3600);
+    orbit::AlmanacTrack plain = orbit::broadcast_track(ephemerides, epoch, from, to, 18, 0, epoch_of, 3600);
     EXPECT_EQ(plain.points.size(), 10u);  // 08..12 and 18..22 h
     for (const auto& p : plain.points) EXPECT_EQ(p.weight, 1);
 
     orbit::AlmanacTrack widened =
-        orbit::broadcast_track(ephemerides, epoch, from, to, 18, epoch_of, 3600, {3 * 3600.0, 0.25});
+        orbit::broadcast_track(ephemerides, epoch, from, to, 18, 0, epoch_of, 3600, {3 * 3600.0, 0.25});
     ASSERT_EQ(widened.points.size(), 21u);  // 05..25 h: the gap closed, each end 3 h longer
     int extrapolated = 0;
     for (std::size_t i = 0; i < widened.points.size(); ++i) {
@@ -54,7 +54,7 @@ TEST(BroadcastTrack, GapsAndEndsAreExtrapolatedOnlyWhenAskedAndAtTheirWeight) {
     // first; the one at 16 h from the second.
     auto position_at = [&](double hour) {
         return orbit::track_point(orbit::position_ecef_m(ephemerides[hour < 15.5 ? 0 : 1], day + hour * 3600),
-                                  day + hour * 3600, 18, orbit::epoch_utc_seconds_since_gps_epoch(epoch_of));
+                                  day + hour * 3600, 18, orbit::epoch_utc_seconds_since_gps_epoch(epoch_of), 0);
     };
     for (double hour : {15.0, 16.0}) {
         auto expected = position_at(hour);

@@ -99,7 +99,7 @@ tle::ElementSet plain_set() {
 }
 
 TEST(Accuracy, PlainSetAgainstItsAlmanacAsAnIndependentSgp4SeesIt) {
-    orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, plain_set());
+    orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, 0, plain_set());
     ASSERT_EQ(track.points.size(), 433u);
     EXPECT_EQ(track.toa_index, 216u);
     EXPECT_NEAR(track.points[216].minutes_since_epoch, 0, 1e-4);
@@ -128,7 +128,7 @@ TEST(Fit, ThePlainSetOfAConstructedRecordIsTheOneKelbrinWrites) {
 
 TEST(Fit, RealRecordConvergesFarCloserThanThePlainSet) {
     tle::ElementSet plain = plain_set();
-    orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, plain);
+    orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, 0, plain);
     orbit::FitResult fit = orbit::fit_mean_elements(plain, track);
     ASSERT_EQ(fit.outcome, orbit::FitOutcome::converged);
     EXPECT_LE(fit.iterations, 10);
@@ -160,7 +160,7 @@ TEST(Fit, RealRecordConvergesFarCloserThanThePlainSet) {
 
 TEST(Fit, ElementsThePropagatorRefusesAreNoFit) {
     tle::ElementSet plain = plain_set();
-    orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, plain);
+    orbit::AlmanacTrack track = orbit::almanac_track(prn01(), 18, 0, plain);
     tle::ElementSet hopeless = plain;
     hopeless.mean_motion_rev_per_day = 0;
     orbit::FitResult fit = orbit::fit_mean_elements(hopeless, track);
@@ -196,7 +196,7 @@ TEST(Fit, ConstructedRecordsAtEveryInclinationFitFarCloserThanTheirPlainSets) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tle::ElementSet plain = plain_set_of(c.almanac);
-        orbit::AlmanacTrack track = orbit::almanac_track(c.almanac, gps_utc_offset_s, plain);
+        orbit::AlmanacTrack track = orbit::almanac_track(c.almanac, gps_utc_offset_s, 0, plain);
         orbit::Accuracy before = orbit::measure_accuracy(plain, track);
         ASSERT_EQ(before.error, orbit::Sgp4Error::none);
 
@@ -268,7 +268,7 @@ TEST(Fit, ARecordTheModelCannotFollowIsNotConvergedButKeepsItsBestElements) {
     // and its lunar-solar ones by sin i, so the steps keep wandering.
     orbit::AlmanacElements almanac = record(0.1, 180, sqrt_a_12_hours, -28.6479, 74.4845, 45.8366, 0);
     tle::ElementSet plain = plain_set_of(almanac);
-    orbit::AlmanacTrack track = orbit::almanac_track(almanac, gps_utc_offset_s, plain);
+    orbit::AlmanacTrack track = orbit::almanac_track(almanac, gps_utc_offset_s, 0, plain);
     orbit::FitResult fit = orbit::fit_mean_elements(plain, track);
     EXPECT_EQ(fit.outcome, orbit::FitOutcome::not_converged);
     EXPECT_EQ(fit.iterations, orbit::max_fit_iterations);
@@ -283,7 +283,7 @@ TEST(Fit, AStartThatAlreadyFollowsTheTrackIsReturnedUnchanged) {
     // and kelbrin keeps the plain one.
     orbit::AlmanacElements almanac = record(0.01, 55, sqrt_a_12_hours, -103.1, 45.8, -63.0, -8e-9);
     tle::ElementSet plain = plain_set_of(almanac);
-    orbit::AlmanacTrack track = orbit::almanac_track(almanac, gps_utc_offset_s, plain);
+    orbit::AlmanacTrack track = orbit::almanac_track(almanac, gps_utc_offset_s, 0, plain);
     orbit::Sgp4 propagator(plain);
     for (orbit::TrackPoint& point : track.points) point.teme_km = propagator.at(point.minutes_since_epoch).teme.position_km;
 
@@ -305,7 +305,7 @@ TEST(Fit, PointsCountWithTheirWeights) {
     // weight the moved points pull the fit kilometres off the true points;
     // at a weight of 1e-9 they are as good as absent.
     tle::ElementSet plain = plain_set();
-    orbit::AlmanacTrack clean = orbit::almanac_track(prn01(), 18, plain);
+    orbit::AlmanacTrack clean = orbit::almanac_track(prn01(), 18, 0, plain);
     orbit::AlmanacTrack spoilt = clean;
     for (std::size_t i = 0; i < spoilt.points.size(); i += 2) spoilt.points[i].teme_km[2] += 50;
     orbit::AlmanacTrack kept;  // the true points alone

@@ -268,4 +268,30 @@ TEST(RinexNavigationFile, GzipAndPlainGiveTheSameEphemerides) {
     std::remove(plain.c_str());
 }
 
+// The EOP messages of a RINEX 4 file give UT1-UTC at their epochs; they
+// agree with the IERS series of those days (-0.1760 s on 2020-09-18,
+// -0.1757 on 09-15, -0.0385 on 2023-06-24, +0.0037 on 2024-02-02).
+TEST(NavigationFile, Rinex4EopMessagesGiveUt1Utc) {
+    rinex::NavigationFile f = read_ok("orekit_Example_table_A41_Rinex402.n");
+    ASSERT_EQ(f.ut1_records.size(), 5u);
+    struct Expected { double mjd, ut1_utc, rate, iers; };
+    const Expected expected[] = {
+        {59110 + (19 * 3600 + 56 * 60 + 48) / 86400.0, -1.759799122810e-01, -7.975101470947e-05, -0.1759738},
+        {59107.0, -1.752023100853e-01, 2.140104770660e-04, -0.1757079},
+        {59107 + 1 / 24.0, -1.754972934723e-01, 5.635917186737e-04, -0.1757079},
+        {60119 + 288 / 86400.0, -3.845626115799e-02, 3.758668899536e-04, -0.0384982},
+        {60342 + 21 / 24.0, 3.387451171875e-03, -2.441406250000e-04, 0.0037331},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto& r = f.ut1_records[i];
+        EXPECT_NEAR(r.reference_utc_mjd, expected[i].mjd, 1e-9) << i;
+        EXPECT_DOUBLE_EQ(r.seconds, expected[i].ut1_utc) << i;
+        EXPECT_DOUBLE_EQ(r.seconds_per_day, expected[i].rate) << i;
+        EXPECT_NEAR(r.seconds, expected[i].iers, 0.001) << i;
+    }
+    EXPECT_EQ(f.ut1_records[0].from, "the file's EOP message (line 50)");
+    // The messages are still counted as passed over.
+    EXPECT_EQ(f.records.at("EOP message"), 5);
+}
+
 } // namespace

@@ -137,11 +137,39 @@ def read_almanac(path):
     return records
 
 
-def almanac_position_teme(record, full_week, gps_utc_offset, seconds_from_toa=0.0):
+EOP_SERIES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data", "EOP-All.txt")
+
+
+def ut1_utc_at(jd_utc):
+    """UT1-UTC (s) at a UTC Julian date from the project's IERS series,
+    linear in UT1-TAI between its days (a leap second's jump left out)."""
+    mjd = jd_utc - 2400000.5
+    day = math.floor(mjd)
+    rows = {}
+    with open(EOP_SERIES) as f:
+        for line in f:
+            v = line.split()
+            if len(v) == 13 and v[0].isdigit() and int(v[3]) in (day, day + 1):
+                rows[int(v[3])] = (float(v[6]), int(v[12]))
+    (a, dat_a), (b, dat_b) = rows[day], rows[day + 1]
+    return (a - dat_a) + ((b - dat_b) - (a - dat_a)) * (mjd - day) + dat_a
+
+
+def ut1_utc_or_zero(jd_utc):
+    """UT1-UTC as kelbrin takes it from the series: 0 where it holds no such
+    day."""
+    try:
+        return ut1_utc_at(jd_utc)
+    except KeyError:
+        return 0.0
+
+
+def almanac_position_teme(record, full_week, gps_utc_offset, seconds_from_toa=0.0, ut1_utc=0.0):
     """Satellite position (km) by the GPS user algorithm for almanac orbits
     at the time of applicability plus seconds_from_toa (GPS time), in the
-    TEME frame at the UTC instant; and that instant as a Julian date
-    (whole, fraction)."""
+    TEME frame turned by the sidereal angle of UTC + ut1_utc (the standard
+    frame with UT1-UTC, the plain sets' with 0); and the UTC instant as a
+    Julian date (whole, fraction)."""
     from sgp4.propagation import gstime
     a = record["sqrt_a"] ** 2
     e = record["e"]
@@ -163,23 +191,23 @@ def almanac_position_teme(record, full_week, gps_utc_offset, seconds_from_toa=0.
 
     jd_whole = 2444244.5 + full_week * 7
     jd_fraction = (toa + tk - gps_utc_offset) / 86400.0
-    theta = gstime(jd_whole + jd_fraction)
+    theta = gstime(jd_whole + jd_fraction + ut1_utc / 86400.0)
     teme = (x * math.cos(theta) - y * math.sin(theta), x * math.sin(theta) + y * math.cos(theta), z)
     return tuple(c / 1000.0 for c in teme), (jd_whole, jd_fraction)
 
 
-def accuracy_against_almanac(line1, line2, record, full_week, gps_utc_offset, step_minutes=20, days=3):
+def accuracy_against_almanac(line1, line2, record, full_week, gps_utc_offset, step_minutes=20, days=3, ut1_utc=0.0):
     """How far an element set, propagated with sgp4, lies from the almanac's
     own orbit at the samples every step_minutes over the toa plus and minus
-    `days`: a dict with the distance at the toa, the rms, the largest
-    distance (km), the sum of squares and the number of samples; or the
-    sgp4 error code under "error"."""
+    `days`, in TEME turned by UTC + ut1_utc: a dict with the distance at the
+    toa, the rms, the largest distance (km), the sum of squares and the
+    number of samples; or the sgp4 error code under "error"."""
     from sgp4.api import Satrec
     satellite = Satrec.twoline2rv(line1, line2)
     steps = int(days * 1440 // step_minutes)
     at_toa, worst, sum_of_squares = None, 0.0, 0.0
     for k in range(-steps, steps + 1):
-        expected, jd = almanac_position_teme(record, full_week, gps_utc_offset, k * step_minutes * 60.0)
+        expected, jd = almanac_position_teme(record, full_week, gps_utc_offset, k * step_minutes * 60.0, ut1_utc)
         error, position, _ = satellite.sgp4(*jd)
         if error:
             return {"error": error}

@@ -7,6 +7,8 @@ orbit."""
 import gzip
 import math
 
+import kelbrin_support as ks
+
 MU = 3.986005e14           # m^3/s^2, as the GPS user algorithm has it
 OMEGA_E = 7.2921151467e-5  # rad/s
 GPS_EPOCH_JD = 2444244.5   # 1980-01-06 00:00:00
@@ -93,14 +95,18 @@ def sgp4_rms_km(line1, line2, ecef_km, start, end, step, gps_utc_offset):
     """The rms distance (km) between a set propagated by sgp4 and an orbit,
     sampled every step from start to end (GPS times): ecef_km(t) gives the
     orbit's Earth-fixed position in km, or None where it has none; both are
-    compared in TEME at the UTC instant."""
+    compared in TEME at the UTC instant, turned by the sidereal angle of UT1
+    as the sets are fitted (UT1-UTC from the IERS series at the middle of
+    the span, 0 where the series holds no such day, as kelbrin takes it)."""
     from sgp4.api import Satrec
     satellite = Satrec.twoline2rv(line1, line2)
+    middle_utc = (start + end) / 2 - gps_utc_offset
+    ut1_utc = ks.ut1_utc_or_zero(GPS_EPOCH_JD + middle_utc / 86400.0)
     squares, count, t = 0.0, 0, start
     while t <= end:
         position = ecef_km(t)
         if position is not None:
-            expected, jd = ecef_to_teme_km(position, t, gps_utc_offset)
+            expected, jd = ecef_to_teme_km(position, t, gps_utc_offset, ut1_utc)
             error, propagated, _ = satellite.sgp4(*jd)
             assert error == 0, (line1, error)
             squares += math.dist(expected, propagated) ** 2
@@ -181,13 +187,14 @@ def glonass_ecef_km(record, gps_seconds, step=30.0):
     return state[:3]
 
 
-def ecef_to_teme_km(position_km, gps_seconds, gps_utc_offset):
-    """TEME position of an Earth-fixed one at a GPS time, with that
-    instant's UTC Julian date (whole, fraction)."""
+def ecef_to_teme_km(position_km, gps_seconds, gps_utc_offset, ut1_utc=0.0):
+    """TEME position of an Earth-fixed one at a GPS time, turned by the
+    sidereal angle of UTC + ut1_utc, with that instant's UTC Julian date
+    (whole, fraction)."""
     from sgp4.propagation import gstime
     x, y, z = position_km
     jd_whole = GPS_EPOCH_JD + (gps_seconds - gps_utc_offset) // 86400
     jd_fraction = ((gps_seconds - gps_utc_offset) % 86400) / 86400.0
-    theta = gstime(jd_whole + jd_fraction)
+    theta = gstime(jd_whole + jd_fraction + ut1_utc / 86400.0)
     return (x * math.cos(theta) - y * math.sin(theta), x * math.sin(theta) + y * math.cos(theta), z), \
         (jd_whole, jd_fraction)

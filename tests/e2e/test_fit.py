@@ -42,6 +42,9 @@ class FittedSets(KelbrinTest):
                 fitted, console = self.convert(text, entry, tuple(a.replace("%d", str(week)) for a in fit_args))
                 records = ks.read_almanac(harness.data("yuma", name))
                 self.assertEqual(len(fitted), len(records))
+                # Fitted sets are in the standard frame: TEME turned by UT1.
+                _, toa_jd = ks.almanac_position_teme(records[0], full_week, offset)
+                ut1_utc = ks.ut1_utc_at(sum(toa_jd))
                 sum_of_squares, count, worst = 0.0, 0, (0.0, 0)
                 for record, plain_set, fitted_set in zip(records, plain, fitted):
                     prn = record["prn"]
@@ -50,8 +53,8 @@ class FittedSets(KelbrinTest):
                     line2 = fitted_set[2]
                     for field in (line2[8:16], line2[17:25], line2[34:42], line2[43:51]):
                         self.assertTrue(0 <= float(field) < 360, line2)
-                    got = ks.accuracy_against_almanac(*fitted_set[1:], record, full_week, offset)
-                    before = ks.accuracy_against_almanac(*plain_set[1:], record, full_week, offset)
+                    got = ks.accuracy_against_almanac(*fitted_set[1:], record, full_week, offset, ut1_utc=ut1_utc)
+                    before = ks.accuracy_against_almanac(*plain_set[1:], record, full_week, offset, ut1_utc=ut1_utc)
                     self.assertEqual(got["error"], 0, line2)
                     self.assertLessEqual(got["at_toa"], 3.0, "PRN %02d\n%s" % (prn, line2))
                     self.assertLessEqual(got["rms"], 3.0, "PRN %02d\n%s" % (prn, line2))

@@ -48,7 +48,7 @@ class InstallAndPackage(harness.ScratchTest):
             ["share/doc/gps-almanac-tle/" + name for name in
              ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt",
               "examples/gpsd_ublox-ned-m8t-sbfrx3.log")] +
-            ["share/gps-almanac-tle/igs_satellite_metadata.snx"]))
+            ["share/gps-almanac-tle/igs_satellite_metadata.snx", "share/gps-almanac-tle/EOP-All.txt"]))
         # Compressed as Debian wants them: gzip -9n, no name and no time in the header.
         for name in PAGES:
             with open(os.path.join(prefix, "share/man/man1/%s.1.gz" % name), "rb") as f:

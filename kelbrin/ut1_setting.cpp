@@ -1,0 +1,68 @@
+// UT1-UTC for the fits: the source's own value, --ut1-utc, or the IERS
+// series found first among the user's, /etc's and the installed copy; and
+// the summary line that says which turned the fitted sets.
+#include "kelbrin/converter.h"
+
+#include "console/console.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+namespace kelbrin {
+
+const time_scale::Ut1Setting& Converter::ut1_setting() {
+    if (ut1_setting_) return *ut1_setting_;
+    ut1_setting_.emplace();
+    time_scale::Ut1Setting& setting = *ut1_setting_;
+    setting.option_s = options_.ut1_utc_s;
+    if (setting.option_s) return setting;  // the series would not be asked
+    std::error_code error;
+    std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
+    std::vector<std::string> paths = time_scale::eop_series_paths(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), self);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!std::filesystem::exists(paths[i], error)) continue;
+        auto read = time_scale::read_eop_series(paths[i]);
+        if (auto* why = std::get_if<std::string>(&read)) {
+            console::set_text_colour(console::yellow);
+            console::console_printf("\r\nThe IERS series is not read: %s\r\n", why->c_str());
+            console::set_text_colour(console::magenta);
+            continue;
+        }
+        setting.series = std::move(std::get<time_scale::EopSeries>(read));
+        bool installed = i + 1 == paths.size() && !self.empty();
+        setting.series_name = "(" + (installed ? std::string("installed") : paths[i]) + ", updated " +
+                              setting.series->updated + ")";
+        break;
+    }
+    return setting;
+}
+
+time_scale::Ut1Utc Converter::almanac_ut1_utc(double epoch_utc_seconds) {
+    return time_scale::choose_ut1_utc(ut1_setting(), source_ut1_, time_scale::mjd_of_utc_seconds(epoch_utc_seconds));
+}
+
+void Converter::note_ut1_used(const time_scale::Ut1Utc& ut1, double epoch_gps_seconds) {
+    if (ut1_used_ && epoch_gps_seconds < ut1_used_epoch_) return;
+    ut1_used_ = ut1;
+    ut1_used_epoch_ = epoch_gps_seconds;
+}
+
+void Converter::report_ut1() const {
+    if (!ut1_used_) return;
+    const time_scale::Ut1Utc& u = *ut1_used_;
+    if (u.origin == time_scale::Ut1Origin::none) {
+        console::set_text_colour(console::yellow);
+        console::console_write("\r\nUT1-UTC is not known at the sets' epoch (none in the source, no --ut1-utc, none "
+                               "in the IERS series): the fitted sets take UT1 = UTC, and may lie up to 1.7 km off "
+                               "along the Earth's rotation in trackers that turn by UT1\r\n");
+        console::set_text_colour(console::magenta);
+        return;
+    }
+    console::set_text_colour(console::light_cyan);
+    console::console_printf("\r\nFitted sets turned Earth-fixed by UT1: UT1-UTC %+.4f s, from %s\r\n", u.seconds,
+                            u.from.c_str());
+    console::set_text_colour(console::magenta);
+}
+
+} // namespace kelbrin
