@@ -325,6 +325,11 @@ bool has_terminal() {
     return tty >= 0;
 }
 
+bool output_is_terminal() {
+    start();
+    return !log_mode;
+}
+
 int terminal_fd() {
     start();
     return keys_from_terminal ? tty : -1;

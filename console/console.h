@@ -52,6 +52,10 @@ void start();
 // True when a terminal is attached.
 bool has_terminal();
 
+// True when standard output is a terminal, where a progress line is
+// rewritten in place (not a pipe, a file or a log).
+bool output_is_terminal();
+
 // File descriptor of the terminal for poll() on keys, or -1 when keys do
 // not come from a terminal.
 int terminal_fd();

@@ -144,7 +144,7 @@ std::string system_label(char system) {
 
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                                             const std::string& unknown_reason) {
+                                             const std::string& unknown_reason, const SatelliteProgress& progress) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
     std::set<std::pair<int, int>> almanacs;
     for (const rinex::Ephemeris& e : file.ephemerides) {
@@ -190,6 +190,7 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
             s.outcome = convert::Outcome::refused(unknown_reason);
         }
         sets.push_back(std::move(s));
+        if (progress) progress(sets.size(), by_satellite.size());
     }
     return sets;
 }

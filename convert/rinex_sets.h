@@ -25,6 +25,10 @@ namespace convert {
 // file gives them) at a GPS time (seconds since 1980-01-06), when known.
 using IdentityLookup = std::function<std::optional<satellites::SatelliteIdentity>(char system, int prn, double gps_seconds)>;
 
+// Told after each satellite of a file is done: how many of how many, for a
+// program that shows a long run's progress.
+using SatelliteProgress = std::function<void(std::size_t done, std::size_t all)>;
+
 inline constexpr double shortest_span_s = 2 * 3600.0;   // shorter: no set
 inline constexpr double longest_fit_s = 3 * 86400.0;    // the fit's span at most
 inline constexpr double sample_step_s = 600.0;          // one sample every 10 minutes
@@ -105,6 +109,7 @@ std::string system_label(char system);
 // own (file.ut1_records) when it gives it, else as `ut1` says.
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                                             const std::string& unknown_reason = "");
+                                             const std::string& unknown_reason = "",
+                                             const SatelliteProgress& progress = {});
 
 } // namespace convert

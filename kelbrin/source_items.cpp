@@ -7,6 +7,7 @@
 #include "convert/source_head.h"
 #include "convert/sp3_sets.h"
 #include "convert/ubx_candidates.h"
+#include "kelbrin/progress_line.h"
 #include "kelbrin/source_report.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
@@ -56,7 +57,9 @@ rinex::NavigationFile Converter::read_checked_navigation(text::LineReader& reade
 convert::SourceSets Converter::read_rinex() {
     note_week_ignored("A RINEX file");
     rinex::NavigationFile file = read_checked_navigation(almanac_, almanac_name_, false);
-    return convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason());
+    ProgressLine progress;
+    return convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
+                               progress.callback());
 }
 
 convert::SourceSets Converter::read_precise_orbit() {
@@ -109,8 +112,11 @@ convert::SourceSets Converter::read_log() {
         console::set_text_colour(console::light_cyan);
     }
 
-    convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
-                                             identities_.unknown_reason());
+    convert::LogSets log = [&] {
+        ProgressLine progress;
+        return convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
+                                 identities_.unknown_reason(), progress.callback());
+    }();
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 log.oldest_gps_week, log.newest_gps_week);
@@ -149,8 +155,9 @@ convert::SourceSets Converter::read_with_sources() {
         }
         if (form && form->read == &Converter::read_rinex) {
             rinex::NavigationFile file = read_checked_navigation(reader, path, true);
-            sources[i].ephemeris_sets =
-                convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity, identities_.unknown_reason());
+            ProgressLine progress;
+            sources[i].ephemeris_sets = convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity,
+                                                                    identities_.unknown_reason(), progress.callback());
             ut1_records.insert(ut1_records.end(), file.ut1_records.begin(), file.ut1_records.end());
             continue;
         }
