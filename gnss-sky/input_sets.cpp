@@ -13,6 +13,7 @@
 #include "sp3/precise_orbit.h"
 #include "text/line_reader.h"
 #include "time/leap_seconds.h"
+#include "time/ut1_utc.h"
 #include "tle/read.h"
 #include "ubx/log_form.h"
 
@@ -20,9 +21,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <system_error>
 
 namespace gnss_sky {
 namespace {
@@ -53,8 +56,15 @@ struct Conversion {
     satellites::Identities identities;
     time_scale::LeapSecondTable leap_seconds = time_scale::load_leap_seconds();
     time_scale::OffsetSetting offset;
+    // UT1-UTC for the fits of broadcast data, as kelbrin finds it (a copy
+    // of the series that cannot be read is kelbrin's to name).
+    time_scale::Ut1Setting ut1;
 
     Conversion() {
+        std::error_code error;
+        std::vector<std::string> unreadable;
+        ut1 = time_scale::ut1_setting(std::nullopt, std::filesystem::read_symlink("/proc/self/exe", error).string(),
+                                      unreadable);
         auto table = satellites::read_satellite_table_file(satellites::installed_satellite_table_path());
         if (auto* read = std::get_if<satellites::SatelliteTable>(&table)) identities.table = std::move(*read);
     }
@@ -91,7 +101,7 @@ InputSets converted_sets(const std::string& path, sky::UtcSeconds around) {
             input.error = "the log gives no GPS week";
             return input;
         }
-        convert::LogSets log = convert::log_sets(collector, *week, c.leap_seconds, c.lookup(), c.identities.unknown_reason());
+        convert::LogSets log = convert::log_sets(collector, *week, c.leap_seconds, c.ut1, c.lookup(), c.identities.unknown_reason());
         take_items(input, log.sets, c, around, *week);
     } else if (rinex::looks_like_rinex_navigation(head)) {
         input.form = "a RINEX navigation file";
@@ -102,7 +112,7 @@ InputSets converted_sets(const std::string& path, sky::UtcSeconds around) {
         }
         rinex::NavigationFile& file = std::get<rinex::NavigationFile>(read);
         convert::check_navigation(file);
-        take_items(input, convert::rinex_sets(file, c.leap_seconds, c.lookup(), c.identities.unknown_reason()), c, around);
+        take_items(input, convert::rinex_sets(file, c.leap_seconds, c.ut1, c.lookup(), c.identities.unknown_reason()), c, around);
     } else if (sp3::looks_like_precise_orbit(head)) {
         input.form = "an SP3 precise orbit file";
         auto read = sp3::read_precise_orbit(reader, path);
@@ -111,7 +121,7 @@ InputSets converted_sets(const std::string& path, sky::UtcSeconds around) {
             return input;
         }
         take_items(input,
-                   convert::sp3_sets(std::get<sp3::PreciseOrbitFile>(read), c.leap_seconds, c.lookup(),
+                   convert::sp3_sets(std::get<sp3::PreciseOrbitFile>(read), c.leap_seconds, c.ut1, c.lookup(),
                                      c.identities.unknown_reason()),
                    c, around);
     } else if (sem::looks_like_sem(head)) {

@@ -5,7 +5,6 @@
 
 #include "console/console.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -13,29 +12,16 @@ namespace kelbrin {
 
 const time_scale::Ut1Setting& Converter::ut1_setting() {
     if (ut1_setting_) return *ut1_setting_;
-    ut1_setting_.emplace();
-    time_scale::Ut1Setting& setting = *ut1_setting_;
-    setting.option_s = options_.ut1_utc_s;
-    if (setting.option_s) return setting;  // the series would not be asked
     std::error_code error;
     std::string self = std::filesystem::read_symlink("/proc/self/exe", error).string();
-    std::vector<std::string> paths = time_scale::eop_series_paths(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), self);
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!std::filesystem::exists(paths[i], error)) continue;
-        auto read = time_scale::read_eop_series(paths[i]);
-        if (auto* why = std::get_if<std::string>(&read)) {
-            console::set_text_colour(console::yellow);
-            console::console_printf("\r\nThe IERS series is not read: %s\r\n", why->c_str());
-            console::set_text_colour(console::magenta);
-            continue;
-        }
-        setting.series = std::move(std::get<time_scale::EopSeries>(read));
-        bool installed = i + 1 == paths.size() && !self.empty();
-        setting.series_name = "(" + (installed ? std::string("installed") : paths[i]) + ", updated " +
-                              setting.series->updated + ")";
-        break;
+    std::vector<std::string> unreadable;
+    ut1_setting_ = time_scale::ut1_setting(options_.ut1_utc_s, self, unreadable);
+    for (const std::string& why : unreadable) {
+        console::set_text_colour(console::yellow);
+        console::console_printf("\r\nThe IERS series is not read: %s\r\n", why.c_str());
+        console::set_text_colour(console::magenta);
     }
-    return setting;
+    return *ut1_setting_;
 }
 
 time_scale::Ut1Utc Converter::almanac_ut1_utc(double epoch_utc_seconds) {

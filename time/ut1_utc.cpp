@@ -4,9 +4,11 @@
 #include "text/number_text.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
 
 namespace time_scale {
 namespace {
@@ -119,6 +121,29 @@ std::vector<std::string> eop_series_paths(const char* xdg_data_home, const char*
         paths.push_back((fs::path(program_path).parent_path().parent_path() / "share" / "gps-almanac-tle" /
                          eop_series_name).string());
     return paths;
+}
+
+Ut1Setting ut1_setting(std::optional<double> option_s, const std::string& program_path,
+                       std::vector<std::string>& unreadable) {
+    Ut1Setting setting;
+    setting.option_s = option_s;
+    if (option_s) return setting;
+    std::error_code error;
+    std::vector<std::string> paths = eop_series_paths(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), program_path);
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!std::filesystem::exists(paths[i], error)) continue;
+        auto read = read_eop_series(paths[i]);
+        if (auto* why = std::get_if<std::string>(&read)) {
+            unreadable.push_back(*why);
+            continue;
+        }
+        setting.series = std::move(std::get<EopSeries>(read));
+        bool installed = i + 1 == paths.size() && !program_path.empty();
+        setting.series_name =
+            "(" + (installed ? std::string("installed") : paths[i]) + ", updated " + setting.series->updated + ")";
+        break;
+    }
+    return setting;
 }
 
 } // namespace time_scale

@@ -102,4 +102,11 @@ Ut1Utc choose_ut1_utc(const Ut1Setting& setting, const std::vector<Ut1Record>& i
 inline constexpr const char* eop_series_name = "EOP-All.txt";
 std::vector<std::string> eop_series_paths(const char* xdg_data_home, const char* home, const std::string& program_path);
 
+// The setting of a run: the option's value when given (the series is then
+// not read), else the first series of eop_series_paths that reads, for the
+// program at program_path. Each copy found that cannot be read is named in
+// `unreadable` with why, for the program to show.
+Ut1Setting ut1_setting(std::optional<double> option_s, const std::string& program_path,
+                       std::vector<std::string>& unreadable);
+
 } // namespace time_scale
