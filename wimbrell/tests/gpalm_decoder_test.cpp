@@ -64,9 +64,10 @@ TEST(DecodeGpalm, WorkedExampleGivesTheDocumentedRecordLines) {
 
 TEST(DecodeGpalm, FieldScalesAndSigns) {
     constexpr double pi = 3.1415926535898;
-    EXPECT_EQ(decoded(with_field(8, "0000")).inclination, pi * 54.0 / 180.0);
+    // delta i is counted from 0.30 semicircles (54 degrees).
+    EXPECT_EQ(decoded(with_field(8, "0000")).inclination, 0.30 * pi);
     EXPECT_NEAR(decoded(with_field(8, "0000")).inclination, 0.94247779608, 1e-11);
-    EXPECT_EQ(decoded(with_field(8, "8000")).inclination, pi * 42.75 / 180.0);
+    EXPECT_EQ(decoded(with_field(8, "8000")).inclination, (0.30 - 0.0625) * pi);
     EXPECT_EQ(decoded(with_field(7, "FF")).time_of_applicability, 1044480.0);
     EXPECT_EQ(decoded(with_field(14, "800")).af0, -0.001953125);
     EXPECT_EQ(decoded(with_field(14, "FFF")).af0, -0x1p-20);
@@ -74,7 +75,7 @@ TEST(DecodeGpalm, FieldScalesAndSigns) {
     EXPECT_EQ(decoded(with_field(15, "800")).af1, -2048 * 0x1p-38);
     EXPECT_EQ(decoded(with_field(5, "3F")).health, 63);
     EXPECT_EQ(decoded(with_field(10, "FFFFFF")).sqrt_a, 16777215 * 0x1p-11);
-    EXPECT_EQ(decoded(with_field(9, "FFFF")).rate_of_right_ascension, pi * (-1 * 0x1p-38 * 180.0) / 180.0);
+    EXPECT_EQ(decoded(with_field(9, "FFFF")).rate_of_right_ascension, -0x1p-38 * pi);
     EXPECT_EQ(decoded(with_field(13, "800000")).mean_anomaly, -pi);
     EXPECT_EQ(decoded(with_field(12, "000000")).right_ascension_at_toa, 0.0);
 }
@@ -88,15 +89,15 @@ TEST(DecodeGpalm, LowerCaseHexGivesTheSameRecord) {
     EXPECT_EQ(yuma_file_text(lower_state), yuma_file_text(upper_state));
 }
 
-TEST(DecodeAngle24, Extremes) {
-    EXPECT_EQ(*decode_angle24("800000"), -3.1415926535898);
-    EXPECT_NEAR(*decode_angle24("7FFFFF"), 3.1415922791, 1e-10);
-    EXPECT_NEAR(*decode_angle24("4a2da4,"), 1.8206089930, 1e-10);
-    EXPECT_EQ(*decode_angle24("FFFFFF"), -3.1415926535898 * 0x1p-23 * 180.0 / 180.0);
-    EXPECT_FALSE(decode_angle24("7FFFF"));
-    EXPECT_FALSE(decode_angle24("7FFFF,"));
-    EXPECT_FALSE(decode_angle24("7FFFG0"));
-    EXPECT_FALSE(decode_angle24(""));
+TEST(ReadAngle24, Extremes) {
+    EXPECT_EQ(*read_angle24("800000"), -8388608);
+    EXPECT_EQ(*read_angle24("7FFFFF"), 8388607);
+    EXPECT_EQ(*read_angle24("4a2da4,"), 0x4a2da4);
+    EXPECT_EQ(*read_angle24("FFFFFF"), -1);
+    EXPECT_FALSE(read_angle24("7FFFF"));
+    EXPECT_FALSE(read_angle24("7FFFF,"));
+    EXPECT_FALSE(read_angle24("7FFFG0"));
+    EXPECT_FALSE(read_angle24(""));
 }
 
 TEST(AlmanacWeek, FullWeeksAreTakenModulo1024) {
