@@ -74,20 +74,20 @@ TEST(AlmanacPageScaling, FieldExtremes) {
     EXPECT_EQ(r.af1, 1023 * 0x1p-38);
 }
 
-// Every angle is the double nearest to its count in semicircles times
-// gps_pi (one rounding), so sources that scale the same integers agree to
-// the last bit: the remainder of the product, exact by fma, is at most half
-// a unit in the last place.
-TEST(AlmanacPageScaling, AnglesAreTheNearestDoubles) {
-    for (std::int32_t count = -(1 << 23); count < (1 << 23); count += 997) {
+// Every angle is pi * degrees / 180 in that order, the digits almanac
+// files have always carried: for some counts a product in another order
+// lands one unit in the last place away, and the eleventh digit of the
+// YUMA line shows it (OMEGA0 1197495 is one such count).
+TEST(AlmanacPageScaling, AnglesByWayOfDegrees) {
+    for (std::int32_t count : {1197495, -1197495, 2121701, 7671956, -(1 << 23), (1 << 23) - 1, 0x3F1234}) {
         gnss::AlmanacPage p;
-        p.m0 = count;
-        double radians = gnss::almanac_record(p).mean_anomaly;
-        double semicircles = std::ldexp(static_cast<double>(count), -23);
-        double remainder = std::fma(semicircles, gnss::gps_pi, -radians);
-        double half_unit = std::ldexp(std::nextafter(std::fabs(radians), INFINITY) - std::fabs(radians), -1);
-        EXPECT_LE(std::fabs(remainder), half_unit) << count;
+        p.omega0 = count;
+        double degrees = std::ldexp(static_cast<double>(count), -23) * 180.0;
+        EXPECT_EQ(gnss::almanac_record(p).right_ascension_at_toa, gnss::gps_pi * degrees / 180.0) << count;
     }
+    gnss::AlmanacPage p;
+    p.omega0 = 1197495;
+    EXPECT_NE(gnss::almanac_record(p).right_ascension_at_toa, std::ldexp(1197495.0, -23) * gnss::gps_pi);
 }
 
 } // namespace

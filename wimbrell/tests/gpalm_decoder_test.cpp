@@ -64,10 +64,9 @@ TEST(DecodeGpalm, WorkedExampleGivesTheDocumentedRecordLines) {
 
 TEST(DecodeGpalm, FieldScalesAndSigns) {
     constexpr double pi = 3.1415926535898;
-    // delta i is counted from 0.30 semicircles (54 degrees).
-    EXPECT_EQ(decoded(with_field(8, "0000")).inclination, 0.30 * pi);
+    EXPECT_EQ(decoded(with_field(8, "0000")).inclination, pi * 54.0 / 180.0);
     EXPECT_NEAR(decoded(with_field(8, "0000")).inclination, 0.94247779608, 1e-11);
-    EXPECT_EQ(decoded(with_field(8, "8000")).inclination, (0.30 - 0.0625) * pi);
+    EXPECT_EQ(decoded(with_field(8, "8000")).inclination, pi * 42.75 / 180.0);
     EXPECT_EQ(decoded(with_field(7, "FF")).time_of_applicability, 1044480.0);
     EXPECT_EQ(decoded(with_field(14, "800")).af0, -0.001953125);
     EXPECT_EQ(decoded(with_field(14, "FFF")).af0, -0x1p-20);
@@ -75,7 +74,7 @@ TEST(DecodeGpalm, FieldScalesAndSigns) {
     EXPECT_EQ(decoded(with_field(15, "800")).af1, -2048 * 0x1p-38);
     EXPECT_EQ(decoded(with_field(5, "3F")).health, 63);
     EXPECT_EQ(decoded(with_field(10, "FFFFFF")).sqrt_a, 16777215 * 0x1p-11);
-    EXPECT_EQ(decoded(with_field(9, "FFFF")).rate_of_right_ascension, -0x1p-38 * pi);
+    EXPECT_EQ(decoded(with_field(9, "FFFF")).rate_of_right_ascension, pi * (-1 * 0x1p-38 * 180.0) / 180.0);
     EXPECT_EQ(decoded(with_field(13, "800000")).mean_anomaly, -pi);
     EXPECT_EQ(decoded(with_field(12, "000000")).right_ascension_at_toa, 0.0);
 }
