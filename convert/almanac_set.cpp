@@ -5,7 +5,7 @@
 #include "text/number_text.h"
 #include "tle/catalogue_number.h"
 #include "tle/form.h"
-#include "tle/sgp4_check.h"
+#include "convert/sgp4_check.h"
 #include "tle/write.h"
 
 #include <cmath>
@@ -19,7 +19,7 @@ std::optional<std::string> fault_of(const std::string& lines, const std::string&
     if (auto fault = tle::three_lines_fault(lines))
         return text::format_text("\r\nBAD element line for %s (%s), no element set written ...", record_name.c_str(),
                                  fault->c_str());
-    if (auto refusal = tle::sgp4_refusal(lines))
+    if (auto refusal = sgp4_refusal(lines))
         return text::format_text("\r\nBAD element set for %s: SGP4/SDP4 refuses it (%s) ...", record_name.c_str(),
                                  refusal->c_str());
     return std::nullopt;

@@ -3,7 +3,7 @@
 #include "convert/source_sets.h"
 
 #include "convert/offers.h"
-#include "orbit/gnss_orbit.h"
+#include "time/gnss_weeks.h"
 #include "time/time_scales.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ std::string sources_apart(const std::vector<OfferSource>& sources, const std::ve
         for (const SatelliteSet& s : sources[i].ephemeris_sets)
             newest[i] = std::max(newest[i].value_or(s.newest_reference_gps_seconds), s.newest_reference_gps_seconds);
         for (const AlmanacCandidate& c : sources[i].almanac) {
-            double t = static_cast<double>(full_week(c.values.week)) * orbit::seconds_per_gps_week +
+            double t = static_cast<double>(full_week(c.values.week)) * time_scale::seconds_per_gps_week +
                        c.values.time_of_applicability;
             newest[i] = std::max(newest[i].value_or(t), t);
         }
@@ -66,7 +66,7 @@ SourceSets combined_sets(const std::vector<OfferSource>& sources, const std::vec
     // from the GPS ephemerides read, else from the clock.
     std::optional<std::int64_t> era = given_week;
     if (!era && newest_gps_ephemeris) {
-        era = static_cast<std::int64_t>(std::floor(*newest_gps_ephemeris / orbit::seconds_per_gps_week));
+        era = static_cast<std::int64_t>(std::floor(*newest_gps_ephemeris / time_scale::seconds_per_gps_week));
         result.almanac_week = era;
         result.almanac_week_from = "the newest GPS ephemeris";
     }

@@ -3,7 +3,7 @@
 #include "convert/fitting.h"
 #include "orbit/fit.h"
 #include "text/number_text.h"
-#include "tle/sgp4_check.h"
+#include "convert/sgp4_check.h"
 #include "tle/write.h"
 
 #include <variant>
@@ -64,7 +64,7 @@ Outcome fit_and_check(const FitPlan& plan) {
         return out;
     }
     if (plan.check_days_around_epoch)
-        if (auto refusal = tle::sgp4_refusal(tle::three_lines(fitted.set))) {
+        if (auto refusal = sgp4_refusal(tle::three_lines(fitted.set))) {
             Outcome out = stop("SGP4/SDP4 refuses the fitted set (" + *refusal + ")");
             out.accuracy = fitted.accuracy;
             return out;

@@ -44,7 +44,7 @@ struct FitPlan {
     double worst_rms_km = std::numeric_limits<double>::infinity();
     std::string source_orbit = "broadcast orbit";
     // The fitted set's lines must pass SGP4/SDP4 over the days around the
-    // epoch (tle/sgp4_check.h) here; for a plain-set start the run
+    // epoch (convert/sgp4_check.h) here; for a plain-set start the run
     // checks whichever set it writes.
     bool check_days_around_epoch = false;
 };

@@ -1,6 +1,6 @@
 #include "convert/offers.h"
 
-#include "orbit/gnss_orbit.h"
+#include "time/gnss_weeks.h"
 
 #include <map>
 #include <string_view>
@@ -29,7 +29,7 @@ std::vector<SatelliteOffers> gather_offers(const std::vector<std::vector<Satelli
             for (const AlmanacCandidate& r : almanac_records[i]) {
                 int prn = r.values.prn;
                 char system = prn >= 193 && prn <= 202 ? 'J' : 'G';
-                double toa = static_cast<double>(full_week(r.values.week)) * orbit::seconds_per_gps_week +
+                double toa = static_cast<double>(full_week(r.values.week)) * time_scale::seconds_per_gps_week +
                              r.values.time_of_applicability;
                 offers[{system_order(system), prn}].push_back({i, {SetSource::almanac, toa}, nullptr, &r});
             }

@@ -2,7 +2,7 @@
 
 #include "console/console.h"
 #include "dostrup/fatal.h"
-#include "gnss/constants.h"
+#include "gnss/almanac_page.h"
 #include "text/number_text.h"
 
 #include <cstdint>
@@ -13,25 +13,12 @@ text::DosTextWriter output_file;
 
 namespace {
 
-constexpr double pi = gnss::gps_pi;
-constexpr double two_to_minus_21 = 4.76837158203125e-07;
-constexpr double two_to_minus_19 = 1.9073486328125e-06;
-constexpr double two_to_minus_38 = 3.637978807091713e-12;
-constexpr double two_to_minus_11 = 0.00048828125;
-constexpr double two_to_minus_23 = 1.1920928955078125e-07;
-constexpr double two_to_minus_20 = 9.5367431640625e-07;
 constexpr double seconds_per_toa_unit = 4096.0;
-constexpr double degrees_per_semicircle = 180.0;
-constexpr double reference_inclination = 54.0;
 
 int unsigned16(const std::uint8_t* b) { return b[0] << 8 | b[1]; }
 int signed16(const std::uint8_t* b) { return static_cast<std::int16_t>(unsigned16(b)); }
 int unsigned24(const std::uint8_t* b) { return b[0] << 16 | b[1] << 8 | b[2]; }
 int signed24(const std::uint8_t* b) { return static_cast<std::int8_t>(b[0]) * 65536 + unsigned16(b + 1); }
-
-double semicircles_to_radians(int raw, double scale) {
-    return degrees_to_radians(raw * scale * degrees_per_semicircle);
-}
 
 // A summary line goes to standard output, then to the file.
 void write_summary(const std::string& line) {
@@ -50,8 +37,6 @@ std::size_t length_of_lines(const std::string& text, int lines) {
 }
 
 } // namespace
-
-double degrees_to_radians(double degrees) { return pi * degrees / 180.0; }
 
 int widen_receiver_week(int week_8bit, int clock_year) {
     int block;  // which 256-week block the year's current weeks fall in
@@ -81,25 +66,22 @@ int satellite_id(const AlmanacPage& page) { return page.data[0] & 0x3F; }
 
 yuma::AlmanacRecord decode_page(const AlmanacPage& page, int almanac_week) {
     const std::uint8_t* b = page.data;
-    int af0 = static_cast<std::int8_t>(b[21]) * 8 + ((b[23] >> 2) & 7);
-    int af1 = static_cast<std::int8_t>(b[22]) * 8 + (b[23] >> 5);
-
-    yuma::AlmanacRecord r;
-    r.prn = static_cast<std::int16_t>(satellite_id(page));
-    r.health = b[8];
-    r.eccentricity = unsigned16(b + 1) * two_to_minus_21;
-    r.time_of_applicability = b[3] * seconds_per_toa_unit;
-    r.inclination = degrees_to_radians(signed16(b + 4) * two_to_minus_19 * degrees_per_semicircle +
-                                       reference_inclination);
-    r.rate_of_right_ascension = semicircles_to_radians(signed16(b + 6), two_to_minus_38);
-    r.sqrt_a = unsigned24(b + 9) * two_to_minus_11;
-    r.right_ascension_at_toa = semicircles_to_radians(signed24(b + 12), two_to_minus_23);
-    r.argument_of_perigee = semicircles_to_radians(signed24(b + 15), two_to_minus_23);
-    r.mean_anomaly = semicircles_to_radians(signed24(b + 18), two_to_minus_23);
-    r.af0 = af0 * two_to_minus_20;
-    r.af1 = af1 * two_to_minus_38;
-    r.week = static_cast<std::int16_t>(almanac_week);
-    return r;
+    gnss::AlmanacPage raw;
+    raw.prn = satellite_id(page);
+    raw.health = b[8];
+    raw.eccentricity = static_cast<std::uint32_t>(unsigned16(b + 1));
+    raw.toa = b[3];
+    raw.delta_i = signed16(b + 4);
+    raw.omega_dot = signed16(b + 6);
+    raw.sqrt_a = static_cast<std::uint32_t>(unsigned24(b + 9));
+    raw.omega0 = signed24(b + 12);
+    raw.omega = signed24(b + 15);
+    raw.m0 = signed24(b + 18);
+    // af0 and af1: eight high bits in bytes 21 and 22, three low ones in 23.
+    raw.af0 = static_cast<std::int8_t>(b[21]) * 8 + ((b[23] >> 2) & 7);
+    raw.af1 = static_cast<std::int8_t>(b[22]) * 8 + (b[23] >> 5);
+    raw.week = almanac_week;
+    return gnss::almanac_record(raw);
 }
 
 void write_yuma_record(int i, int almanac_week, int toa_units) {

@@ -12,9 +12,6 @@ namespace dostrup {
 // The YUMA file while it is being written; the fatal path discards it.
 extern text::DosTextWriter output_file;
 
-// Degrees to radians with pi stored as 3.1415926535898.
-double degrees_to_radians(double degrees);
-
 // The 10-bit GPS week for an 8-bit almanac week, by the PC clock year
 // (1999 to 2036): the 256-week block current in that year.
 int widen_receiver_week(int week_8bit, int clock_year);

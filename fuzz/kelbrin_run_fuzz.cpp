@@ -12,7 +12,7 @@
 // epoch and at each whole day up to three days either side.
 #include "fuzz/fuzz_support.h"
 #include "kelbrin/converter.h"
-#include "tle/sgp4_check.h"
+#include "convert/sgp4_check.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int line = 0; line < 3; ++line) end = output.find("\r\n", end) + 2;
         std::string set = output.substr(start, end - start);
         for (std::size_t cr; (cr = set.find('\r')) != std::string::npos;) set.erase(cr, 1);
-        if (auto refusal = tle::sgp4_refusal(set)) fuzz::property_failed("a set SGP4/SDP4 refuses: " + *refusal);
+        if (auto refusal = convert::sgp4_refusal(set)) fuzz::property_failed("a set SGP4/SDP4 refuses: " + *refusal);
         start = end;
     }
     converter->~Converter();

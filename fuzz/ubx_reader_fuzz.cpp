@@ -7,6 +7,7 @@
 // systems' almanacs likewise, their weeks near the reference.
 #include "fuzz/fuzz_support.h"
 #include "orbit/broadcast_ephemeris.h"
+#include "time/gnss_weeks.h"
 #include "ubx/navigation_collector.h"
 
 #include <cmath>
@@ -49,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // Widened within half a rollover: 1024 weeks for GPS and QZSS,
             // 4096 for Galileo, 8192 BDT weeks for BeiDou.
             int rollover = e.system == 'E' ? 4096 : e.system == 'C' ? 8192 : 1024;
-            int reference = e.system == 'C' ? week - orbit::gps_week_of_beidou_week_zero : week;
+            int reference = e.system == 'C' ? week - time_scale::gps_week_of_beidou_week_zero : week;
             if (std::abs(e.week - reference) > rollover / 2) fuzz::property_failed("a week not widened near the reference");
             const auto o = std::get<orbit::KeplerianOrbit>(orbit::broadcast_ephemeris(e).orbit);
             if (!(o.sqrt_a_m >= 2526 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("no orbit");
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const yuma::AlmanacRecord& r : collector.gps_almanac(week))
             if (r.prn < 1 || r.prn > 32) fuzz::property_failed("an almanac record of no GPS SV ID");
         for (const gnss::KeplerianEphemeris& a : collector.almanacs(week)) {
-            int reference = a.system == 'C' ? week - orbit::gps_week_of_beidou_week_zero : week;
+            int reference = a.system == 'C' ? week - time_scale::gps_week_of_beidou_week_zero : week;
             if (!a.almanac || std::abs(a.week - reference) > 128) fuzz::property_failed("an almanac's week far off");
             const auto o = std::get<orbit::KeplerianOrbit>(orbit::broadcast_ephemeris(a).orbit);
             if (!(o.sqrt_a_m >= 2526 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("an almanac of no orbit");

@@ -1,9 +1,11 @@
 #include "orbit/almanac_orbit.h"
 
+#include "time/gnss_weeks.h"
+
 namespace orbit {
 
 double time_of_applicability_gps_seconds(const AlmanacElements& a) {
-    return static_cast<double>(a.full_gps_week) * seconds_per_gps_week + a.time_of_applicability_s;
+    return static_cast<double>(a.full_gps_week) * time_scale::seconds_per_gps_week + a.time_of_applicability_s;
 }
 
 KeplerianOrbit keplerian_orbit(const AlmanacElements& a) {

@@ -1,5 +1,7 @@
 #include "orbit/broadcast_ephemeris.h"
 
+#include "time/gnss_weeks.h"
+
 namespace gnss {
 
 bool beidou_geostationary(int prn) { return (prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63); }
@@ -13,7 +15,10 @@ namespace {
 // from BDT week 0, which GPS numbers 1356, and BDT runs 14 s behind GPS
 // time (BDS-SIS-ICD, section 5.1.3).
 double week_start_gps_seconds(char system, int week) {
-    if (system == 'C') return (week + gps_week_of_beidou_week_zero) * seconds_per_gps_week + gps_minus_beidou_time_s;
+    using time_scale::seconds_per_gps_week;
+    if (system == 'C')
+        return (week + time_scale::gps_week_of_beidou_week_zero) * seconds_per_gps_week +
+               time_scale::gps_minus_beidou_time_s;
     return week * seconds_per_gps_week;
 }
 

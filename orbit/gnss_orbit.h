@@ -37,12 +37,6 @@ inline constexpr GnssConstants beidou_constants{gnss::beidou_gravity_m3_per_s2, 
 // IGSO satellites broadcast the same Keplerian model.
 inline constexpr GnssConstants navic_constants = gps_constants;
 
-inline constexpr double seconds_per_gps_week = 604800.0;
-// BeiDou time began at 2006-01-01 00:00:00 UTC, when GPS time was 14 s
-// ahead of UTC; BDT week 0 is GPS week 1356 (BDS-SIS-ICD, section 5.1.3).
-inline constexpr double gps_minus_beidou_time_s = 14.0;
-inline constexpr int gps_week_of_beidou_week_zero = 1356;
-
 // Second-harmonic corrections: to the argument of latitude (rad), the radius
 // (m) and the inclination (rad), each as cosine and sine amplitudes.
 struct HarmonicCorrections {

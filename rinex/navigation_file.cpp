@@ -5,6 +5,7 @@
 #include "rinex/glonass_checks.h"
 #include "rinex/glonass_flags.h"
 #include "text/compressed_text.h"
+#include "time/gnss_weeks.h"
 
 #include <array>
 #include <cerrno>
@@ -154,10 +155,11 @@ std::optional<double> epoch_seconds(std::string_view text, bool two_digit_year) 
 // The reference time of week placed in the week that holds the clock epoch
 // (or the one before or after, whichever lies nearest).
 double reference_time(double epoch_seconds_of_scale, double seconds_of_week) {
-    double week_start = std::floor(epoch_seconds_of_scale / orbit::seconds_per_gps_week) * orbit::seconds_per_gps_week;
+    double week_start =
+        std::floor(epoch_seconds_of_scale / time_scale::seconds_per_gps_week) * time_scale::seconds_per_gps_week;
     double t = week_start + seconds_of_week;
-    if (t - epoch_seconds_of_scale > orbit::seconds_per_gps_week / 2) t -= orbit::seconds_per_gps_week;
-    if (epoch_seconds_of_scale - t > orbit::seconds_per_gps_week / 2) t += orbit::seconds_per_gps_week;
+    if (t - epoch_seconds_of_scale > time_scale::seconds_per_gps_week / 2) t -= time_scale::seconds_per_gps_week;
+    if (epoch_seconds_of_scale - t > time_scale::seconds_per_gps_week / 2) t += time_scale::seconds_per_gps_week;
     return t;
 }
 
@@ -397,15 +399,15 @@ private:
         if (!(k.sqrt_a_m > 0)) return at_line(body_line + 2, label + ": the square root of A is not positive");
         if (!(k.eccentricity >= 0 && k.eccentricity < 1))
             return at_line(body_line + 2, label + ": the eccentricity is outside [0, 1)");
-        if (!(k.toe_s >= 0 && k.toe_s < orbit::seconds_per_gps_week))
+        if (!(k.toe_s >= 0 && k.toe_s < time_scale::seconds_per_gps_week))
             return at_line(body_line + 3, label + ": the time of ephemeris is outside the week");
 
         // BeiDou dates its records in BeiDou time, the others in GPS time
         // (Galileo system time keeps GPS time's weeks and seconds); the
         // week is the one of toe nearest the clock epoch.
         double reference = reference_time(*epoch, k.toe_s);
-        k.week = static_cast<int>(std::floor(reference / orbit::seconds_per_gps_week));
-        if (system == 'C') k.week -= orbit::gps_week_of_beidou_week_zero;
+        k.week = static_cast<int>(std::floor(reference / time_scale::seconds_per_gps_week));
+        if (system == 'C') k.week -= time_scale::gps_week_of_beidou_week_zero;
 
         Ephemeris e;
         e.system = system;
@@ -413,7 +415,7 @@ private:
         e.kind = kind;
         e.line_number = body_line;
         // The record's clock epoch on the GPS scale (BeiDou's in BDT).
-        e.epoch_gps_seconds = *epoch + (system == 'C' ? orbit::gps_minus_beidou_time_s : 0.0);
+        e.epoch_gps_seconds = *epoch + (system == 'C' ? time_scale::gps_minus_beidou_time_s : 0.0);
         e.broadcast = orbit::broadcast_ephemeris(k);
         if (!seen_before(r)) file_.ephemerides.push_back(std::move(e));
         return std::nullopt;

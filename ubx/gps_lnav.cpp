@@ -1,5 +1,6 @@
 #include "ubx/gps_lnav.h"
 
+#include "gnss/almanac_page.h"
 #include "gnss/range_accuracy.h"
 #include "ubx/bit_string.h"
 
@@ -206,22 +207,21 @@ LnavAlmanacTime lnav_almanac_time(const LnavWords& words) {
 }
 
 yuma::AlmanacRecord almanac_record(const LnavAlmanacPage& p, int week) {
-    yuma::AlmanacRecord r;
-    r.prn = static_cast<std::int16_t>(p.sv_id);
-    r.health = static_cast<std::int16_t>(p.health);
-    r.eccentricity = std::ldexp(static_cast<double>(p.eccentricity), -21);
-    r.time_of_applicability = std::ldexp(static_cast<double>(p.toa), 12);
-    // The almanac's reference inclination, 0.30 semicircles (Table 20-VI, note).
-    r.inclination = (0.30 + std::ldexp(static_cast<double>(p.delta_i), -19)) * gps_pi;
-    r.rate_of_right_ascension = std::ldexp(static_cast<double>(p.omega_dot), -38) * gps_pi;
-    r.sqrt_a = std::ldexp(static_cast<double>(p.sqrt_a), -11);
-    r.right_ascension_at_toa = std::ldexp(static_cast<double>(p.omega0), -23) * gps_pi;
-    r.argument_of_perigee = std::ldexp(static_cast<double>(p.omega), -23) * gps_pi;
-    r.mean_anomaly = std::ldexp(static_cast<double>(p.m0), -23) * gps_pi;
-    r.af0 = std::ldexp(static_cast<double>(p.af0), -20);
-    r.af1 = std::ldexp(static_cast<double>(p.af1), -38);
-    r.week = static_cast<std::int16_t>(week);
-    return r;
+    gnss::AlmanacPage page;
+    page.prn = p.sv_id;
+    page.health = p.health;
+    page.eccentricity = p.eccentricity;
+    page.toa = p.toa;
+    page.delta_i = p.delta_i;
+    page.omega_dot = p.omega_dot;
+    page.sqrt_a = p.sqrt_a;
+    page.omega0 = p.omega0;
+    page.omega = p.omega;
+    page.m0 = p.m0;
+    page.af0 = p.af0;
+    page.af1 = p.af1;
+    page.week = week;
+    return gnss::almanac_record(page);
 }
 
 } // namespace ubx

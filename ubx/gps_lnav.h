@@ -108,9 +108,8 @@ struct LnavAlmanacTime {
 };
 LnavAlmanacTime lnav_almanac_time(const LnavWords& subframe_5_page_25);
 
-// The page as the YUMA record carries it: angles in radians (semicircles
-// times the interface's pi), the inclination whole (0.30 semicircles plus
-// delta i), the week as given.
+// The page as the almanac record carries it, scaled by
+// gnss::almanac_record; the week as given.
 yuma::AlmanacRecord almanac_record(const LnavAlmanacPage& page, int week);
 
 // The interface's pi for semicircles (IS-GPS-200, section 20.3.3.3.1.3 and

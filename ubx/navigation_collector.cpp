@@ -1,6 +1,7 @@
 #include "ubx/navigation_collector.h"
 
 #include "orbit/broadcast_ephemeris.h"
+#include "time/gnss_weeks.h"
 #include "time/time_scales.h"
 #include "ubx/configuration.h"
 #include "ubx/little_endian.h"
@@ -751,7 +752,7 @@ std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(
         // Sunday, as 1980-01-06 was.
         double frame_utc_s = glonass_gps_seconds(interval, e.day_in_four_years, 0, 0) + e.tk_seconds;
         r.message_frame_utc_week_s =
-            frame_utc_s - std::floor(frame_utc_s / orbit::seconds_per_gps_week) * orbit::seconds_per_gps_week;
+            frame_utc_s - std::floor(frame_utc_s / time_scale::seconds_per_gps_week) * time_scale::seconds_per_gps_week;
         auto almanac = glonass_almanac_.find(r.slot);
         if (glonass_date_ && almanac != glonass_almanac_.end())
             r.flags.almanac_healthy =
@@ -804,13 +805,13 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
             // The broadcast weeks roll over at 1024 (GPS, QZSS), 4096
             // (Galileo, counted here from GPS week 1024) and 8192 (BeiDou).
             if (e.system == 'C')  // BDT weeks (13 bits), BDT week 0 being GPS week 1356
-                e.week = widened(e.week, 8192, reference_full_week - orbit::gps_week_of_beidou_week_zero);
+                e.week = widened(e.week, 8192, reference_full_week - time_scale::gps_week_of_beidou_week_zero);
             else
                 e.week = widened(e.week, e.system == 'E' ? 4096 : 1024, reference_full_week);
             all.push_back(e);
         }
     for (gnss::KeplerianEphemeris e : mga_ephemerides_) {
-        e.week = e.system == 'C' ? reference_full_week - orbit::gps_week_of_beidou_week_zero : reference_full_week;
+        e.week = e.system == 'C' ? reference_full_week - time_scale::gps_week_of_beidou_week_zero : reference_full_week;
         bool known = std::any_of(all.begin(), all.end(), [&](const auto& old) {
             return old.system == e.system && old.prn == e.prn && old.week == e.week && old.toe_s == e.toe_s &&
                    old.iode == e.iode;
@@ -826,7 +827,7 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
 
 std::vector<gnss::KeplerianEphemeris> NavigationCollector::almanacs(int reference_full_week) const {
     std::vector<gnss::KeplerianEphemeris> all;
-    int beidou_reference = reference_full_week - orbit::gps_week_of_beidou_week_zero;
+    int beidou_reference = reference_full_week - time_scale::gps_week_of_beidou_week_zero;
     for (char system : std::string_view("ECJ"))
         for (const auto& [satellite, stored] : almanacs_) {
             if (satellite.first != system) continue;

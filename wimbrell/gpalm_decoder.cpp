@@ -1,6 +1,6 @@
 #include "wimbrell/gpalm_decoder.h"
 
-#include "gnss/constants.h"
+#include "gnss/almanac_page.h"
 #include "wimbrell/hex_digit.h"
 
 #include <bit>
@@ -9,9 +9,6 @@
 
 namespace wimbrell {
 namespace {
-
-// Pi as this program has always stored it.
-constexpr double pi = gnss::gps_pi;
 
 constexpr int field_count = 15;
 
@@ -39,11 +36,6 @@ std::optional<std::uint32_t> read_hex(std::string_view field, std::size_t width)
 std::int32_t sign_extend(std::uint32_t value, int bits) {
     std::uint32_t sign = 1u << (bits - 1);
     return static_cast<std::int32_t>(value ^ sign) - static_cast<std::int32_t>(sign);
-}
-
-double radians_from_semicircles(double semicircles) {
-    double degrees = semicircles * 180.0;
-    return pi * degrees / 180.0;
 }
 
 // The text of fields 1..15: each runs from the character after its comma to
@@ -97,10 +89,10 @@ std::int16_t almanac_week(std::int64_t received_week) {
     return static_cast<std::int16_t>(received_week);
 }
 
-std::optional<double> decode_angle24(std::string_view field_text) {
+std::optional<std::int32_t> read_angle24(std::string_view field_text) {
     std::optional<std::uint32_t> raw = read_hex_digits(field_text, 6);
     if (!raw) return std::nullopt;
-    return radians_from_semicircles(sign_extend(*raw, 24) * 0x1p-23);
+    return sign_extend(*raw, 24);
 }
 
 bool decode_gpalm(std::string_view line, GpalmState& state) {
@@ -123,37 +115,37 @@ bool decode_gpalm(std::string_view line, GpalmState& state) {
     auto delta_i = read_hex(text[8], 4);
     auto omega_dot = read_hex(text[9], 4);
     auto sqrt_a = read_hex(text[10], 6);
-    auto perigee = text[11].size() == 6 ? decode_angle24(text[11]) : std::nullopt;
-    auto node = text[12].size() == 6 ? decode_angle24(text[12]) : std::nullopt;
-    auto anomaly = text[13].size() == 6 ? decode_angle24(text[13]) : std::nullopt;
+    auto perigee = text[11].size() == 6 ? read_angle24(text[11]) : std::nullopt;
+    auto node = text[12].size() == 6 ? read_angle24(text[12]) : std::nullopt;
+    auto anomaly = text[13].size() == 6 ? read_angle24(text[13]) : std::nullopt;
     auto af0 = read_hex(text[14], 3);
     auto af1 = read_hex(text[15], 3);
     if (!health || !eccentricity || !toa || !delta_i || !omega_dot || !sqrt_a || !perigee || !node ||
         !anomaly || !af0 || !af1)
         return false;
 
-    yuma::AlmanacRecord& record = state.almanac_table[prn];
     if (!state.prn_present[prn]) {
         state.prn_present[prn] = true;
         ++state.satellites_found;
     }
-    record.prn = prn;
-    record.week = week;
     state.gpalm_week = week;
     state.received_week = *received_week;
-    record.health = static_cast<std::int16_t>(*health);
-    record.eccentricity = *eccentricity * 0x1p-21;
-    record.time_of_applicability = *toa * 4096.0;
-    double inclination_degrees = sign_extend(*delta_i, 16) * 0x1p-19 * 180.0 + 54.0;
-    record.inclination = pi * inclination_degrees / 180.0;
-    double rate_degrees = sign_extend(*omega_dot, 16) * 0x1p-38 * 180.0;
-    record.rate_of_right_ascension = pi * rate_degrees / 180.0;
-    record.sqrt_a = *sqrt_a * 0x1p-11;
-    record.argument_of_perigee = *perigee;
-    record.right_ascension_at_toa = *node;
-    record.mean_anomaly = *anomaly;
-    record.af0 = sign_extend(*af0, 12) * 0x1p-20;
-    record.af1 = sign_extend(*af1, 12) * 0x1p-38;
+
+    gnss::AlmanacPage page;
+    page.prn = prn;
+    page.week = week;
+    page.health = static_cast<int>(*health);
+    page.eccentricity = *eccentricity;
+    page.toa = *toa;
+    page.delta_i = sign_extend(*delta_i, 16);
+    page.omega_dot = sign_extend(*omega_dot, 16);
+    page.sqrt_a = *sqrt_a;
+    page.omega = *perigee;
+    page.omega0 = *node;
+    page.m0 = *anomaly;
+    page.af0 = sign_extend(*af0, 12);
+    page.af1 = sign_extend(*af1, 12);
+    state.almanac_table[prn] = gnss::almanac_record(page);
     return true;
 }
 

@@ -26,10 +26,10 @@ struct GpalmState {
 // files carry it. Other values are kept.
 std::int16_t almanac_week(std::int64_t received_week);
 
-// The angle in radians of a 24-bit two's-complement semicircle count held
-// in the first six hex digits of field_text; none when field_text does not
-// begin with six hex digits.
-std::optional<double> decode_angle24(std::string_view field_text);
+// The 24-bit two's-complement semicircle count held in the first six hex
+// digits of field_text, sign-extended; none when field_text does not begin
+// with six hex digits.
+std::optional<std::int32_t> read_angle24(std::string_view field_text);
 
 // Decodes one sentence whose checksum is right. Either the record of its
 // PRN is stored in full (and the flag, count and week updated) and true is

@@ -1,27 +1,15 @@
-// One satellite's YUMA almanac record, and the lines in which the two
-// producers write it.
+// The lines in which the two producers write one satellite's almanac
+// record as YUMA.
 #pragma once
 
-#include <cstdint>
+#include "gnss/almanac_record.h"
+
 #include <string>
 
 namespace yuma {
 
-struct AlmanacRecord {
-    std::int16_t prn = 0;
-    std::int16_t health = 0;
-    double eccentricity = 0;
-    double time_of_applicability = 0;    // s
-    double inclination = 0;              // rad
-    double rate_of_right_ascension = 0;  // rad/s
-    double sqrt_a = 0;                   // m^1/2
-    double right_ascension_at_toa = 0;   // rad
-    double argument_of_perigee = 0;      // rad
-    double mean_anomaly = 0;             // rad
-    double af0 = 0;                      // s
-    double af1 = 0;                      // s/s
-    std::int16_t week = 0;
-};
+// The record is gnss/'s; the name stays for the readers that use it.
+using AlmanacRecord = gnss::AlmanacRecord;
 
 enum class RecordWriter { dostrup, wimbrell };
 

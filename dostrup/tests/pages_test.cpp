@@ -68,9 +68,13 @@ TEST(PageDecoding, DataIdBitsIgnoredAndClockBitsSigned) {
 }
 
 TEST(PageDecoding, StoredPiIsUsed) {
-    EXPECT_DOUBLE_EQ(dostrup::degrees_to_radians(180.0), 3.1415926535898);
-    EXPECT_NE(dostrup::degrees_to_radians(180.0), M_PI);
-    EXPECT_EQ(dostrup::degrees_to_radians(90.0), 3.1415926535898 * 90.0 / 180.0);
+    AlmanacPage page = example;
+    page.data[12] = 0x80;  // OMEGA0 = -1 semicircle
+    page.data[13] = 0x00;
+    page.data[14] = 0x00;
+    yuma::AlmanacRecord r = dostrup::decode_page(page, 0);
+    EXPECT_EQ(r.right_ascension_at_toa, -3.1415926535898);
+    EXPECT_NE(r.right_ascension_at_toa, -M_PI);
 }
 
 TEST(WidenReceiverWeek, ByHalfAndClockYear) {

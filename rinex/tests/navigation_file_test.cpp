@@ -1,5 +1,6 @@
 #include "rinex/navigation_file.h"
 #include "text/compressed_text.h"
+#include "time/gnss_weeks.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ TEST(RinexNavigationFile, FieldsTimesAndSystemsOfARecord) {
         EXPECT_EQ(kepler(e).beidou_geostationary, e.prn == 1);
         EXPECT_EQ(kepler(e).constants.earth_rotation_rad_per_s, orbit::beidou_constants.earth_rotation_rad_per_s);
         double seconds_of_week =
-            std::fmod(kepler(e).reference_gps_seconds - orbit::gps_minus_beidou_time_s, 604800.0);
+            std::fmod(kepler(e).reference_gps_seconds - time_scale::gps_minus_beidou_time_s, 604800.0);
         EXPECT_DOUBLE_EQ(seconds_of_week, kepler(e).reference_seconds_of_week);
     }
 

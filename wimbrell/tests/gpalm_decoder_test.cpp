@@ -88,15 +88,15 @@ TEST(DecodeGpalm, LowerCaseHexGivesTheSameRecord) {
     EXPECT_EQ(yuma_file_text(lower_state), yuma_file_text(upper_state));
 }
 
-TEST(DecodeAngle24, Extremes) {
-    EXPECT_EQ(*decode_angle24("800000"), -3.1415926535898);
-    EXPECT_NEAR(*decode_angle24("7FFFFF"), 3.1415922791, 1e-10);
-    EXPECT_NEAR(*decode_angle24("4a2da4,"), 1.8206089930, 1e-10);
-    EXPECT_EQ(*decode_angle24("FFFFFF"), -3.1415926535898 * 0x1p-23 * 180.0 / 180.0);
-    EXPECT_FALSE(decode_angle24("7FFFF"));
-    EXPECT_FALSE(decode_angle24("7FFFF,"));
-    EXPECT_FALSE(decode_angle24("7FFFG0"));
-    EXPECT_FALSE(decode_angle24(""));
+TEST(ReadAngle24, Extremes) {
+    EXPECT_EQ(*read_angle24("800000"), -8388608);
+    EXPECT_EQ(*read_angle24("7FFFFF"), 8388607);
+    EXPECT_EQ(*read_angle24("4a2da4,"), 0x4a2da4);
+    EXPECT_EQ(*read_angle24("FFFFFF"), -1);
+    EXPECT_FALSE(read_angle24("7FFFF"));
+    EXPECT_FALSE(read_angle24("7FFFF,"));
+    EXPECT_FALSE(read_angle24("7FFFG0"));
+    EXPECT_FALSE(read_angle24(""));
 }
 
 TEST(AlmanacWeek, FullWeeksAreTakenModulo1024) {

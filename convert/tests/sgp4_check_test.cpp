@@ -1,4 +1,4 @@
-#include "tle/sgp4_check.h"
+#include "convert/sgp4_check.h"
 
 #include "orbit/sgp4.h"
 #include "tle/read.h"
@@ -39,7 +39,7 @@ TEST(Sgp4Check, SetsTheModelRefusesAreNamedWithItsReason) {
          "unreadable: "},
     };
     for (const Case& c : cases) {
-        std::optional<std::string> refusal = tle::sgp4_refusal(c.lines);
+        std::optional<std::string> refusal = convert::sgp4_refusal(c.lines);
         if (!c.refusal) EXPECT_EQ(refusal, std::nullopt) << c.what;
         else if (std::string(c.refusal).ends_with(": ")) EXPECT_TRUE(refusal && refusal->starts_with(c.refusal)) << c.what;
         else EXPECT_EQ(refusal.value_or("accepted"), c.refusal) << c.what;
@@ -52,9 +52,9 @@ TEST(Sgp4Check, ALowPerigeeIsFollowedBetweenTheWholeDays) {
     for (double eccentricity : {0.0, 0.01}) {
         std::string lines = lines_of(eccentricity, at_the_surface, 218.594);
         const orbit::Sgp4 propagator(std::get<tle::ElementSet>(tle::read_three_lines(lines)));
-        for (int day = -tle::checked_days_around_epoch; day <= tle::checked_days_around_epoch; ++day)
+        for (int day = -convert::checked_days_around_epoch; day <= convert::checked_days_around_epoch; ++day)
             EXPECT_EQ(propagator.at(day * 1440.0).error, orbit::Sgp4Error::none) << eccentricity << " " << day;
-        std::optional<std::string> refusal = tle::sgp4_refusal(lines);
+        std::optional<std::string> refusal = convert::sgp4_refusal(lines);
         ASSERT_TRUE(refusal) << eccentricity;
         EXPECT_TRUE(refusal->starts_with("satellite decayed at epoch ")) << *refusal;
         EXPECT_TRUE(refusal->ends_with(" d")) << *refusal;

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace tle {
+namespace convert {
 
 // Whole days either side of the epoch at which the set is propagated: the
 // span an almanac is used over.
@@ -27,4 +27,4 @@ inline constexpr int dense_step_minutes = 1;
 // are refused with the reader's reason.
 std::optional<std::string> sgp4_refusal(std::string_view element_set_lines);
 
-} // namespace tle
+} // namespace convert

@@ -1,4 +1,4 @@
-#include "tle/sgp4_check.h"
+#include "convert/sgp4_check.h"
 
 #include "orbit/sgp4.h"
 #include "orbit/wgs72.h"
@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <variant>
 
-namespace tle {
+namespace convert {
 namespace {
 
 constexpr double minutes_per_day = 1440;
 
 // The mean perigee radius in Earth radii: the semi-major axis from the mean
 // motion by Kepler's third law (WGS-72, as the model reads it).
-double perigee_radius_earth_radii(const ElementSet& elements) {
+double perigee_radius_earth_radii(const tle::ElementSet& elements) {
     double radians_per_minute = elements.mean_motion_rev_per_day * orbit::wgs72::two_pi / minutes_per_day;
     if (!(radians_per_minute > 0)) return 0;
     double a = std::cbrt(orbit::wgs72::xke * orbit::wgs72::xke / (radians_per_minute * radians_per_minute));
@@ -31,11 +31,11 @@ std::string at_minutes(double minutes) {
 } // namespace
 
 std::optional<std::string> sgp4_refusal(std::string_view lines) {
-    ReadResult read = read_three_lines(lines);
-    if (const auto* error = std::get_if<ReadError>(&read))
+    tle::ReadResult read = tle::read_three_lines(lines);
+    if (const auto* error = std::get_if<tle::ReadError>(&read))
         return error->line == 0 ? error->reason : "unreadable: " + error->message();
 
-    const auto& elements = std::get<ElementSet>(read);
+    const auto& elements = std::get<tle::ElementSet>(read);
     const orbit::Sgp4 propagator(elements);
     // The epoch first, then outwards a day at a time.
     for (int day = 0; day <= checked_days_around_epoch; ++day) {
@@ -60,4 +60,4 @@ std::optional<std::string> sgp4_refusal(std::string_view lines) {
     return std::nullopt;
 }
 
-} // namespace tle
+} // namespace convert
