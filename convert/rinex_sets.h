@@ -102,9 +102,12 @@ std::string system_label(char system);
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
 // does not know is refused with `unknown_reason`.
 // Each fit turns TEME Earth-fixed by UT1-UTC at the set's epoch: the file's
-// own (file.ut1_records) when it gives it, else as `ut1` says.
+// own (file.ut1_records) when it gives it, else as `ut1` says. With
+// fit_days above 1 each fit also follows the orbit on to fit_days after its
+// epoch: an almanac's by its own model extrapolated, broadcast ephemerides'
+// by the integrated orbit.
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                                             const std::string& unknown_reason = "");
+                                             const std::string& unknown_reason = "", int fit_days = 1);
 
 } // namespace convert

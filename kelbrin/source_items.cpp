@@ -56,7 +56,8 @@ rinex::NavigationFile Converter::read_checked_navigation(text::LineReader& reade
 convert::SourceSets Converter::read_rinex() {
     note_week_ignored("A RINEX file");
     rinex::NavigationFile file = read_checked_navigation(almanac_, almanac_name_, false);
-    return convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason());
+    return convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
+                               options_.fit_days);
 }
 
 convert::SourceSets Converter::read_precise_orbit() {
@@ -110,7 +111,7 @@ convert::SourceSets Converter::read_log() {
     }
 
     convert::LogSets log = convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
-                                             identities_.unknown_reason());
+                                             identities_.unknown_reason(), options_.fit_days);
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 log.oldest_gps_week, log.newest_gps_week);
@@ -150,7 +151,8 @@ convert::SourceSets Converter::read_with_sources() {
         if (form && form->read == &Converter::read_rinex) {
             rinex::NavigationFile file = read_checked_navigation(reader, path, true);
             sources[i].ephemeris_sets =
-                convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity, identities_.unknown_reason());
+                convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity, identities_.unknown_reason(),
+                                            options_.fit_days);
             ut1_records.insert(ut1_records.end(), file.ut1_records.begin(), file.ut1_records.end());
             continue;
         }

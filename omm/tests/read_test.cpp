@@ -33,7 +33,7 @@ std::vector<tle::ElementSet> two_sets() {
 
 TEST(ReadOmm, EveryFormTheWritersWriteReadsBackToTheSameSets) {
     std::vector<tle::ElementSet> sets = two_sets();
-    omm::Origin origin{"gps-almanac-tle", "2026-12-13T04:30:00"};
+    omm::Origin origin{"gps-almanac-tle", "2026-12-13T04:30:00", ""};
     for (omm::Form form : {omm::Form::kvn, omm::Form::xml, omm::Form::csv, omm::Form::json}) {
         std::string text = omm::file_text(form, sets, origin);
         EXPECT_EQ(omm::form_of_text(text), form);
