@@ -63,6 +63,11 @@ inline constexpr double one_day_revolution_rule_s = 8 * 3600.0;
 // orbit of one revolution a day), so more means ephemerides that do not
 // make one orbit.
 inline constexpr double worst_fit_rms_km = 5.0;
+// A set made for days (fit_days above 1), measured over all of them, may lie
+// this much farther a day: one SGP4 set follows a GPS orbit to a median of
+// 0.55 km over 7 days and 2.1 km over 28, the worst of 32 satellites 6 km
+// (bench/forecast).
+inline constexpr double worst_fit_rms_km_per_day = 0.25;
 
 struct SatelliteSet {
     char system = 'G';
