@@ -54,7 +54,7 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
         console::set_text_colour(console::yellow);
         console::console_write(*sets.note_after_summary);
     }
-    if (sets.almanac_reports && options_.fit) fit_run_.report();
+    if (sets.almanac_reports && options_.fit) fit_run_.report(options_.fit_days);
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 

@@ -8,11 +8,14 @@ import shutil
 import unittest
 
 import harness
+import kelbrin_support as ks
 import rinex_support as rs
 
 DAY = harness.data("rinex", "brdc1110_prn02_05_13.17n")        # 2017-04-21
 FOUR_DAYS_ON = harness.data("rinex", "brdc1150_prn02_05_13.17n")  # 2017-04-25 to 14:00
 GPS_UTC_2017 = 18
+ALMANAC_2022 = harness.data("yuma", "almanac.yuma.week0149.405504.txt")  # GPS week 2197, toa 405504
+UT1_UTC_2022_02 = -0.1023  # the IERS series around the almanac's epoch
 
 
 def sets_of(tle_bytes):
@@ -62,6 +65,33 @@ class DaysTest(harness.ScratchTest):
             self.assertLess(week_km, 0.7 * day_km, name)
             # The epoch stays at the newest data.
             self.assertEqual(line1[18:32], day_sets[name][0][18:32], name)
+
+    def test_an_almanacs_fit_follows_its_own_orbit_on(self):
+        shutil.copyfile(ALMANAC_2022, self.path("YUMA149.TXT"))
+        runs = {}
+        for days in ("1", "3", "7"):
+            result = harness.run([harness.program("kelbrin"), "--fit", "--days", days, "149"], self.dir,
+                                 clock="2022-02-17 12:00:00")
+            self.assertEqual(result.returncode, 0, result.stdout[-800:])
+            runs[days] = (result.stdout, self.read("GPS.TLE"))
+        # Its fit spans the epoch +-3 days already.
+        self.assertEqual(runs["3"][1], runs["1"][1])
+        self.assertIn(b"rms 1.32 km over +-3 days", runs["3"][0])
+        self.assertIn(b"over -3 to +7 days", runs["7"][0])
+        records = {r["prn"]: r for r in ks.read_almanac(ALMANAC_2022)}
+        day_sets, week_sets = ks.element_sets(runs["1"][1]), ks.element_sets(runs["7"][1])
+        self.assertEqual(len(week_sets), 31)
+        for (name, d1, d2), (_, w1, w2) in zip(day_sets, week_sets):
+            record = records[int(name[-2:])]
+            # Days 5 to 7 after the epoch, against the almanac's own orbit.
+            far = []
+            for l1, l2 in ((d1, d2), (w1, w2)):
+                squares = 0.0
+                for k in range(5 * 72, 7 * 72 + 1):
+                    expected, jd = ks.almanac_position_teme(record, 2197, 18, k * 1200.0, UT1_UTC_2022_02)
+                    squares += ks.math.dist(expected, ks.sgp4_position(l1, l2, jd)[1]) ** 2
+                far.append((squares / (2 * 72 + 1)) ** 0.5)
+            self.assertLess(far[1], 0.7 * far[0], name)
 
     def test_one_day_is_the_run_without_the_option(self):
         _, plain = self.kelbrin()
