@@ -83,7 +83,8 @@ convert::SourceSets Converter::read_precise_orbit() {
     if (file.positions_without_value > 0)
         console::console_printf("  %d position(s) without a value passed over\r\n", file.positions_without_value);
     if (!file.header_disagrees.empty()) console::console_printf("  %s\r\n", file.header_disagrees.c_str());
-    return convert::sp3_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason());
+    return convert::sp3_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
+                             options_.fit_days);
 }
 
 convert::SourceSets Converter::read_log() {
