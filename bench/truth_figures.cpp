@@ -2,13 +2,16 @@
 // precise orbit, and how close the best SGP4/SDP4 set can come (the model's
 // own limit: the fit of orbit/fit run straight to the precise positions).
 //
-//   truth_figures [--source NAV] [--eop SERIES] SETS GPS-UTC WINDOWS SP3 [SP3...]
+//   truth_figures [--source NAV] [--eop SERIES] [--broadcast-truth] SETS GPS-UTC WINDOWS SP3 [SP3...]
 //
 // SETS: element sets with name lines as kelbrin writes them for navigation
 // files ("GPS PRN=05", "GAL PRN=12", "BDS PRN=19", "QZS PRN=193",
 // "GLO PRN=07"); GPS-UTC: seconds; WINDOWS: "from-to,from-to..." in GPS
 // seconds; SP3: precise orbits, the first that holds a satellite giving its
-// truth. With --source, NAV is the navigation file the sets were made from,
+// truth. With --broadcast-truth the truths are RINEX navigation files
+// instead, their broadcast orbit the truth (every 15 minutes that one of a
+// satellite's ephemerides holds within its validity, the files' samples
+// together: the orbit of later days for bench/forecast). With --source, NAV is the navigation file the sets were made from,
 // its ephemerides read and checked as kelbrin reads and checks them, and a
 // window may keep, per satellite, only some of its samples:
 //
@@ -135,9 +138,14 @@ int main(int argc, char** argv) {
         series = std::move(std::get<time_scale::EopSeries>(read));
         args.erase(args.begin(), args.begin() + 2);
     }
+    bool broadcast_truth = false;
+    if (!args.empty() && args[0] == "--broadcast-truth") {
+        broadcast_truth = true;
+        args.erase(args.begin());
+    }
     if (args.size() < 4) {
         std::fprintf(stderr,
-                     "usage: truth_figures [--source NAV] [--eop SERIES] SETS GPS-UTC FROM-TO[:span|:data][,...] SP3 [SP3...]\n");
+                     "usage: truth_figures [--source NAV] [--eop SERIES] [--broadcast-truth] SETS GPS-UTC FROM-TO[:span|:data][,...] SP3 [SP3...]\n");
         return 2;
     }
     double gps_utc = std::atof(args[1].c_str());
@@ -166,7 +174,22 @@ int main(int argc, char** argv) {
         ephemerides = std::move(std::get<Ephemerides>(read));
     }
     std::map<Satellite, Samples> truth;
-    for (std::size_t a = 3; a < args.size(); ++a) {
+    for (std::size_t a = 3; a < args.size() && broadcast_truth; ++a) {
+        auto read = read_ephemerides(args[a], gps_utc);
+        if (auto* why = std::get_if<std::string>(&read)) {
+            std::fprintf(stderr, "truth_figures: %s\n", why->c_str());
+            return 1;
+        }
+        for (const auto& [satellite, own] : std::get<Ephemerides>(read)) {
+            orbit::CoveredSpan span = orbit::covered_span(own);
+            for (double t = std::ceil(span.from_gps_seconds / 900) * 900; t <= span.to_gps_seconds; t += 900)
+                if (const orbit::BroadcastEphemeris* e = orbit::ephemeris_for(own, t)) {
+                    auto m = orbit::position_ecef_m(*e, t);
+                    truth[satellite][t] = {m[0] / 1000, m[1] / 1000, m[2] / 1000};
+                }
+        }
+    }
+    for (std::size_t a = 3; a < args.size() && !broadcast_truth; ++a) {
         auto read = sp3::read_precise_orbit_file(args[a]);
         if (auto* why = std::get_if<std::string>(&read)) {
             std::fprintf(stderr, "truth_figures: %s\n", why->c_str());

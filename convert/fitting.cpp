@@ -57,7 +57,8 @@ convert::Outcome choose_element_set(const RecordValues& values, const Conversion
     plan.start_set = plain;
     plan.tracks_of = [&](const tle::ElementSet& start) {
         orbit::AlmanacTrack track = orbit::almanac_track(almanac_elements(values, conversion), conversion.gps_utc_offset,
-                                                         conversion.ut1_utc, start);
+                                                         conversion.ut1_utc, start, 3 * 1440, 20,
+                                                         conversion.fit_days * 1440.0);
         return convert::Tracks{track, track, std::nullopt};
     };
     return convert::fit_and_check(plan);

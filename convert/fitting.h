@@ -1,6 +1,7 @@
 // Fitted element sets (`kelbrin --fit`): for each record the mean elements
 // that make SGP4/SDP4 follow the almanac's own orbit over the time of
-// applicability plus and minus three days, or the plain set with the reason
+// applicability plus and minus three days (or the --days after it, when
+// more), or the plain set with the reason
 // it stays.
 #pragma once
 

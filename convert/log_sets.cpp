@@ -70,7 +70,7 @@ std::vector<time_scale::Ut1Record> glonass_ut1_records(const ubx::NavigationColl
 
 LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_week,
                  const time_scale::LeapSecondTable& leap_seconds, const time_scale::Ut1Setting& ut1,
-                 const IdentityLookup& identity, const std::string& unknown_reason,
+                 const IdentityLookup& identity, const std::string& unknown_reason, int fit_days,
                  const SatelliteProgress& progress) {
     int week = static_cast<int>(full_week);
     time_scale::Instant week_start =
@@ -89,16 +89,16 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     broadcast.ut1_records = ut1_records;
     // The broadcast ephemerides' fits are what takes time.
     std::vector<SatelliteSet> sets =
-        rinex_element_sets(broadcast, leap_seconds, ut1, identity, unknown_reason, progress);
+        rinex_element_sets(broadcast, leap_seconds, ut1, identity, unknown_reason, fit_days, progress);
     std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(week);
     rinex::NavigationFile glonass_almanac_orbits = glonass_almanac_ephemerides(collector, week, gps_minus_utc);
     glonass_almanac_orbits.ut1_records = ut1_records;
     std::vector<SatelliteSet> glonass_almanac_sets =
-        rinex_element_sets(glonass_almanac_orbits, leap_seconds, ut1, identity, unknown_reason);
+        rinex_element_sets(glonass_almanac_orbits, leap_seconds, ut1, identity, unknown_reason, fit_days);
     rinex::NavigationFile keplerian_almanac_orbits = keplerian_almanac_ephemerides(collector, week, sets);
     keplerian_almanac_orbits.ut1_records = ut1_records;
     std::vector<SatelliteSet> keplerian_almanac_sets =
-        rinex_element_sets(keplerian_almanac_orbits, leap_seconds, ut1, identity, unknown_reason);
+        rinex_element_sets(keplerian_almanac_orbits, leap_seconds, ut1, identity, unknown_reason, fit_days);
 
     SourceSets& out = result.sets;
     out.almanac_week = full_week;

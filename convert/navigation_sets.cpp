@@ -106,8 +106,9 @@ RinexSummary rinex_summary(const std::vector<SatelliteSet>& sets, const rinex::N
 
 SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::LeapSecondTable& leap_seconds,
                       const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                      const std::string& unknown_reason, const SatelliteProgress& progress) {
-    std::vector<SatelliteSet> sets = rinex_element_sets(checked, leap_seconds, ut1, identity, unknown_reason, progress);
+                      const std::string& unknown_reason, int fit_days, const SatelliteProgress& progress) {
+    std::vector<SatelliteSet> sets =
+        rinex_element_sets(checked, leap_seconds, ut1, identity, unknown_reason, fit_days, progress);
     SourceSets result = broadcast_sets(sets);
     result.summary = rinex_summary(sets, checked);
     return result;

@@ -42,6 +42,7 @@ struct Conversion {
     double gps_utc_offset = 0;  // seconds, as used
     int listed_gps_utc_offset = 0;  // seconds, from the leap-second table
     double ut1_utc = 0;  // seconds: the fit turns TEME Earth-fixed by UT1 = UTC + this
+    int fit_days = 1;    // the fit follows the orbit this many days after the epoch at least
     ConversionProblem problem = ConversionProblem::none;
 };
 

@@ -42,7 +42,7 @@ constexpr double one_day_orbit_s = 2 * std::numbers::pi / 0.0052359877 * 60;
 void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>& ephemerides, bool almanac,
                    const time_scale::LeapSecondTable& leap_seconds, const time_scale::Ut1Setting& ut1,
                    const std::vector<time_scale::Ut1Record>& file_ut1, const satellites::SatelliteIdentity& satellite,
-                   double from, double to, const std::optional<std::array<double, 2>>& pole_tilt_rad) {
+                   double from, double to, const std::optional<std::array<double, 2>>& pole_tilt_rad, int fit_days) {
     // A catalogue number beyond Alpha-5 has no place in line 1: the set is
     // fitted and checked in lines that carry the PRN, for the OMM file.
     bool catalogue_fits = satellite.catalogue_number <= tle::highest_alpha5_catalogue_number;
@@ -99,16 +99,34 @@ void fit_satellite(SatelliteSet& s, const std::vector<orbit::BroadcastEphemeris>
             extrapolation.end_weight = integrated_after_weight;
             after_s = integrated_after_s;
         }
+        // Made for more than a day: the orbit followed on to fit_days after
+        // the epoch, an almanac's by its own model, broadcast ephemerides'
+        // by the integrated orbit, at full weight.
+        if (fit_days > 1) {
+            double forward_s = epoch_gps + fit_days * 86400.0 - to;
+            if (almanac) {
+                extrapolation.widening_s = std::max(extrapolation.widening_s, forward_s);
+            } else {
+                extrapolation.forward_s = forward_s;
+                extrapolation.end_weight = 1;
+            }
+            after_s = std::max(after_s, forward_s);
+        }
         if (pole_tilt_rad) extrapolation.prior_pole_tilt_rad = *pole_tilt_rad;
         convert::Tracks tracks;
         tracks.fit = orbit::broadcast_track(ephemerides, epoch_gps, from - before_s, to + after_s, offset, ut1_utc_s,
                                             start, sample_step_s, extrapolation);
         s.integrated_runs_refused = tracks.fit.integrated_runs_refused;
-        // Measured against the broadcast orbit where the ephemerides hold.
-        tracks.check = orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, ut1_utc_s, start, sample_step_s);
+        // Measured against the broadcast orbit where the ephemerides hold;
+        // a set made for days over all the days it is made for (on the data
+        // day alone such a set lies several kilometres off at 28 days, and
+        // would be refused as if its ephemerides made no orbit).
+        tracks.check = fit_days > 1 ? tracks.fit
+                                    : orbit::broadcast_track(ephemerides, epoch_gps, from, to, offset, ut1_utc_s, start,
+                                                             sample_step_s);
         return tracks;
     };
-    plan.worst_rms_km = worst_fit_rms_km;
+    plan.worst_rms_km = worst_fit_rms_km + (fit_days > 1 ? worst_fit_rms_km_per_day * fit_days : 0);
     plan.check_days_around_epoch = true;
     take_outcome(s, convert::fit_and_check(plan), satellite);
 }
@@ -144,7 +162,8 @@ std::string system_label(char system) {
 
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                                             const std::string& unknown_reason, const SatelliteProgress& progress) {
+                                             const std::string& unknown_reason, int fit_days,
+                                             const SatelliteProgress& progress) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
     std::set<std::pair<int, int>> almanacs;
     for (const rinex::Ephemeris& e : file.ephemerides) {
@@ -185,7 +204,7 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
                 text::format_text("its ephemerides cover %.1f h, less than 2 h", s.span_hours));
         } else if (auto who = identity(s.system, key.second, s.newest_reference_gps_seconds)) {
             fit_satellite(s, ephemerides, almanacs.count(key) > 0, leap_seconds, ut1, file.ut1_records, *who, from,
-                          span.to_gps_seconds, pole_tilt_rad);
+                          span.to_gps_seconds, pole_tilt_rad, fit_days);
         } else {
             s.outcome = convert::Outcome::refused(unknown_reason);
         }

@@ -67,6 +67,11 @@ inline constexpr double one_day_revolution_rule_s = 8 * 3600.0;
 // orbit of one revolution a day), so more means ephemerides that do not
 // make one orbit.
 inline constexpr double worst_fit_rms_km = 5.0;
+// A set made for days (fit_days above 1), measured over all of them, may lie
+// this much farther a day: one SGP4 set follows a GPS orbit to a median of
+// 0.55 km over 7 days and 2.1 km over 28, the worst of 32 satellites 6 km
+// (bench/forecast).
+inline constexpr double worst_fit_rms_km_per_day = 0.25;
 
 struct SatelliteSet {
     char system = 'G';
@@ -106,10 +111,13 @@ std::string system_label(char system);
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
 // does not know is refused with `unknown_reason`.
 // Each fit turns TEME Earth-fixed by UT1-UTC at the set's epoch: the file's
-// own (file.ut1_records) when it gives it, else as `ut1` says.
+// own (file.ut1_records) when it gives it, else as `ut1` says. With
+// fit_days above 1 each fit also follows the orbit on to fit_days after its
+// epoch: an almanac's by its own model extrapolated, broadcast ephemerides'
+// by the integrated orbit.
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                                             const std::string& unknown_reason = "",
+                                             const std::string& unknown_reason = "", int fit_days = 1,
                                              const SatelliteProgress& progress = {});
 
 } // namespace convert

@@ -150,7 +150,7 @@ RinexSummary fits_summary(const std::vector<SatelliteSet>& sets);
 // Each satellite's fitted set, and the summary.
 SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::LeapSecondTable& leap_seconds,
                       const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                      const std::string& unknown_reason, const SatelliteProgress& progress = {});
+                      const std::string& unknown_reason, int fit_days = 1, const SatelliteProgress& progress = {});
 
 // --- u-blox logs ---
 
@@ -172,7 +172,7 @@ std::vector<time_scale::Ut1Record> glonass_ut1_records(const ubx::NavigationColl
 // what `ut1` says, for every fit.
 LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t week,
                  const time_scale::LeapSecondTable& leap_seconds, const time_scale::Ut1Setting& ut1,
-                 const IdentityLookup& identity, const std::string& unknown_reason,
+                 const IdentityLookup& identity, const std::string& unknown_reason, int fit_days = 1,
                  const SatelliteProgress& progress = {});
 
 // --- several sources (--with) ---

@@ -20,14 +20,17 @@ inline constexpr std::size_t fewest_precise_epochs = 4;
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
 // BeiDou, QZSS, NavIC and by number; a system without element sets (SBAS,
 // LEO) is left out and named. A satellite the lookup does not know is
-// refused with `unknown_reason`.
+// refused with `unknown_reason`. With fit_days above 1 each fit also
+// follows the orbit on to fit_days after the newest position: the orbit
+// integrated from its last 12 hours of positions (orbit/integrated_orbit.h).
 std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file,
                                                const time_scale::LeapSecondTable& leap_seconds,
                                                const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
-                                               const std::string& unknown_reason);
+                                               const std::string& unknown_reason, int fit_days = 1);
 
 // The fitted sets as broadcast items, and the summary per system.
 SourceSets sp3_sets(const sp3::PreciseOrbitFile& file, const time_scale::LeapSecondTable& leap_seconds,
-                    const time_scale::Ut1Setting& ut1, const IdentityLookup& identity, const std::string& unknown_reason);
+                    const time_scale::Ut1Setting& ut1, const IdentityLookup& identity, const std::string& unknown_reason,
+                    int fit_days = 1);
 
 } // namespace convert

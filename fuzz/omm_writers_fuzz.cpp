@@ -431,7 +431,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s.mean_motion_dot_rev_per_day2 = finite(in);
         s.mean_motion_ddot_rev_per_day3 = finite(in);
     }
-    const omm::Origin origin{"kelbrin (fuzz)", "2026-12-13T10:00:00"};
+    const omm::Origin origin{"kelbrin (fuzz)", "2026-12-13T10:00:00", ""};
 
     std::vector<Message> kvn = read_kvn(omm::kvn_text(sets, origin));
     compare_all("KVN", sets, kvn);

@@ -2,13 +2,16 @@
 
 #include "console/console.h"
 
+#include <string>
+
 namespace kelbrin {
 
-void FitRun::report() const {
+void FitRun::report(int fit_days) const {
     convert::FitTally tally = convert::tally_fits(fits_);
+    std::string span = fit_days > 3 ? "-3 to +" + std::to_string(fit_days) + " days" : "+-3 days";
     if (tally.worst)
-        console::console_printf("\r\nFitted %d of %zu sets: rms %.2f km over +-3 days, worst PRN %02d %.2f km",
-                                tally.fitted, fits_.size(), tally.rms_km, tally.worst->prn,
+        console::console_printf("\r\nFitted %d of %zu sets: rms %.2f km over %s, worst PRN %02d %.2f km",
+                                tally.fitted, fits_.size(), tally.rms_km, span.c_str(), tally.worst->prn,
                                 tally.worst->outcome.accuracy.rms_km);
     else
         console::console_printf("\r\nFitted 0 of %zu sets", fits_.size());

@@ -14,8 +14,9 @@ public:
     // whole (the caller says so).
     void add(int prn, const convert::Outcome& outcome) { fits_.push_back({prn, outcome}); }
     // "Fitted n of m sets: ..." and one line for each record that kept its
-    // plain set or was refused.
-    void report() const;
+    // plain set or was refused. The sets follow the orbit from 3 days
+    // before the epoch to fit_days after it, or 3 when fewer.
+    void report(int fit_days = 1) const;
 
 private:
     std::vector<convert::RecordFit> fits_;

@@ -16,11 +16,13 @@ namespace {
 
 constexpr console::OptionSpec with_option{"with", 0, true};
 constexpr console::OptionSpec ut1_utc_option{"ut1-utc", 0, true};
+constexpr console::OptionSpec days_option{"days", 0, true};
 
-constexpr std::array<console::OptionSpec, 7> option_specs{{
+constexpr std::array<console::OptionSpec, 8> option_specs{{
     console::fit_option,
     with_option,
     ut1_utc_option,
+    days_option,
     console::output_option,
     console::identify_option,
     console::satellites_option,
@@ -63,7 +65,10 @@ constexpr std::string_view usage_head =
     "                     its almanac; of two of a kind the newer wins\n"
     "  --ut1-utc SECONDS  UT1-UTC (-1 < SECONDS < 1) by which fitted sets are turned\n"
     "                     Earth-fixed, when the source gives none; without it the\n"
-    "                     IERS series EOP-All.txt is read\n";
+    "                     IERS series EOP-All.txt is read\n"
+    "  --days N           fitted sets follow the orbit over the N days (1 to 28) from\n"
+    "                     their epoch, for users who keep a set that long; the\n"
+    "                     broadcast orbit is carried on by integration. Default 1\n";
 
 constexpr std::string_view identity_usage =
     "  --identify         a set whose PRN has no KELBRIN.XRF entry gets the catalogue\n"
@@ -148,6 +153,7 @@ Options options_from(const console::CommandLine& line) {
     for (const auto& given : line.options)
         if (given.long_name == "with") options.with_paths.push_back(given.value);
     if (auto ut1 = line.value("ut1-utc")) options.ut1_utc_s = ut1_utc_value(*ut1);
+    if (auto days = line.value("days")) options.fit_days = fit_days_value(*days).value_or(0);
 
     std::optional<std::int64_t> week;
     std::optional<std::string> path;
@@ -181,6 +187,17 @@ std::optional<double> ut1_utc_value(std::string_view text) {
     return value;
 }
 
+std::optional<int> fit_days_value(std::string_view text) {
+    if (text.empty() || text.size() > 2) return std::nullopt;
+    int days = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        days = days * 10 + (c - '0');
+    }
+    if (days < 1 || days > most_fit_days) return std::nullopt;
+    return days;
+}
+
 Options read_options(int argc, char** argv) {
     std::string usage = console::join_usage({usage_head, identity_usage, console::common_options_usage, usage_tail});
     console::CommandLine line = console::read_command_line("kelbrin", argc, argv, option_specs, usage);
@@ -193,6 +210,9 @@ Options read_options(int argc, char** argv) {
     if (auto ut1 = line.value("ut1-utc"); ut1 && !options.ut1_utc_s)
         console::refuse_command_line("kelbrin", "--ut1-utc takes UT1-UTC in seconds between -1 and 1 (as "
                                                 "--ut1-utc -0.242), not \"" + *ut1 + "\"");
+    if (auto days = line.value("days"); days && options.fit_days == 0)
+        console::refuse_command_line("kelbrin", "--days takes a whole number of days from 1 to 28 (as --days 7), not \"" +
+                                                    *days + "\"");
     if (!options.with_paths.empty() && !options.almanac_path && options.file_week == -1)
         console::refuse_command_line("kelbrin", "--with adds a source to the one named by ALMANAC or WEEK: give it too");
     return options;

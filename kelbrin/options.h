@@ -27,7 +27,14 @@ struct Options {
     std::vector<std::string> with_paths;
     // --ut1-utc SECONDS: UT1-UTC for the fits when the source gives none.
     std::optional<double> ut1_utc_s;
+    // --days N: fitted sets follow the orbit over the N days from their epoch.
+    int fit_days = 1;
 };
+
+inline constexpr int most_fit_days = 28;
+
+// The value of --days: a whole number of days from 1 to most_fit_days.
+std::optional<int> fit_days_value(std::string_view text);
 
 // The value of --ut1-utc: seconds within (-1, 1), a number and nothing else.
 std::optional<double> ut1_utc_value(std::string_view text);

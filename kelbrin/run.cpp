@@ -243,7 +243,11 @@ void Converter::finish_run(int status, bool almanac_read_to_end) {
         console::set_signal_note("");
         files::keep_placeholder();
         kept = false;
-        omm::Origin origin{console::version_line("kelbrin"), time_scale::date_time_text(std::time(nullptr), 'T')};
+        omm::Origin origin{console::version_line("kelbrin"), time_scale::date_time_text(std::time(nullptr), 'T'), ""};
+        if (options_.fit_days > 1)
+            origin.comment = "fitted sets made for " + std::to_string(options_.fit_days) +
+                             " days: each follows the orbit over the " + std::to_string(options_.fit_days) +
+                             " days from its epoch";
         if (omm_file_.is_open() && !omm_file_.commit(origin)) show_write_failure(omm_file_.name(), omm_file_.error_number());
     } else if (replace) {
         show_write_failure(options_.output_name, output_.error_number());

@@ -54,7 +54,7 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
         console::set_text_colour(console::yellow);
         console::console_write(*sets.note_after_summary);
     }
-    if (sets.almanac_reports && options_.fit) fit_run_.report();
+    if (sets.almanac_reports && options_.fit) fit_run_.report(options_.fit_days);
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
@@ -121,6 +121,7 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
         double epoch_utc = static_cast<double>(conversion.instant - time_scale::gps_epoch_instant) - conversion.gps_utc_offset;
         ut1 = almanac_ut1_utc(epoch_utc);
         conversion.ut1_utc = ut1->seconds;
+        conversion.fit_days = options_.fit_days;
     }
     // Only the epoch (from the week) can still fall outside what an element set holds.
     if (conversion.problem != convert::ConversionProblem::none) {

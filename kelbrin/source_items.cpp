@@ -59,7 +59,7 @@ convert::SourceSets Converter::read_rinex() {
     rinex::NavigationFile file = read_checked_navigation(almanac_, almanac_name_, false);
     ProgressLine progress;
     return convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
-                               progress.callback());
+                               options_.fit_days, progress.callback());
 }
 
 convert::SourceSets Converter::read_precise_orbit() {
@@ -85,7 +85,8 @@ convert::SourceSets Converter::read_precise_orbit() {
     if (file.positions_without_value > 0)
         console::console_printf("  %d position(s) without a value passed over\r\n", file.positions_without_value);
     if (!file.header_disagrees.empty()) console::console_printf("  %s\r\n", file.header_disagrees.c_str());
-    return convert::sp3_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason());
+    return convert::sp3_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
+                             options_.fit_days);
 }
 
 convert::SourceSets Converter::read_log() {
@@ -115,7 +116,7 @@ convert::SourceSets Converter::read_log() {
     convert::LogSets log = [&] {
         ProgressLine progress;
         return convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
-                                 identities_.unknown_reason(), progress.callback());
+                                 identities_.unknown_reason(), options_.fit_days, progress.callback());
     }();
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
@@ -156,8 +157,9 @@ convert::SourceSets Converter::read_with_sources() {
         if (form && form->read == &Converter::read_rinex) {
             rinex::NavigationFile file = read_checked_navigation(reader, path, true);
             ProgressLine progress;
-            sources[i].ephemeris_sets = convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity,
-                                                                    identities_.unknown_reason(), progress.callback());
+            sources[i].ephemeris_sets =
+                convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity, identities_.unknown_reason(),
+                                            options_.fit_days, progress.callback());
             ut1_records.insert(ut1_records.end(), file.ut1_records.begin(), file.ut1_records.end());
             continue;
         }

@@ -37,6 +37,11 @@ void Converter::note_ut1_used(const time_scale::Ut1Utc& ut1, double epoch_gps_se
 void Converter::report_ut1() const {
     if (!ut1_used_) return;
     const time_scale::Ut1Utc& u = *ut1_used_;
+    if (options_.fit_days > 1) {
+        console::set_text_colour(console::light_cyan);
+        console::console_printf("\r\nFitted sets made for %d days: each follows the orbit over the %d days from its "
+                                "epoch\r\n", options_.fit_days, options_.fit_days);
+    }
     if (u.origin == time_scale::Ut1Origin::none) {
         console::set_text_colour(console::yellow);
         console::console_write("\r\nUT1-UTC is not known at the sets' epoch (none in the source, no --ut1-utc, none "

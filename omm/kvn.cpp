@@ -21,6 +21,7 @@ std::string kvn_text(const std::vector<tle::ElementSet>& sets, const Origin& ori
         auto value = [&fields](std::string_view name) -> const std::string& { return field_text(fields, name); };
         if (!out.empty()) out += '\n';
         append_line(out, "CCSDS_OMM_VERS", "3.0");
+        if (!origin.comment.empty()) out += "COMMENT " + origin.comment + '\n';
         append_line(out, "CREATION_DATE", origin.creation_date);
         append_line(out, "ORIGINATOR", origin.originator);
         append_line(out, "OBJECT_NAME", value("OBJECT_NAME"));

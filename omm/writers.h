@@ -19,10 +19,13 @@ enum class Form { kvn, xml, csv, json };
 Form form_of_file_name(std::string_view name);
 
 // Who wrote the messages and when (UTC, "2026-12-13T04:30:00"): the header
-// of the KVN and XML forms.
+// of the KVN and XML forms. A comment, when not empty, opens each header
+// there too (the CSV and JSON forms hold the catalogue's fields alone and
+// have no place for it).
 struct Origin {
     std::string originator;
     std::string creation_date;
+    std::string comment;
 };
 
 // The whole file of one form, line ends "\n" (CSV: "\r\n").

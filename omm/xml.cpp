@@ -55,6 +55,7 @@ std::string xml_text(const std::vector<tle::ElementSet>& sets, const Origin& ori
         auto value = [&fields](std::string_view name) -> const std::string& { return field_text(fields, name); };
         append_tag(out, 1, "<omm id=\"CCSDS_OMM_VERS\" version=\"2.0\">");
         append_tag(out, 2, "<header>");
+        if (!origin.comment.empty()) append_element(out, 3, "COMMENT", origin.comment);
         append_element(out, 3, "CREATION_DATE", origin.creation_date);
         append_element(out, 3, "ORIGINATOR", origin.originator);
         append_tag(out, 2, "</header>");

@@ -2,6 +2,7 @@
 
 #include "orbit/frames.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -24,15 +25,16 @@ TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, 
 
 AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, double ut1_utc_s,
                            const tle::ElementSet& epoch_of,
-                           double half_span_minutes, double step_minutes) {
+                           double half_span_minutes, double step_minutes, double after_minutes) {
     AlmanacTrack track;
     double toa = time_of_applicability_gps_seconds(almanac);
     double epoch_utc = epoch_utc_seconds_since_gps_epoch(epoch_of);
     long steps = std::lround(std::floor(half_span_minutes / step_minutes));
-    track.points.reserve(2 * steps + 1);
+    long steps_after = std::max(steps, std::lround(std::floor(after_minutes / step_minutes)));
+    track.points.reserve(steps + steps_after + 1);
     track.toa_index = steps;
     KeplerianOrbit orbit = keplerian_orbit(almanac);
-    for (long k = -steps; k <= steps; ++k) {
+    for (long k = -steps; k <= steps_after; ++k) {
         double gps_seconds = toa + k * step_minutes * 60.0;
         track.points.push_back(track_point(position_ecef_m(orbit, gps_seconds), gps_seconds, gps_utc_offset_s, epoch_utc,
                                                   ut1_utc_s));

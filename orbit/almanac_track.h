@@ -44,12 +44,14 @@ double epoch_utc_seconds_since_gps_epoch(const tle::ElementSet& elements);
 TrackPoint track_point(const std::array<double, 3>& ecef_m, double gps_seconds, double gps_utc_offset_s,
                        double epoch_utc_seconds, double ut1_utc_s);
 
-// Samples every step_minutes over the time of applicability plus and minus
-// half_span_minutes, on the GPS scale; each is placed at its UTC instant
+// Samples every step_minutes over the time of applicability less
+// half_span_minutes to it plus half_span_minutes or after_minutes when
+// longer, on the GPS scale; each is placed at its UTC instant
 // (GPS time less gps_utc_offset_s), turned into TEME by the sidereal angle of
 // its UT1 instant (UTC plus ut1_utc_s), and timed from the epoch of `epoch_of`.
 AlmanacTrack almanac_track(const AlmanacElements& almanac, double gps_utc_offset_s, double ut1_utc_s,
                            const tle::ElementSet& epoch_of,
-                           double half_span_minutes = 3 * 1440, double step_minutes = 20);
+                           double half_span_minutes = 3 * 1440, double step_minutes = 20,
+                           double after_minutes = 0);
 
 } // namespace orbit

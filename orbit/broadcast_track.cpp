@@ -105,6 +105,7 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
         bool placed = false;
     };
     std::vector<Sample> samples;
+    const double covered_to = covered_span(ephemerides).to_gps_seconds;
     long first = static_cast<long>(std::ceil((from_gps_seconds - epoch_gps_seconds) / step_s));
     long last = static_cast<long>(std::floor((to_gps_seconds - epoch_gps_seconds) / step_s));
     for (long k = first; k <= last; ++k) {
@@ -112,7 +113,8 @@ AlmanacTrack broadcast_track(const std::vector<BroadcastEphemeris>& ephemerides,
         if (const BroadcastEphemeris* e = ephemeris_for(ephemerides, gps_seconds)) {
             samples.push_back({gps_seconds, position_ecef_m(*e, gps_seconds), 1, true, k});
         } else if (extrapolation.integrated && extrapolation.widening_s > 0) {
-            if (ephemeris_for(ephemerides, gps_seconds, extrapolation.widening_s))
+            bool forward = gps_seconds > covered_to && gps_seconds <= covered_to + extrapolation.forward_s;
+            if (forward || ephemeris_for(ephemerides, gps_seconds, extrapolation.widening_s))
                 samples.push_back({gps_seconds, {}, extrapolation.weight, false, k});
         } else if (extrapolation.widening_s > 0) {
             if (const BroadcastEphemeris* e = ephemeris_for(ephemerides, gps_seconds, extrapolation.widening_s))

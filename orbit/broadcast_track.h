@@ -64,6 +64,9 @@ struct Extrapolation {
     // Integrated samples before the first covered one or after the last
     // (one side's data only) weigh this much; those of gaps `weight`.
     double end_weight = 1;
+    // Integrated samples also this far past the end of the last fit
+    // interval, beyond widening_s: the days a set is made for.
+    double forward_s = 0;
     // Where fewer hours pin them down: the sun pressure (1e-7 m/s^2 is what
     // a navigation satellite of any system shows, bench/truth.md) and the
     // pole's tilt the integrated orbit keeps.

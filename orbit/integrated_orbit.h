@@ -40,8 +40,9 @@ inline constexpr double integration_max_step_s = 600.0;
 // The methods: the 8th-order one above, or the classical 4th-order
 // Runge-Kutta method (a reference at short steps).
 enum class Integrator { dormand_prince_8, runge_kutta_4 };
-// The longest arc integrated; further from the start the position is NaN.
-inline constexpr double longest_integrated_arc_s = 3 * 86400.0;
+// The longest arc integrated (the 28 days a fitted set may be made for, and
+// the day of data behind them); further from the start the position is NaN.
+inline constexpr double longest_integrated_arc_s = 29 * 86400.0;
 
 // Earth-fixed positions (m) at the GPS times, in their order, integrated
 // from the start state outward (one pass each way, steps of at most

@@ -23,7 +23,7 @@ tle::ElementSet set_named(const char* name) {
 // The sets added go into the file in the form of its name, and only at the
 // commit; the old file stays until then.
 TEST_F(OmmFileTest, SetsGoInTheFormOfTheNameAtTheCommit) {
-    const omm::Origin origin{"kelbrin (test) 0", "2026-01-01T00:00:00"};
+    const omm::Origin origin{"kelbrin (test) 0", "2026-01-01T00:00:00", ""};
     for (const char* name : {"sets.xml", "sets.json", "sets.kvn"}) {
         SCOPED_TRACE(name);
         put(name, "old");

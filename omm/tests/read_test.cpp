@@ -33,7 +33,7 @@ std::vector<tle::ElementSet> two_sets() {
 
 TEST(ReadOmm, EveryFormTheWritersWriteReadsBackToTheSameSets) {
     std::vector<tle::ElementSet> sets = two_sets();
-    omm::Origin origin{"gps-almanac-tle", "2026-12-13T04:30:00"};
+    omm::Origin origin{"gps-almanac-tle", "2026-12-13T04:30:00", ""};
     for (omm::Form form : {omm::Form::kvn, omm::Form::xml, omm::Form::csv, omm::Form::json}) {
         std::string text = omm::file_text(form, sets, origin);
         EXPECT_EQ(omm::form_of_text(text), form);
@@ -60,6 +60,27 @@ TEST(ReadOmm, EveryFormTheWritersWriteReadsBackToTheSameSets) {
             EXPECT_EQ(back[i].revolution_number, sets[i].revolution_number);
         }
     }
+}
+
+TEST(ReadOmm, AHeaderCommentOpensEachKvnAndXmlHeaderAndReadsBack) {
+    std::vector<tle::ElementSet> sets = two_sets();
+    omm::Origin origin{"gps-almanac-tle", "2026-12-13T04:30:00", "fitted sets made for 7 days & more"};
+    std::string kvn = omm::file_text(omm::Form::kvn, sets, origin);
+    std::string xml = omm::file_text(omm::Form::xml, sets, origin);
+    auto count = [](const std::string& text, const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count(kvn, "CCSDS_OMM_VERS = 3.0\nCOMMENT fitted sets made for 7 days & more\nCREATION_DATE"), 2u) << kvn;
+    EXPECT_EQ(count(xml, "<header>\n      <COMMENT>fitted sets made for 7 days &amp; more</COMMENT>\n"), 2u) << xml;
+    for (const std::string& text : {kvn, xml}) {
+        auto read = omm::read_omm(text);
+        ASSERT_TRUE(std::holds_alternative<std::vector<tle::ElementSet>>(read)) << text;
+        EXPECT_EQ(std::get<std::vector<tle::ElementSet>>(read).size(), 2u);
+    }
+    // Without one, no line for it.
+    EXPECT_EQ(count(omm::file_text(omm::Form::kvn, sets, {"gps-almanac-tle", "2026-12-13T04:30:00", ""}), "COMMENT"), 0u);
 }
 
 TEST(ReadOmm, AMessageWithoutAnElementOrWithABadEpochIsNamed) {
