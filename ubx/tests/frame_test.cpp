@@ -125,7 +125,7 @@ TEST(UbxFrame, ProblemsBeyondThoseKeptAreCounted) {
     for (const ubx::Frame& frame : ubx::decode_all(stream)) collector.take(frame);
     EXPECT_EQ(collector.problems().size(), ubx::NavigationCollector::kept_problems);
     EXPECT_EQ(collector.problem_count(), frames);
-    EXPECT_EQ(collector.problems().front(), "byte 0: a UBX message (0x05 0x01) with a wrong checksum: passed over");
+    EXPECT_EQ(collector.problems().front(), "byte 0: a UBX message (ACK-ACK) with a wrong checksum: passed over");
 }
 
 } // namespace
