@@ -26,9 +26,10 @@ struct AlmanacPage {
     int week = 0;                    // as the source gives it
 };
 
-// The page in engineering units: angles in radians (semicircles times the
-// interface's pi, gps_pi), the inclination whole (0.30 semicircles plus
-// delta i), the week as given.
+// The page in engineering units: angles in radians by way of degrees
+// (gps_pi * degrees / 180, the digits the producers' YUMA files have always
+// shown), the inclination whole (54 degrees plus delta i), the week as
+// given.
 AlmanacRecord almanac_record(const AlmanacPage& page);
 
 } // namespace gnss
