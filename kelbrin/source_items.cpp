@@ -113,11 +113,13 @@ convert::SourceSets Converter::read_log() {
         console::set_text_colour(console::light_cyan);
     }
 
-    convert::LogSets log = [&] {
+    convert::LogSets log;
+    {
+        // Ended before the log's own lines follow.
         ProgressLine progress;
-        return convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
-                                 identities_.unknown_reason(), options_.fit_days, progress.callback());
-    }();
+        log = convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
+                                identities_.unknown_reason(), options_.fit_days, progress.callback());
+    }
     if (log.oldest_gps_week != log.newest_gps_week)
         console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
                                 log.oldest_gps_week, log.newest_gps_week);
