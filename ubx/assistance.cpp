@@ -27,7 +27,7 @@ std::optional<AidAlmanac> aid_almanac(const std::vector<std::uint8_t>& p) {
     a.week = static_cast<int>(u4(p, 4));
     if (p.size() == 40) {
         LnavAlmanacPage page = lnav_almanac_page(subframe_of(p, 8, 0, 5));
-        if (page.sv_id != a.sv_id) return std::nullopt;
+        if (page.prn != a.sv_id) return std::nullopt;
         a.page = page;
     }
     return a;
@@ -89,7 +89,7 @@ std::optional<gnss::KeplerianEphemeris> mga_gps_ephemeris(const std::vector<std:
 std::optional<MgaAlmanac> mga_gps_almanac(const std::vector<std::uint8_t>& p) {
     if (p.size() != 36 || p[0] != mga_type_almanac) return std::nullopt;
     MgaAlmanac a;
-    a.page.sv_id = p[2];
+    a.page.prn = p[2];
     a.page.health = p[3];
     a.page.eccentricity = u2(p, 4);
     a.week_8bit = p[6];

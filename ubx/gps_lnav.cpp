@@ -186,7 +186,7 @@ int lnav_page_sv_id(const LnavWords& words) { return static_cast<int>(u(bits_of(
 LnavAlmanacPage lnav_almanac_page(const LnavWords& words) {
     BitString b = bits_of(words);
     LnavAlmanacPage p;
-    p.sv_id = static_cast<int>(u(b, 3, 3, 6));
+    p.prn = static_cast<int>(u(b, 3, 3, 6));
     p.eccentricity = static_cast<std::uint32_t>(u(b, 3, 9, 16));
     p.toa = static_cast<std::uint32_t>(u(b, 4, 1, 8));
     p.delta_i = static_cast<std::int32_t>(s(b, 4, 9, 16));
@@ -207,19 +207,7 @@ LnavAlmanacTime lnav_almanac_time(const LnavWords& words) {
 }
 
 yuma::AlmanacRecord almanac_record(const LnavAlmanacPage& p, int week) {
-    gnss::AlmanacPage page;
-    page.prn = p.sv_id;
-    page.health = p.health;
-    page.eccentricity = p.eccentricity;
-    page.toa = p.toa;
-    page.delta_i = p.delta_i;
-    page.omega_dot = p.omega_dot;
-    page.sqrt_a = p.sqrt_a;
-    page.omega0 = p.omega0;
-    page.omega = p.omega;
-    page.m0 = p.m0;
-    page.af0 = p.af0;
-    page.af1 = p.af1;
+    gnss::AlmanacPage page = p;
     page.week = week;
     return gnss::almanac_record(page);
 }

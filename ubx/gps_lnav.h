@@ -4,6 +4,7 @@
 // subframes 4 and 5.
 #pragma once
 
+#include "gnss/almanac_page.h"
 #include "gnss/constants.h"
 #include "gnss/keplerian_ephemeris.h"
 #include "yuma/almanac_record.h"
@@ -84,21 +85,8 @@ double lnav_fit_interval_h(int fit_flag, int iodc);
 int lnav_page_sv_id(const LnavWords& words);
 
 // An almanac page's values as broadcast (section 20.3.3.5.1.2, Table
-// 20-VI): the raw integers.
-struct LnavAlmanacPage {
-    int sv_id = 0;
-    int health = 0;
-    std::uint32_t eccentricity = 0;  // 2^-21
-    std::uint32_t toa = 0;           // 2^12 s
-    std::int32_t delta_i = 0;        // 2^-19 semicircles, from 0.30
-    std::int32_t omega_dot = 0;      // 2^-38 semicircles/s
-    std::uint32_t sqrt_a = 0;        // 2^-11 m^1/2
-    std::int32_t omega0 = 0;         // 2^-23 semicircles
-    std::int32_t omega = 0;          // 2^-23 semicircles
-    std::int32_t m0 = 0;             // 2^-23 semicircles
-    std::int32_t af0 = 0;            // 2^-20 s
-    std::int32_t af1 = 0;            // 2^-38 s/s
-};
+// 20-VI): the raw integers, its SV ID in `prn`.
+using LnavAlmanacPage = gnss::AlmanacPage;
 LnavAlmanacPage lnav_almanac_page(const LnavWords& words);
 
 // Subframe 5 page 25 (SV ID 51): the almanac's toa and its 8-bit week WNa.

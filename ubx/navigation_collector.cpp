@@ -345,7 +345,7 @@ void NavigationCollector::take_lnav(const Frame& frame, char system, int prn, co
         if (system == 'J' && lnav_data_id(words) == qzss_data_id) {
             LnavAlmanacPage page = lnav_almanac_page(words);
             if (auto a = qzss_almanac(page)) almanacs_.insert_or_assign(std::pair{'J', a->prn}, StoredAlmanac{*a});
-            if (page.sv_id == 51) qzss_almanac_time_ = lnav_almanac_time(words);
+            if (page.prn == 51) qzss_almanac_time_ = lnav_almanac_time(words);
             return;
         }
         if (system != 'G') return;  // the GPS almanac as GPS satellites send it
@@ -543,8 +543,8 @@ void NavigationCollector::take_assistance(const Frame& frame) {
             mga_ephemerides_.back().heard_at = place(frame);
         } else if (p[0] == mga_type_almanac) {
             auto a = mga_gps_almanac(p);
-            if (a && (a->page.sv_id < 1 || a->page.sv_id > 32)) {
-                dated_problem(frame, "an MGA-GPS-ALM of svId " + std::to_string(a->page.sv_id) +
+            if (a && (a->page.prn < 1 || a->page.prn > 32)) {
+                dated_problem(frame, "an MGA-GPS-ALM of svId " + std::to_string(a->page.prn) +
                                          ", outside 1..32: passed over");
                 return;
             }
@@ -552,8 +552,8 @@ void NavigationCollector::take_assistance(const Frame& frame) {
                 problem(frame, "an MGA-GPS-ALM of " + std::to_string(p.size()) + " bytes: passed over");
                 return;
             }
-            almanac_[a->page.sv_id] = a->page;
-            almanac_week_[a->page.sv_id] = {a->week_8bit, 256};
+            almanac_[a->page.prn] = a->page;
+            almanac_week_[a->page.prn] = {a->week_8bit, 256};
         }
     } else if (frame.message_class == class_mga &&
                (frame.message_id == id_mga_gal || frame.message_id == id_mga_bds || frame.message_id == id_mga_qzss)) {

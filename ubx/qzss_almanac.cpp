@@ -21,11 +21,11 @@ double scaled(std::int64_t value, int power_of_two) { return std::ldexp(static_c
 int lnav_data_id(const LnavWords& words) { return static_cast<int>((words[2] >> 22) & 3); }
 
 std::optional<gnss::KeplerianEphemeris> qzss_almanac(const LnavAlmanacPage& p) {
-    if (p.sv_id < 1 || p.sv_id > last_sv_id || p.sqrt_a == 0) return std::nullopt;
-    bool quasi_zenith = p.sv_id <= last_quasi_zenith_sv_id;
+    if (p.prn < 1 || p.prn > last_sv_id || p.sqrt_a == 0) return std::nullopt;
+    bool quasi_zenith = p.prn <= last_quasi_zenith_sv_id;
     gnss::KeplerianEphemeris e;
     e.system = 'J';
-    e.prn = p.sv_id;
+    e.prn = p.prn;
     e.message = "LNAV";
     e.almanac = true;
     e.health = p.health;
