@@ -92,7 +92,11 @@ rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& coll
         else glonass.push_back(g);
         if (!problem) epochs_utc.push_back(g.reference_gps_seconds - gps_minus_utc);
     }
-    rinex::FileDays days = rinex::file_days(epochs_utc);
+    // The receiver's own time, when its navigation solution gave the week.
+    std::optional<double> receiver_utc;
+    if (auto now = collector.newest_gps_time(); now && now->full)
+        receiver_utc = static_cast<double>(now->week) * time_scale::seconds_per_week + now->seconds_of_week - gps_minus_utc;
+    rinex::FileDays days = rinex::file_days(epochs_utc, receiver_utc);
     for (const gnss::GlonassEphemeris& g : glonass) {
         if (!days.holds(g.reference_gps_seconds - gps_minus_utc))
             file.set_aside.push_back(set_aside_line(g, "its epoch lies outside the log's days"));

@@ -36,12 +36,13 @@ std::optional<std::string> glonass_value_problem(const gnss::GlonassEphemeris& e
     return std::nullopt;
 }
 
-FileDays file_days(std::vector<double> epochs) {
+FileDays file_days(std::vector<double> epochs, std::optional<double> anchor) {
+    if (anchor) epochs.push_back(*anchor);
     if (epochs.empty()) return {};
     std::sort(epochs.begin(), epochs.end());
     std::set<long> dates;
     for (double t : epochs) dates.insert(static_cast<long>(std::floor(t / seconds_per_day)));
-    long median = static_cast<long>(std::floor(epochs[epochs.size() / 2] / seconds_per_day));
+    long median = static_cast<long>(std::floor((anchor ? *anchor : epochs[epochs.size() / 2]) / seconds_per_day));
     long first = median, last = median;
     while (dates.count(first - 1)) --first;
     while (dates.count(last + 1)) ++last;

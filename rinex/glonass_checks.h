@@ -32,12 +32,14 @@ std::optional<std::string> glonass_value_problem(const gnss::GlonassEphemeris& e
 // 00:00:00, whole days [from, to). A daily file also carries records of the
 // evening before and a merged file several days: the file's days are the
 // run of consecutive dates that hold records and takes in the median epoch.
-// A record on a date apart from that run is none of the file's.
+// A record on a date apart from that run is none of the file's. A log
+// whose receiver told the time has its days around that instant instead of
+// the median: one ephemeris alone is then dated against the log too.
 struct FileDays {
     double from_seconds = 0;
     double to_seconds = 0;
     bool holds(double seconds) const { return seconds >= from_seconds && seconds < to_seconds; }
 };
-FileDays file_days(std::vector<double> record_epochs_seconds);
+FileDays file_days(std::vector<double> record_epochs_seconds, std::optional<double> anchor_seconds = std::nullopt);
 
 } // namespace rinex

@@ -219,4 +219,17 @@ TEST(RinexGlonass, TheFilesDaysRunThroughTheMedianEpoch) {
     EXPECT_FALSE(merged.holds(13 * day));
 }
 
+TEST(RinexGlonass, ALogsDaysRunThroughTheReceiversTime) {
+    const double day = 86400;
+    // One ephemeris alone, dated years before or months after the receiver's
+    // time, is none of the log's days; one of the evening before is.
+    for (double apart : {-1095 * day, 150 * day}) {
+        rinex::FileDays days = rinex::file_days({10 * day + apart}, 10 * day + 3600);
+        EXPECT_FALSE(days.holds(10 * day + apart)) << apart;
+        EXPECT_TRUE(days.holds(10 * day + 7200));
+    }
+    rinex::FileDays evening = rinex::file_days({10 * day - 900}, 10 * day + 300);
+    EXPECT_TRUE(evening.holds(10 * day - 900));
+}
+
 } // namespace

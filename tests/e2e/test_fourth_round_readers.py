@@ -153,6 +153,68 @@ class GlonassStringsTest(LogTest):
                       "(its almanac set is written)", out)
 
 
+class NothingLeftTest(LogTest):
+    """A log whose only GLONASS data is the bad string or record: the line,
+    status 1, and the GPS.TLE already there kept byte for byte."""
+
+    def glonass_only(self, log, keep):
+        """The log with every GLONASS string dropped but those keep() takes."""
+        out = b""
+        for offset, cls, mid, payload in ux.frames(log):
+            if (cls, mid) == (0x02, 0x13) and payload[0] == 6 and not keep(offset, ux.glonass_string(payload)):
+                continue
+            out += ux.frame(cls, mid, payload)
+        return out
+
+    def one_frame_of_r03(self, change):
+        """R03's first whole frame and the log's first string 5, strings 1-3
+        or string 4 changed by change(number, string)."""
+        log = read_data(GLO_LOG)
+        frame = first_whole_frame(log, 3)
+        for number, (offset, payload) in frame.items():
+            log = ux.replaced(log, offset, ux.glonass_sfrbx(payload, change(number, ux.glonass_string(payload))))
+        first_5 = [s[0] for s in glonass_strings(log) if s[3] == 5][0]
+        kept = {offset for offset, _ in frame.values()} | {first_5}
+        return self.glonass_only(log, lambda offset, string: offset in kept)
+
+    def test_nothing_left_ends_with_status_1(self):
+        def at_the_centre(number, string):
+            if number in (1, 2, 3):
+                string = ux.with_glonass_field(string, 35, 9, 0)
+            if number == 2:
+                string = ux.with_glonass_field(string, 76, 70, ((string >> 69) & 0x7F) + 4)
+            return string
+
+        def dated(day):
+            return lambda number, string: ux.with_glonass_field(string, 26, 16, day) if number == 4 else string
+
+        def almanac_on_day_2000(log):
+            bad = self.glonass_only(log, lambda offset, string: (string >> 80) & 0xF >= 5)
+            for offset, payload, _, number, _ in glonass_strings(bad):
+                if number == 5:
+                    string = ux.with_glonass_field(ux.glonass_string(payload), 80, 70, 2000)
+                    bad = ux.replaced(bad, offset, ux.glonass_sfrbx(payload, string))
+            return bad
+
+        for log, said in [
+            (self.one_frame_of_r03(at_the_centre),
+             r"GLONASS FDMA ephemeris of R03 set aside: the position lies inside the Earth"),
+            (self.one_frame_of_r03(dated(1275 - 1095)),
+             r"GLONASS FDMA ephemeris of R03 set aside: its epoch lies outside the log's days"),
+            (self.one_frame_of_r03(dated(1275 + 150)),
+             r"GLONASS FDMA ephemeris of R03 set aside: its epoch lies outside the log's days"),
+            (almanac_on_day_2000(read_data(GLO_LOG)),
+             r"a GLONASS string 5 of R\d\d dates the almanac on day 2000, outside 1\.\.1461: left out"),
+        ]:
+            with self.subTest(said=said):
+                self.put("GPS.TLE", b"the sets of an earlier run\r\n")
+                result, out = self.run_log(log)
+                self.assertEqual(result.returncode, 1, out)
+                self.assertRegex(out, said)
+                self.assertIn("Output file = GPS.TLE with 0 satellite(s).", out)
+                self.assertEqual(self.read("GPS.TLE"), b"the sets of an earlier run\r\n")
+
+
 class SvIdTest(LogTest):
     def test_svids_out_of_range_are_named(self):
         log = read_data(M8T_LOG)
