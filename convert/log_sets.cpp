@@ -10,6 +10,8 @@
 #include "text/number_text.h"
 #include "time/time_scales.h"
 
+#include <tuple>
+
 namespace convert {
 namespace {
 
@@ -109,7 +111,8 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     // The item of the almanac set written in place of a satellite's
     // ephemerides, by satellite key.
     std::map<int, std::size_t> almanac_instead;
-    std::vector<std::pair<const SatelliteSet*, bool>> left_out;  // and whether an almanac of it came
+    // With whether an almanac of it came, and whether the set is an almanac orbit's.
+    std::vector<std::tuple<const SatelliteSet*, bool, bool>> left_out;
     for (const LogChoice& c : choose_log_sets(sets, almanac, glonass_almanac_sets, keplerian_almanac_sets)) {
         switch (c.source) {
         case SetSource::ephemeris: out.items.push_back(broadcast_item(*c.ephemeris, false)); break;
@@ -118,13 +121,13 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
             if (c.ephemerides_heard) almanac_instead[satellite_key(c.system, c.prn)] = out.items.size() - 1;
             break;
         case SetSource::none:
-            if (c.almanac_set) left_out.push_back({c.almanac_set, true});
+            if (c.almanac_set) left_out.push_back({c.almanac_set, true, true});
             break;
         }
-        if (c.ephemeris_left_out()) left_out.push_back({c.ephemeris, c.almanac_set || c.gps_almanac});
+        if (c.ephemeris_left_out()) left_out.push_back({c.ephemeris, c.almanac_set || c.gps_almanac, false});
     }
-    for (const auto& [s, almanac_heard] : left_out) {
-        LogLeftOut entry{{s->name, s->outcome.why}, std::nullopt, almanac_heard};
+    for (const auto& [s, almanac_heard, almanac_orbit] : left_out) {
+        LogLeftOut entry{{s->name, s->outcome.why, s->system, s->prn, almanac_orbit}, std::nullopt, almanac_heard};
         if (auto instead = almanac_instead.find(satellite_key(s->system, s->prn)); instead != almanac_instead.end())
             entry.almanac_item = instead->second;
         summary.left_out.push_back(std::move(entry));

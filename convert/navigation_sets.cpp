@@ -84,7 +84,7 @@ RinexSummary fits_summary(const std::vector<SatelliteSet>& sets) {
         summary.systems.push_back(fits);
     }
     for (const SatelliteSet& s : sets) {
-        if (!s.fitted()) summary.left_out.push_back({s.name, s.outcome.why});
+        if (!s.fitted()) summary.left_out.push_back({s.name, s.outcome.why, s.system, s.prn});
         if (s.integrated_runs_refused.empty()) continue;
         RinexSummary::RefusedStretches r{s.name, s.integrated_runs_refused.size(), 0};
         for (const orbit::RefusedRun& run : s.integrated_runs_refused) r.worst_rms_m = std::max(r.worst_rms_m, run.rms_m);

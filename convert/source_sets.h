@@ -29,6 +29,9 @@ namespace convert {
 struct LeftOutSet {
     std::string name;  // "GPS PRN=05"
     std::string why;
+    char system = 'G';
+    int prn = 0;
+    bool almanac_orbit = false;  // the set of an almanac's orbit, not of ephemerides
 };
 
 // A RINEX file's summary: per system the sets written and the median and
@@ -177,16 +180,13 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t week,
 
 // --- several sources (--with) ---
 
-// What one source offers: a navigation file's sets, or an almanac's records.
-struct OfferSource {
-    std::vector<SatelliteSet> ephemeris_sets;
-    std::vector<AlmanacCandidate> almanac;
-};
-
-// Each satellite's set from its best offer. The almanacs' weeks take their
-// era from the week given, else from the newest GPS ephemeris set (then
-// `almanac_week` is set), else from the clock's year.
-SourceSets combined_sets(const std::vector<OfferSource>& sources, const std::vector<std::string>& paths,
+// Each satellite's set from its best offer among the sources, each read as
+// it would be alone (almanac_sets, rinex_sets, sp3_sets, log_sets). The
+// almanacs' weeks take their era from the week given, else from the newest
+// GPS ephemeris set, else from a source that dates its almanacs (a u-blox
+// log), else from the clock's year; `almanac_week` is set when not given.
+// The sources' UT1-UTC records are gathered for the almanacs' fits.
+SourceSets combined_sets(const std::vector<SourceSets>& sources, const std::vector<std::string>& paths,
                          std::optional<std::int64_t> given_week, int clock_year);
 
 // --- counts ---

@@ -29,18 +29,15 @@ bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
 
-void Converter::write_source(const SourceForm& form) { write_sets((this->*form.read)(), form.summary_name); }
+void Converter::write_source(const SourceForm& form) {
+    write_sets((this->*form.read)(almanac_, almanac_name_), form.summary_name);
+}
 
 void Converter::write_sets(const convert::SourceSets& sets, std::string_view summary_name) {
-    // The era a u-blox log or --with's ephemerides give the almanac records.
-    if (sets.almanac_week) {
-        options_.full_week = sets.almanac_week;
-        week_from_ = sets.almanac_week_from;
-    }
     // An almanac's GPS.TLE was opened before its records were read.
     if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
     source_ut1_ = sets.ut1_records;
-    std::vector<bool> written = write_items(sets.items);
+    std::vector<bool> written = write_items(sets);
     show_summary(sets, written);
     // The end every source shares: the summary naming the source (or that
     // the file holds no almanac), for almanac sets the identified count and
@@ -58,13 +55,18 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
-std::vector<bool> Converter::write_items(const std::vector<convert::SourceItem>& items) {
+std::vector<bool> Converter::write_items(const convert::SourceSets& sets) {
+    // The era a u-blox log or --with's ephemerides give the almanac records,
+    // else the week given.
+    AlmanacEra era{sets.almanac_week ? sets.almanac_week : options_.full_week,
+                   sets.almanac_week ? sets.almanac_week_from : std::string()};
+    const std::vector<convert::SourceItem>& items = sets.items;
     std::vector<bool> written;
     written.reserve(items.size());
     for (const convert::SourceItem& item : items) {
         if (item.kind == convert::SourceItem::Kind::broadcast) written.push_back(write_broadcast_set(item.broadcast));
         else if (const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_))
-            written.push_back(write_candidate(*candidate));
+            written.push_back(write_candidate(*candidate, era));
         else written.push_back(false);
     }
     return written;
@@ -111,9 +113,9 @@ const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceIt
     return nullptr;
 }
 
-bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
+bool Converter::write_candidate(const convert::AlmanacCandidate& candidate, const AlmanacEra& era) {
     const convert::RecordValues& values = candidate.values;
-    convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
+    convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, era.full_week);
     // The fit turns the almanac's orbit into TEME by UT1; the plain set keeps
     // the stored sidereal computation and needs none.
     std::optional<time_scale::Ut1Utc> ut1;
@@ -152,9 +154,9 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
     if (identity.found.from == satellites::FoundIdentity::From::table) ++sets_identified_;
 
     if (first_report_pending_) {
-        print_epoch_report(conversion, clock_year_, options_.full_week, week_from_);
+        print_epoch_report(conversion, clock_year_, era.full_week, era.from);
         if (!offset_.from_model) print_offset_disagreement(conversion);
-        if (!options_.full_week && week_from_.empty()) {
+        if (!era.full_week && era.from.empty()) {
             std::int64_t clock_week = (static_cast<std::int64_t>(std::time(nullptr)) - time_scale::gps_epoch_instant) /
                                       time_scale::seconds_per_week;
             print_week_after_clock(conversion, clock_week, almanac_name_);
