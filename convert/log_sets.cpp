@@ -2,6 +2,7 @@
 // almanacs where the ephemerides gave no set, in the order choose_log_sets
 // gives them.
 #include "convert/source_sets.h"
+#include "gnss/system.h"
 
 #include "convert/almanac_values.h"
 #include "convert/log_choice.h"
@@ -15,17 +16,9 @@
 namespace convert {
 namespace {
 
-// Where a satellite's key numbers it: GPS PRNs, GLONASS slots plus 100,
-// Galileo PRNs plus 200, BeiDou plus 300, QZSS (from 193) plus 400.
-int satellite_key(char system, int prn) {
-    switch (system) {
-    case 'R': return prn + 100;
-    case 'E': return prn + 200;
-    case 'C': return prn + 300;
-    case 'J': return prn + 400;
-    }
-    return prn;
-}
+// Where a satellite's key numbers it: its PRN or slot (QZSS from 193) plus
+// 1000 for each system before its own.
+int satellite_key(char system, int prn) { return static_cast<int>(gnss::system_order(system)) * 1000 + prn; }
 
 SourceItem broadcast_item(const SatelliteSet& set, bool from_almanac) {
     SourceItem item = SourceItem::of(SourceItem::Kind::broadcast);
@@ -84,7 +77,7 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     std::tie(result.oldest_gps_week, result.newest_gps_week) = gps_ephemeris_weeks(broadcast, week);
     result.set_aside = broadcast.set_aside;
     // The checks every broadcast ephemeris passes before use, as a RINEX file's do.
-    rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
+    convert::CheckedEphemerides checked = convert::check_ephemerides(broadcast.ephemerides);
     result.left_out = std::move(checked.left_out);
     broadcast.ephemerides = std::move(checked.kept);
     const std::vector<time_scale::Ut1Record> ut1_records = glonass_ut1_records(collector, gps_minus_utc);

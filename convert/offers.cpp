@@ -1,4 +1,5 @@
 #include "convert/offers.h"
+#include "gnss/system.h"
 
 #include "time/gnss_weeks.h"
 
@@ -8,8 +9,6 @@
 namespace convert {
 namespace {
 
-constexpr std::string_view systems_in_order = "GRECJI";
-int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
 
 // QZSS satellites broadcast almanacs in the GPS form under PRN 193..202.
 bool is_qzss_prn(int prn) { return prn >= 193 && prn <= 202; }
@@ -33,15 +32,15 @@ std::optional<ItemOffer> offer_of(const SourceItem& item, const std::function<st
 
 std::vector<SatelliteOffers> gather_offers(const std::vector<SourceSets>& sources,
                                            const std::function<std::int64_t(std::int64_t)>& full_week) {
-    std::map<std::pair<int, int>, std::vector<Offer>> offers;
+    std::map<std::pair<std::size_t, int>, std::vector<Offer>> offers;
     for (std::size_t i = 0; i < sources.size(); ++i)
         for (const SourceItem& item : sources[i].items)
-            if (auto o = offer_of(item, full_week)) offers[{system_order(o->system), o->prn}].push_back({i, o->offer, &item});
+            if (auto o = offer_of(item, full_week)) offers[{gnss::system_order(o->system), o->prn}].push_back({i, o->offer, &item});
 
     std::vector<SatelliteOffers> satellites;
     for (auto& [key, satellite_offers] : offers) {
         SatelliteOffers s;
-        s.system = systems_in_order[static_cast<std::size_t>(key.first)];
+        s.system = gnss::systems[key.first].letter;
         s.prn = key.second;
         std::vector<SourceOffer> choice;
         for (const Offer& o : satellite_offers) choice.push_back(o.offer);

@@ -8,7 +8,7 @@
 #include "convert/almanac_source.h"
 #include "convert/rinex_sets.h"
 #include "convert/source_item.h"
-#include "rinex/ephemeris_check.h"
+#include "convert/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "text/line_reader.h"
 #include "time/leap_seconds.h"
@@ -129,7 +129,7 @@ struct NavigationRead {
     std::string kinds_passed;  // "SBAS 4"
     std::size_t ephemerides = 0;
     std::vector<std::string> set_aside;
-    std::vector<rinex::LeftOutEphemeris> left_out;
+    std::vector<convert::LeftOutEphemeris> left_out;
 };
 
 // The file read, GLONASS records (dated in UTC) put on the GPS scale by the
@@ -141,7 +141,7 @@ std::variant<rinex::NavigationFile, std::string> read_navigation(text::LineReade
 NavigationRead check_navigation(rinex::NavigationFile& file);
 
 // True when an ephemeris was left out for its own values (the run's status becomes 1).
-bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out);
+bool any_value_fault(const std::vector<convert::LeftOutEphemeris>& left_out);
 
 // The fitted sets as broadcast items, in their order; no almanac reports.
 SourceSets broadcast_sets(const std::vector<SatelliteSet>& sets);
@@ -160,7 +160,7 @@ SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::Le
 struct LogSets {
     SourceSets sets;
     int oldest_gps_week = 0, newest_gps_week = 0;   // of its GPS ephemerides
-    std::vector<rinex::LeftOutEphemeris> left_out;  // by the checks
+    std::vector<convert::LeftOutEphemeris> left_out;  // by the checks
     // GLONASS ephemerides set aside as a RINEX file's are, one line each.
     std::vector<std::string> set_aside;
 };

@@ -1,4 +1,5 @@
 #include "convert/source_sets.h"
+#include "gnss/system.h"
 
 #include "convert/ubx_candidates.h"
 
@@ -156,7 +157,7 @@ TEST(RinexSourceSets, ItemsAreTheFittedSetsAndTheSummaryTheirFits) {
         }
         EXPECT_EQ(fits.written, items);
         EXPECT_EQ(static_cast<std::size_t>(fits.satellites), items + std::count_if(summary.left_out.begin(), summary.left_out.end(), [&](const convert::LeftOutSet& s) {
-            return s.name.starts_with(convert::system_label(fits.system));
+            return s.name.starts_with(gnss::system_label(fits.system));
         }));
         if (items == 0) continue;
         EXPECT_DOUBLE_EQ(fits.worst_rms_km, worst);
