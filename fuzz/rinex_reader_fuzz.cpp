@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (auto why = rinex::glonass_value_problem(*g)) fuzz::property_failed("a GLONASS record kept with " + *why);
             continue;
         }
-        const orbit::KeplerianOrbit& o = std::get<orbit::KeplerianOrbit>(e.broadcast.orbit);
+        const gnss::KeplerianOrbit& o = std::get<gnss::KeplerianOrbit>(e.broadcast.orbit);
         if (!(o.sqrt_a_m > 0 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("no semi-major axis");
         if (!(o.eccentricity >= 0 && o.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");
         if (!(o.reference_seconds_of_week >= 0 && o.reference_seconds_of_week < 604800))
