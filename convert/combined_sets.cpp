@@ -91,6 +91,10 @@ SourceSets combined_sets(const std::vector<SourceSets>& sources, const std::vect
 
     CombinedSummary summary;
     summary.paths = paths;
+    for (const SourceSets& source : sources) {
+        const auto* rinex = std::get_if<RinexSummary>(&source.summary);
+        summary.precise.push_back(rinex && rinex->fitted_to == "precise orbit");
+    }
     summary.apart = sources_apart(sources, paths, full_week);
     std::map<std::pair<char, int>, bool> almanac_chosen;
     for (const SatelliteOffers& satellite : gather_offers(sources, full_week)) {

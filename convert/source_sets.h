@@ -85,6 +85,7 @@ struct CombinedLeftOut {
 };
 struct CombinedSummary {
     std::vector<std::string> paths;
+    std::vector<bool> precise;  // by source: its sets are fitted to precise positions (SP3)
     std::vector<CombinedLeftOut> left_out;
     // When the sources' newest times lie more than three days apart, each
     // source with its time: "a.rnx (2020-06-25 23:45:00 GPS), b.alm (...)".

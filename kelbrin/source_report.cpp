@@ -140,8 +140,13 @@ void show_combined_summary(const convert::CombinedSummary& summary, const std::v
         auto t = tallies.find(system);
         if (t == tallies.end()) continue;
         const convert::SystemTally& c = t->second;
-        std::string text = gnss::system_label(system) + ": " + std::to_string(c.ephemeris) +
-                           " set(s) fitted to broadcast ephemerides";
+        // What the system's sets were fitted to: broadcast ephemerides, an
+        // SP3 file's precise orbits, or both.
+        bool precise = false, broadcast = false;
+        for (const auto& [source, count] : c.ephemeris_by_source)
+            (summary.precise[source] ? precise : broadcast) = true;
+        std::string text = gnss::system_label(system) + ": " + std::to_string(c.ephemeris) + " set(s) fitted to " +
+                           (precise && broadcast ? "ephemerides" : precise ? "precise orbits" : "broadcast ephemerides");
         if (c.ephemeris > 0) text += " (" + sources_of(c.ephemeris_by_source) + ")";
         text += ", " + std::to_string(c.almanac) + " from the almanac";
         if (c.almanac > 0) text += " (" + sources_of(c.almanac_by_source) + ")";

@@ -88,26 +88,30 @@ class SeveralSourcesTest(harness.ScratchTest):
             self.assertEqual(self.read("alm.txt"), almanac)
 
     def test_one_satellite_two_forms_the_rule_holds_both_ways(self):
-        # Each row: two sources of different forms, the extra arguments, and
+        # Each row: two sources of different forms, the extra arguments,
         # satellites with the run alone (its arguments) whose set must win,
-        # in either order of the sources.
+        # in either order of the sources, and the GPS line of the summary.
         newer_yuma = ("newer.txt", "yuma", "almanac.yuma.week0149.405504.txt")  # 2022, full week 2197
         cases = [
             ("u-blox log's ephemeris over a newer YUMA almanac, the newer almanac over the log's",
              ("m8t.ubx", "ubx", "gpsd_ublox-ned-m8t-sbfrx3.log"), newer_yuma, [],
-             {"GPS PRN=03": ["m8t.ubx"], "GPS PRN=01": ["--identify", "newer.txt", "2197"]}),
+             {"GPS PRN=03": ["m8t.ubx"], "GPS PRN=01": ["--identify", "newer.txt", "2197"]},
+             "GPS: 1 set(s) fitted to broadcast ephemerides (m8t.ubx), 31 from the almanac (m8t.ubx 1, newer.txt 30)"),
             ("SP3 positions over a newer YUMA almanac, which fills in what the file lacks",
              ("day.sp3.gz", "sp3", "code_COD0MGXFIN_20201770000_15m.sp3.gz"), newer_yuma, [],
-             {"GPS PRN=05": ["day.sp3.gz"], "GPS PRN=01": ["--identify", "newer.txt", "2197"]}),
+             {"GPS PRN=05": ["day.sp3.gz"], "GPS PRN=01": ["--identify", "newer.txt", "2197"]},
+             "GPS: 2 set(s) fitted to precise orbits (day.sp3.gz), 29 from the almanac (newer.txt)"),
             ("of a YUMA and a SEM almanac the newer",
              ("w866.alm", "yuma", "orekit_week0866_20160331.alm"), ("w862.al3", "sem", "orekit_current_w862.al3"),
-             ["1890"], {"GPS PRN=01": ["--identify", "w866.alm", "1890"]}),
+             ["1890"], {"GPS PRN=01": ["--identify", "w866.alm", "1890"]},
+             "GPS: 0 set(s) fitted to broadcast ephemerides, 31 from the almanac (w866.alm)\n"),
         ]
-        for what, (a, a_dir, a_file), (b, b_dir, b_file), extra, winners in cases:
+        for what, (a, a_dir, a_file), (b, b_dir, b_file), extra, winners, summary in cases:
             with self.subTest(what):
                 shutil.copyfile(harness.data(a_dir, a_file), self.path(a))
                 shutil.copyfile(harness.data(b_dir, b_file), self.path(b))
-                _, tle = self.run_ok([a] + extra + ["--with", b])
+                out, tle = self.run_ok([a] + extra + ["--with", b])
+                self.assertIn(summary, out)
                 _, swapped = self.run_ok([b] + extra + ["--with", a])
                 self.assertEqual(swapped, tle)
                 sets = sets_by_name(tle)
