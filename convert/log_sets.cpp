@@ -2,12 +2,12 @@
 // almanacs where the ephemerides gave no set, in the order choose_log_sets
 // gives them.
 #include "convert/source_sets.h"
-#include "gnss/system.h"
 
 #include "convert/almanac_values.h"
 #include "convert/log_choice.h"
 #include "convert/record_values.h"
 #include "convert/ubx_candidates.h"
+#include "gnss/system.h"
 #include "text/number_text.h"
 #include "time/time_scales.h"
 

@@ -1,8 +1,8 @@
 // A RINEX navigation file's sets: each satellite's set fitted to its
 // broadcast ephemerides, and the per-system summary.
 #include "convert/source_sets.h"
-#include "gnss/system.h"
 
+#include "gnss/system.h"
 #include "time/time_scales.h"
 
 #include <algorithm>

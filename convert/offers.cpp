@@ -1,6 +1,6 @@
 #include "convert/offers.h"
-#include "gnss/system.h"
 
+#include "gnss/system.h"
 #include "time/gnss_weeks.h"
 
 #include <map>

@@ -1,7 +1,7 @@
 #include "convert/rinex_sets.h"
-#include "gnss/system.h"
 
 #include "convert/fit_and_check.h"
+#include "gnss/system.h"
 #include "orbit/broadcast_track.h"
 #include "convert/fitting.h"
 #include "time/time_scales.h"

@@ -1,8 +1,8 @@
 #include "convert/sp3_sets.h"
-#include "gnss/system.h"
 
 #include "convert/fit_and_check.h"
 #include "convert/precise_fit.h"
+#include "gnss/system.h"
 #include "orbit/broadcast_track.h"
 #include "orbit/integrated_orbit.h"
 #include "rinex/navigation_file.h"

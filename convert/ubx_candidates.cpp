@@ -1,7 +1,7 @@
 #include "convert/ubx_candidates.h"
-#include "gnss/system.h"
 
 #include "convert/glonass_almanac_track.h"
+#include "gnss/system.h"
 #include "time/time_scales.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/glonass_checks.h"

@@ -1,8 +1,8 @@
 #include "kelbrin/source_report.h"
-#include "gnss/system.h"
 
 #include "console/console.h"
 #include "convert/ubx_candidates.h"
+#include "gnss/system.h"
 #include "orbit/broadcast_track.h"
 
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "rinex/navigation_file.h"
-#include "gnss/system.h"
 
 #include "gnss/broadcast_orbit.h"
+#include "gnss/system.h"
 #include "rinex/columns.h"
 #include "rinex/glonass_checks.h"
 #include "rinex/glonass_flags.h"

@@ -1,7 +1,7 @@
 #include "convert/source_sets.h"
-#include "gnss/system.h"
 
 #include "convert/ubx_candidates.h"
+#include "gnss/system.h"
 
 #include <gtest/gtest.h>
 
