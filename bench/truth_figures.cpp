@@ -39,7 +39,8 @@
 // window (without --eop: UTC taken for UT1, as simple trackers do).
 #include "convert/precise_fit.h"
 #include "orbit/almanac_track.h"
-#include "rinex/ephemeris_check.h"
+#include "convert/ephemeris_check.h"
+#include "orbit/broadcast_track.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
 #include "time/ut1_utc.h"
@@ -81,7 +82,7 @@ std::variant<Ephemerides, std::string> read_ephemerides(const std::string& path,
     auto read = rinex::read_navigation_file(path, [gps_utc](double) { return gps_utc; });
     if (auto* why = std::get_if<std::string>(&read)) return *why;
     Ephemerides by_satellite;
-    for (const rinex::Ephemeris& e : rinex::check_ephemerides(std::get<rinex::NavigationFile>(read).ephemerides).kept)
+    for (const rinex::Ephemeris& e : convert::check_ephemerides(std::get<rinex::NavigationFile>(read).ephemerides).kept)
         by_satellite[{e.system, e.prn}].push_back(e.broadcast);
     return by_satellite;
 }

@@ -7,23 +7,18 @@
 #include "convert/log_choice.h"
 #include "convert/record_values.h"
 #include "convert/ubx_candidates.h"
+#include "gnss/system.h"
 #include "text/number_text.h"
 #include "time/time_scales.h"
+
+#include <tuple>
 
 namespace convert {
 namespace {
 
-// Where a satellite's key numbers it: GPS PRNs, GLONASS slots plus 100,
-// Galileo PRNs plus 200, BeiDou plus 300, QZSS (from 193) plus 400.
-int satellite_key(char system, int prn) {
-    switch (system) {
-    case 'R': return prn + 100;
-    case 'E': return prn + 200;
-    case 'C': return prn + 300;
-    case 'J': return prn + 400;
-    }
-    return prn;
-}
+// Where a satellite's key numbers it: its PRN or slot (QZSS from 193) plus
+// 1000 for each system before its own.
+int satellite_key(char system, int prn) { return static_cast<int>(gnss::system_order(system)) * 1000 + prn; }
 
 SourceItem broadcast_item(const SatelliteSet& set, bool from_almanac) {
     SourceItem item = SourceItem::of(SourceItem::Kind::broadcast);
@@ -82,7 +77,7 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     std::tie(result.oldest_gps_week, result.newest_gps_week) = gps_ephemeris_weeks(broadcast, week);
     result.set_aside = broadcast.set_aside;
     // The checks every broadcast ephemeris passes before use, as a RINEX file's do.
-    rinex::CheckedEphemerides checked = rinex::check_ephemerides(broadcast.ephemerides);
+    convert::CheckedEphemerides checked = convert::check_ephemerides(broadcast.ephemerides);
     result.left_out = std::move(checked.left_out);
     broadcast.ephemerides = std::move(checked.kept);
     const std::vector<time_scale::Ut1Record> ut1_records = glonass_ut1_records(collector, gps_minus_utc);
@@ -109,7 +104,8 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     // The item of the almanac set written in place of a satellite's
     // ephemerides, by satellite key.
     std::map<int, std::size_t> almanac_instead;
-    std::vector<std::pair<const SatelliteSet*, bool>> left_out;  // and whether an almanac of it came
+    // With whether an almanac of it came, and whether the set is an almanac orbit's.
+    std::vector<std::tuple<const SatelliteSet*, bool, bool>> left_out;
     for (const LogChoice& c : choose_log_sets(sets, almanac, glonass_almanac_sets, keplerian_almanac_sets)) {
         switch (c.source) {
         case SetSource::ephemeris: out.items.push_back(broadcast_item(*c.ephemeris, false)); break;
@@ -118,13 +114,13 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
             if (c.ephemerides_heard) almanac_instead[satellite_key(c.system, c.prn)] = out.items.size() - 1;
             break;
         case SetSource::none:
-            if (c.almanac_set) left_out.push_back({c.almanac_set, true});
+            if (c.almanac_set) left_out.push_back({c.almanac_set, true, true});
             break;
         }
-        if (c.ephemeris_left_out()) left_out.push_back({c.ephemeris, c.almanac_set || c.gps_almanac});
+        if (c.ephemeris_left_out()) left_out.push_back({c.ephemeris, c.almanac_set || c.gps_almanac, false});
     }
-    for (const auto& [s, almanac_heard] : left_out) {
-        LogLeftOut entry{{s->name, s->outcome.why}, std::nullopt, almanac_heard};
+    for (const auto& [s, almanac_heard, almanac_orbit] : left_out) {
+        LogLeftOut entry{{s->name, s->outcome.why, s->system, s->prn, almanac_orbit}, std::nullopt, almanac_heard};
         if (auto instead = almanac_instead.find(satellite_key(s->system, s->prn)); instead != almanac_instead.end())
             entry.almanac_item = instead->second;
         summary.left_out.push_back(std::move(entry));

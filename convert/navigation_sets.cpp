@@ -2,6 +2,7 @@
 // broadcast ephemerides, and the per-system summary.
 #include "convert/source_sets.h"
 
+#include "gnss/system.h"
 #include "time/time_scales.h"
 
 #include <algorithm>
@@ -32,14 +33,14 @@ NavigationRead check_navigation(rinex::NavigationFile& file) {
         std::string& list = kept ? read.kinds_read : read.kinds_passed;
         list += (list.empty() ? "" : ", ") + kind + " " + std::to_string(count);
     }
-    rinex::CheckedEphemerides checked = rinex::check_ephemerides(file.ephemerides);
+    convert::CheckedEphemerides checked = convert::check_ephemerides(file.ephemerides);
     read.left_out = std::move(checked.left_out);
     file.ephemerides = std::move(checked.kept);
     return read;
 }
 
-bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out) {
-    return std::any_of(left_out.begin(), left_out.end(), [](const rinex::LeftOutEphemeris& e) { return e.value_fault; });
+bool any_value_fault(const std::vector<convert::LeftOutEphemeris>& left_out) {
+    return std::any_of(left_out.begin(), left_out.end(), [](const convert::LeftOutEphemeris& e) { return e.value_fault; });
 }
 
 SourceSets broadcast_sets(const std::vector<SatelliteSet>& sets) {
@@ -57,7 +58,8 @@ SourceSets broadcast_sets(const std::vector<SatelliteSet>& sets) {
 
 RinexSummary fits_summary(const std::vector<SatelliteSet>& sets) {
     RinexSummary summary;
-    for (char system : std::string_view("GRECJI")) {
+    for (std::size_t order = 0; order < gnss::systems_with_sets; ++order) {
+        char system = gnss::systems[order].letter;
         std::vector<const SatelliteSet*> written;
         int satellites = 0;
         for (const SatelliteSet& s : sets) {
@@ -84,7 +86,7 @@ RinexSummary fits_summary(const std::vector<SatelliteSet>& sets) {
         summary.systems.push_back(fits);
     }
     for (const SatelliteSet& s : sets) {
-        if (!s.fitted()) summary.left_out.push_back({s.name, s.outcome.why});
+        if (!s.fitted()) summary.left_out.push_back({s.name, s.outcome.why, s.system, s.prn});
         if (s.integrated_runs_refused.empty()) continue;
         RinexSummary::RefusedStretches r{s.name, s.integrated_runs_refused.size(), 0};
         for (const orbit::RefusedRun& run : s.integrated_runs_refused) r.worst_rms_m = std::max(r.worst_rms_m, run.rms_m);

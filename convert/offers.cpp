@@ -1,5 +1,6 @@
 #include "convert/offers.h"
 
+#include "gnss/system.h"
 #include "time/gnss_weeks.h"
 
 #include <map>
@@ -8,37 +9,38 @@
 namespace convert {
 namespace {
 
-constexpr std::string_view systems_in_order = "GRECJI";
-int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
+
+// QZSS satellites broadcast almanacs in the GPS form under PRN 193..202.
+bool is_qzss_prn(int prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
 
-std::vector<SatelliteOffers> gather_offers(const std::vector<std::vector<SatelliteSet>>& ephemeris_sets,
-                                           const std::vector<std::vector<AlmanacCandidate>>& almanac_records,
-                                           const std::function<std::int64_t(std::int64_t)>& full_week) {
-    std::map<std::pair<int, int>, std::vector<Offer>> offers;
-    // Source by source, each one's ephemeris sets before its almanac records.
-    for (std::size_t i = 0; i < ephemeris_sets.size() || i < almanac_records.size(); ++i) {
-        if (i < ephemeris_sets.size())
-            for (const SatelliteSet& s : ephemeris_sets[i]) {
-                // A set beyond Alpha-5 was fitted: it wins, to be refused as in a RINEX run.
-                SetSource kind = s.fitted() ? SetSource::ephemeris : SetSource::none;
-                offers[{system_order(s.system), s.prn}].push_back({i, {kind, s.newest_reference_gps_seconds}, &s, nullptr});
-            }
-        if (i < almanac_records.size())
-            for (const AlmanacCandidate& r : almanac_records[i]) {
-                int prn = r.values.prn;
-                char system = prn >= 193 && prn <= 202 ? 'J' : 'G';
-                double toa = static_cast<double>(full_week(r.values.week)) * time_scale::seconds_per_gps_week +
-                             r.values.time_of_applicability;
-                offers[{system_order(system), prn}].push_back({i, {SetSource::almanac, toa}, nullptr, &r});
-            }
+std::optional<ItemOffer> offer_of(const SourceItem& item, const std::function<std::int64_t(std::int64_t)>& full_week) {
+    if (item.kind == SourceItem::Kind::broadcast) {
+        const SatelliteSet& s = item.broadcast;
+        return ItemOffer{s.system, s.prn,
+                         {item.tally.from_almanac ? SetSource::almanac : SetSource::ephemeris,
+                          s.newest_reference_gps_seconds}};
     }
+    if (item.kind == SourceItem::Kind::candidate) {
+        const RecordValues& r = item.candidate.values;
+        double toa = static_cast<double>(full_week(r.week)) * time_scale::seconds_per_gps_week + r.time_of_applicability;
+        return ItemOffer{is_qzss_prn(r.prn) ? 'J' : 'G', r.prn, {SetSource::almanac, toa}};
+    }
+    return std::nullopt;
+}
+
+std::vector<SatelliteOffers> gather_offers(const std::vector<SourceSets>& sources,
+                                           const std::function<std::int64_t(std::int64_t)>& full_week) {
+    std::map<std::pair<std::size_t, int>, std::vector<Offer>> offers;
+    for (std::size_t i = 0; i < sources.size(); ++i)
+        for (const SourceItem& item : sources[i].items)
+            if (auto o = offer_of(item, full_week)) offers[{gnss::system_order(o->system), o->prn}].push_back({i, o->offer, &item});
 
     std::vector<SatelliteOffers> satellites;
     for (auto& [key, satellite_offers] : offers) {
         SatelliteOffers s;
-        s.system = systems_in_order[static_cast<std::size_t>(key.first)];
+        s.system = gnss::systems[key.first].letter;
         s.prn = key.second;
         std::vector<SourceOffer> choice;
         for (const Offer& o : satellite_offers) choice.push_back(o.offer);

@@ -1,12 +1,11 @@
 // Several sources in one run (--with): what each source offers a satellite,
-// and the offer set_source's best_offer chooses: its broadcast ephemerides
-// when a file holds them and they gave a set, else its almanac record; of
-// two of a kind the newer.
+// and the offer set_source's best_offer chooses. A source of any form offers
+// the items it would write alone: sets fitted to its ephemerides (broadcast
+// or precise), sets of its almanac orbits, its almanac records.
 #pragma once
 
-#include "convert/almanac_source.h"
-#include "convert/rinex_sets.h"
 #include "convert/set_source.h"
+#include "convert/source_sets.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,10 +16,9 @@
 namespace convert {
 
 struct Offer {
-    std::size_t source = 0;                                // its place among the run's sources
+    std::size_t source = 0;  // its place among the run's sources
     SourceOffer offer;
-    const SatelliteSet* ephemeris_set = nullptr;  // an ephemeris source's
-    const AlmanacCandidate* almanac_record = nullptr;      // an almanac's
+    const SourceItem* item = nullptr;
 };
 
 struct SatelliteOffers {
@@ -30,11 +28,19 @@ struct SatelliteOffers {
     std::optional<std::size_t> chosen;  // the offer that gives its set
 };
 
+// What an item offers, and the satellite it offers for: a set of fitted
+// ephemerides, an almanac orbit's set or an almanac record (its 10-bit week
+// widened by `full_week`). Nothing for an item that is no set.
+struct ItemOffer {
+    char system = 'G';
+    int prn = 0;
+    SourceOffer offer;
+};
+std::optional<ItemOffer> offer_of(const SourceItem& item, const std::function<std::int64_t(std::int64_t)>& full_week);
+
 // Per satellite, in the order the sets are written: the systems as a RINEX
 // run writes them, then by PRN (QZSS as element sets number it, from 193).
-// `full_week` widens an almanac's 10-bit week.
-std::vector<SatelliteOffers> gather_offers(const std::vector<std::vector<SatelliteSet>>& ephemeris_sets,
-                                           const std::vector<std::vector<AlmanacCandidate>>& almanac_records,
+std::vector<SatelliteOffers> gather_offers(const std::vector<SourceSets>& sources,
                                            const std::function<std::int64_t(std::int64_t)>& full_week);
 
 } // namespace convert

@@ -1,6 +1,8 @@
 #include "convert/rinex_sets.h"
 
 #include "convert/fit_and_check.h"
+#include "gnss/system.h"
+#include "orbit/broadcast_track.h"
 #include "convert/fitting.h"
 #include "time/time_scales.h"
 #include "orbit/osculating_elements.h"
@@ -18,8 +20,7 @@
 namespace convert {
 namespace {
 
-constexpr std::string_view systems_in_order = "GRECJI";
-int system_order(char system) { return static_cast<int>(systems_in_order.find(system)); }
+int system_order(char system) { return static_cast<int>(gnss::system_order(system)); }
 
 // TEME position (km) and velocity (km/s) of the broadcast orbit at a GPS
 // time, the velocity by central differences over one second.
@@ -148,18 +149,6 @@ bool SatelliteSet::beyond_alpha5() const {
     return fitted() && identity.catalogue_number > tle::highest_alpha5_catalogue_number;
 }
 
-std::string system_label(char system) {
-    switch (system) {
-    case 'G': return "GPS";
-    case 'E': return "GAL";
-    case 'C': return "BDS";
-    case 'J': return "QZS";
-    case 'R': return "GLO";
-    case 'I': return "IRN";
-    }
-    return std::string(1, system);
-}
-
 std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
                                              const std::string& unknown_reason, int fit_days,
@@ -188,9 +177,9 @@ std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, 
     std::vector<SatelliteSet> sets;
     for (const auto& [key, ephemerides] : by_satellite) {
         SatelliteSet s;
-        s.system = systems_in_order[key.first];
+        s.system = gnss::systems[static_cast<std::size_t>(key.first)].letter;
         s.prn = rinex::element_set_prn(s.system, key.second);
-        s.name = system_label(s.system) + " PRN=";
+        s.name = gnss::system_label(s.system) + " PRN=";
         text::append_zero_filled(s.name, s.prn, 2);
 
         orbit::CoveredSpan span = orbit::covered_span(ephemerides);

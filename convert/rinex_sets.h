@@ -104,9 +104,6 @@ struct SatelliteSet {
 // catalogue number is beyond Alpha-5, and the outcome says so).
 void take_outcome(SatelliteSet& s, Outcome outcome, const satellites::SatelliteIdentity& satellite);
 
-// "GPS", "GLO", "GAL", "BDS", "QZS", "IRN".
-std::string system_label(char system);
-
 // One entry per satellite of the file, in the order GPS, GLONASS, Galileo,
 // BeiDou, QZSS, NavIC and by PRN (GLONASS by slot). A satellite the lookup
 // does not know is refused with `unknown_reason`.

@@ -8,7 +8,7 @@
 #include "convert/almanac_source.h"
 #include "convert/rinex_sets.h"
 #include "convert/source_item.h"
-#include "rinex/ephemeris_check.h"
+#include "convert/ephemeris_check.h"
 #include "rinex/navigation_file.h"
 #include "text/line_reader.h"
 #include "time/leap_seconds.h"
@@ -29,6 +29,9 @@ namespace convert {
 struct LeftOutSet {
     std::string name;  // "GPS PRN=05"
     std::string why;
+    char system = 'G';
+    int prn = 0;
+    bool almanac_orbit = false;  // the set of an almanac's orbit, not of ephemerides
 };
 
 // A RINEX file's summary: per system the sets written and the median and
@@ -82,6 +85,7 @@ struct CombinedLeftOut {
 };
 struct CombinedSummary {
     std::vector<std::string> paths;
+    std::vector<bool> precise;  // by source: its sets are fitted to precise positions (SP3)
     std::vector<CombinedLeftOut> left_out;
     // When the sources' newest times lie more than three days apart, each
     // source with its time: "a.rnx (2020-06-25 23:45:00 GPS), b.alm (...)".
@@ -126,7 +130,7 @@ struct NavigationRead {
     std::string kinds_passed;  // "SBAS 4"
     std::size_t ephemerides = 0;
     std::vector<std::string> set_aside;
-    std::vector<rinex::LeftOutEphemeris> left_out;
+    std::vector<convert::LeftOutEphemeris> left_out;
 };
 
 // The file read, GLONASS records (dated in UTC) put on the GPS scale by the
@@ -138,7 +142,7 @@ std::variant<rinex::NavigationFile, std::string> read_navigation(text::LineReade
 NavigationRead check_navigation(rinex::NavigationFile& file);
 
 // True when an ephemeris was left out for its own values (the run's status becomes 1).
-bool any_value_fault(const std::vector<rinex::LeftOutEphemeris>& left_out);
+bool any_value_fault(const std::vector<convert::LeftOutEphemeris>& left_out);
 
 // The fitted sets as broadcast items, in their order; no almanac reports.
 SourceSets broadcast_sets(const std::vector<SatelliteSet>& sets);
@@ -157,7 +161,7 @@ SourceSets rinex_sets(const rinex::NavigationFile& checked, const time_scale::Le
 struct LogSets {
     SourceSets sets;
     int oldest_gps_week = 0, newest_gps_week = 0;   // of its GPS ephemerides
-    std::vector<rinex::LeftOutEphemeris> left_out;  // by the checks
+    std::vector<convert::LeftOutEphemeris> left_out;  // by the checks
     // GLONASS ephemerides set aside as a RINEX file's are, one line each.
     std::vector<std::string> set_aside;
 };
@@ -177,16 +181,13 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t week,
 
 // --- several sources (--with) ---
 
-// What one source offers: a navigation file's sets, or an almanac's records.
-struct OfferSource {
-    std::vector<SatelliteSet> ephemeris_sets;
-    std::vector<AlmanacCandidate> almanac;
-};
-
-// Each satellite's set from its best offer. The almanacs' weeks take their
-// era from the week given, else from the newest GPS ephemeris set (then
-// `almanac_week` is set), else from the clock's year.
-SourceSets combined_sets(const std::vector<OfferSource>& sources, const std::vector<std::string>& paths,
+// Each satellite's set from its best offer among the sources, each read as
+// it would be alone (almanac_sets, rinex_sets, sp3_sets, log_sets). The
+// almanacs' weeks take their era from the week given, else from the newest
+// GPS ephemeris set, else from a source that dates its almanacs (a u-blox
+// log), else from the clock's year; `almanac_week` is set when not given.
+// The sources' UT1-UTC records are gathered for the almanacs' fits.
+SourceSets combined_sets(const std::vector<SourceSets>& sources, const std::vector<std::string>& paths,
                          std::optional<std::int64_t> given_week, int clock_year);
 
 // --- counts ---

@@ -2,6 +2,7 @@
 
 #include "convert/fit_and_check.h"
 #include "convert/precise_fit.h"
+#include "gnss/system.h"
 #include "orbit/broadcast_track.h"
 #include "orbit/integrated_orbit.h"
 #include "rinex/navigation_file.h"
@@ -17,7 +18,6 @@
 namespace convert {
 namespace {
 
-constexpr std::string_view systems_in_order = "GRECJI";
 
 // A period longer than this puts an orbit in SDP4's one-day resonance class
 // (mean motion below 0.0052359877 rad/min, orbit/deep_space_resonance.cpp);
@@ -112,8 +112,8 @@ std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file
     std::map<std::pair<std::size_t, int>, EcefSamples> by_satellite;
     std::map<std::pair<char, int>, bool> other_systems;
     for (const sp3::PrecisePosition& p : file.positions) {
-        std::size_t order = systems_in_order.find(p.system);
-        if (order == std::string_view::npos)
+        std::size_t order = gnss::system_order(p.system);
+        if (order >= gnss::systems_with_sets)
             other_systems[{p.system, p.prn}] = true;
         else
             by_satellite[{order, p.prn}][p.gps_seconds] = p.ecef_km;
@@ -122,9 +122,9 @@ std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file
     std::vector<SatelliteSet> sets;
     for (auto& [key, all] : by_satellite) {
         SatelliteSet s;
-        s.system = systems_in_order[key.first];
+        s.system = gnss::systems[key.first].letter;
         s.prn = rinex::element_set_prn(s.system, key.second);
-        s.name = system_label(s.system) + " PRN=";
+        s.name = gnss::system_label(s.system) + " PRN=";
         text::append_zero_filled(s.name, s.prn, 2);
         // The newest three days.
         EcefSamples samples(all.lower_bound(all.rbegin()->first - longest_fit_s), all.end());

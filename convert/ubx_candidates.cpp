@@ -1,6 +1,7 @@
 #include "convert/ubx_candidates.h"
 
 #include "convert/glonass_almanac_track.h"
+#include "gnss/system.h"
 #include "time/time_scales.h"
 #include "orbit/broadcast_ephemeris.h"
 #include "rinex/glonass_checks.h"
@@ -50,17 +51,6 @@ bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector) {
     return true;
 }
 
-std::string ubx_system_name(char system) {
-    switch (system) {
-    case 'G': return "GPS";
-    case 'J': return "QZSS";
-    case 'E': return "Galileo";
-    case 'C': return "BeiDou";
-    case 'R': return "GLONASS";
-    }
-    return std::string(1, system);
-}
-
 std::int64_t week_not_after(std::int64_t week_10bit, std::int64_t clock_full_week) {
     return clock_full_week - ((clock_full_week - week_10bit) % 1024 + 1024) % 1024;
 }
@@ -80,7 +70,7 @@ rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& coll
     for (const gnss::KeplerianEphemeris& e : collector.ephemerides(week)) {
         orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
         // The clock epoch toc, in the week of toe.
-        add(file, e.system, e.prn, ubx_system_name(e.system) + " " + e.message,
+        add(file, e.system, e.prn, gnss::system_name(e.system) + " " + e.message,
             orbit::reference_gps_seconds(b) - e.toe_s + e.toc_s, b, e.heard_at);
     }
     std::vector<double> epochs_utc;
@@ -128,7 +118,7 @@ rinex::NavigationFile keplerian_almanac_ephemerides(const ubx::NavigationCollect
         });
         if (has_set) continue;
         orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(a);
-        add(file, a.system, a.prn, ubx_system_name(a.system) + " almanac", orbit::reference_gps_seconds(b), b);
+        add(file, a.system, a.prn, gnss::system_name(a.system) + " almanac", orbit::reference_gps_seconds(b), b);
     }
     return file;
 }

@@ -19,9 +19,6 @@ namespace convert {
 // the collector; false when a read failed.
 bool collect_log(text::LineReader& log, ubx::NavigationCollector& collector);
 
-// "GPS", "QZSS", "Galileo", "BeiDou", "GLONASS".
-std::string ubx_system_name(char system);
-
 // The full week of a 10-bit broadcast week in the latest 1024-week era that
 // does not put it after the clock's full week: a log is read after it was
 // recorded.

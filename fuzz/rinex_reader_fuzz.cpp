@@ -5,7 +5,7 @@
 // among the records of its kind; the checks before use keep or leave out
 // each, and keep none that fails on its own.
 #include "fuzz/fuzz_support.h"
-#include "rinex/ephemeris_check.h"
+#include "convert/ephemeris_check.h"
 #include "rinex/glonass_checks.h"
 #include "rinex/navigation_file.h"
 #include "text/compressed_text.h"
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (auto why = rinex::glonass_value_problem(*g)) fuzz::property_failed("a GLONASS record kept with " + *why);
             continue;
         }
-        const orbit::KeplerianOrbit& o = std::get<orbit::KeplerianOrbit>(e.broadcast.orbit);
+        const gnss::KeplerianOrbit& o = std::get<gnss::KeplerianOrbit>(e.broadcast.orbit);
         if (!(o.sqrt_a_m > 0 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("no semi-major axis");
         if (!(o.eccentricity >= 0 && o.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");
         if (!(o.reference_seconds_of_week >= 0 && o.reference_seconds_of_week < 604800))
@@ -41,12 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The checks before use: each ephemeris kept or left out with a reason,
     // and what is kept passes on its own.
-    rinex::CheckedEphemerides checked = rinex::check_ephemerides(navigation.ephemerides);
+    convert::CheckedEphemerides checked = convert::check_ephemerides(navigation.ephemerides);
     if (checked.kept.size() + checked.left_out.size() != navigation.ephemerides.size())
         fuzz::property_failed("ephemerides neither kept nor left out");
     for (const rinex::Ephemeris& e : checked.kept)
-        if (rinex::ephemeris_value_fault(e)) fuzz::property_failed("an ephemeris kept with a value fault");
-    for (const rinex::LeftOutEphemeris& e : checked.left_out)
+        if (convert::ephemeris_value_fault(e)) fuzz::property_failed("an ephemeris kept with a value fault");
+    for (const convert::LeftOutEphemeris& e : checked.left_out)
         if (e.reason.empty()) fuzz::property_failed("an ephemeris left out without its reason");
     return 0;
 }

@@ -29,11 +29,14 @@ public:
     // A form of input (source_form.cpp): a row of the form table.
     struct SourceForm {
         std::string_view name;          // as a sentence names it: "a RINEX navigation file"
+        std::string_view title() const { return name.substr(name.find(' ') + 1); }  // "RINEX navigation file"
+        std::string_view listed;        // as the list of forms read names it: "SEM almanacs"
         std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
         bool (*looks_like)(std::string_view head);
-        // Reads the opened source into what the run loop writes, showing
-        // what it read; ends the run on what stops it there.
-        convert::SourceSets (Converter::*read)();
+        // Reads the opened source (its path as the user named it) into what
+        // the run loop writes, showing what it read; ends the run on what
+        // stops it there. Among several sources (--with) it says less.
+        convert::SourceSets (Converter::*read)(text::LineReader& reader, const std::string& path);
         // A form that names satellites of every system by the satellite
         // table reads it whatever the options, and this ends the yellow
         // line when it cannot be read; null: an almanac, which reads it
@@ -55,6 +58,10 @@ public:
     // what may be a u-blox log) into `head`. Nothing for a YUMA almanac (or
     // no almanac).
     static const SourceForm* recognise_source(text::LineReader& reader, std::string& head);
+    // The forms as the list of forms read names them: "YUMA almanacs", ...
+    static std::vector<std::string_view> forms_listed();
+    // "kelbrin reads YUMA almanacs, ..., each plain or gzip-compressed".
+    static std::string forms_read();
 
     // Runs the converter to its end; never returns.
     [[noreturn]] void run(int argc, char** argv);
@@ -104,10 +111,11 @@ private:
 
     // The readers of the form table (source_items.cpp).
     template <std::unique_ptr<convert::AlmanacSource> (*make_source)(text::LineReader&)>
-    convert::SourceSets read_almanac();
-    convert::SourceSets read_rinex();
-    convert::SourceSets read_log();
-    convert::SourceSets read_precise_orbit();
+    convert::SourceSets read_almanac(text::LineReader& reader, const std::string& path);
+    convert::SourceSets read_rinex(text::LineReader& reader, const std::string& path);
+    convert::SourceSets read_log(text::LineReader& reader, const std::string& path);
+    convert::SourceSets read_precise_orbit(text::LineReader& reader, const std::string& path);
+    bool several_sources() const { return !options_.with_paths.empty(); }
     // Several sources in one run (--with): each satellite's set from its
     // most accurate source.
     convert::SourceSets read_with_sources();
@@ -125,7 +133,7 @@ private:
     [[noreturn]] void write_source(const SourceForm& form);
     [[noreturn]] void write_sets(const convert::SourceSets& sets, std::string_view summary_name);
     // By item: whether its set went into GPS.TLE.
-    std::vector<bool> write_items(const std::vector<convert::SourceItem>& items);
+    std::vector<bool> write_items(const convert::SourceSets& sets);
     void show_summary(const convert::SourceSets& sets, const std::vector<bool>& written) const;
     // A source's item that is no candidate: a problem refused, or the run
     // ended for a cut or unreadable file. The candidate otherwise.
@@ -134,7 +142,13 @@ private:
     // An almanac candidate converted (fitted with --fit), checked,
     // identified and written; false when refused. The first set converted
     // shows the epoch report.
-    bool write_candidate(const convert::AlmanacCandidate& candidate);
+    // The era of the almanac records' 10-bit weeks, and what gave it when
+    // not the command line.
+    struct AlmanacEra {
+        std::optional<std::int64_t> full_week;
+        std::string from;
+    };
+    bool write_candidate(const convert::AlmanacCandidate& candidate, const AlmanacEra& era);
     // A broadcast satellite's fitted set into GPS.TLE, or refused there when
     // its catalogue number has no form in line 1; into the OMM file either
     // way. True when it went into GPS.TLE.
@@ -172,9 +186,6 @@ private:
     int sets_written_ = 0;
     int sets_identified_ = 0;
     bool first_report_pending_ = true;
-    // Where a source's own era for the almanac weeks came from; empty: the
-    // command line (or no such era).
-    std::string week_from_;
     bool qzss_reported_ = false;
     bool refused_any_ = false;
     FitRun fit_run_;

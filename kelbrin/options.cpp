@@ -1,5 +1,7 @@
 #include "kelbrin/options.h"
 
+#include "kelbrin/converter.h"
+
 #include "time/week_entry.h"
 #include "text/dos_text.h"
 #include "text/number_text.h"
@@ -59,10 +61,10 @@ constexpr std::string_view usage_head =
     "  --fit              fitted element sets: the mean elements that make SGP4/SDP4\n"
     "                     follow the almanac's own orbit over the epoch +-3 days\n"
     "  --with FILE        one more source beside ALMANAC (or WEEK's almanac), told by\n"
-    "                     its content: a RINEX navigation file or a YUMA almanac;\n"
-    "                     may be given again. Each satellite's set comes from its\n"
-    "                     broadcast ephemerides when a file holds them, else from\n"
-    "                     its almanac; of two of a kind the newer wins\n"
+    "                     its content, of any form below; may be given again. Each\n"
+    "                     satellite's set comes from its ephemerides (broadcast or\n"
+    "                     precise) when a source holds them, else from its almanac;\n"
+    "                     of two of a kind the newer wins\n"
     "  --ut1-utc SECONDS  UT1-UTC (-1 < SECONDS < 1) by which fitted sets are turned\n"
     "                     Earth-fixed, when the source gives none; without it the\n"
     "                     IERS series EOP-All.txt is read\n"
@@ -106,6 +108,13 @@ constexpr std::string_view usage_tail =
     "Exit status: 0 the whole almanac converted; 1 an error (clock year outside\n"
     "1999..2036, a file that cannot be read or written, a refused record, ...);\n"
     "2 a wrong command line.\n";
+
+// The forms kelbrin reads, one a line, from the form table.
+std::string forms_usage() {
+    std::string text = "\nForms read (ALMANAC and --with), each plain or gzip-compressed:\n";
+    for (std::string_view form : Converter::forms_listed()) text += "  " + std::string(form) + "\n";
+    return text;
+}
 
 bool names_existing_file(const std::string& operand) {
     struct stat info {};
@@ -199,7 +208,8 @@ std::optional<int> fit_days_value(std::string_view text) {
 }
 
 Options read_options(int argc, char** argv) {
-    std::string usage = console::join_usage({usage_head, identity_usage, console::common_options_usage, usage_tail});
+    std::string usage =
+        console::join_usage({usage_head, identity_usage, console::common_options_usage, forms_usage(), usage_tail});
     console::CommandLine line = console::read_command_line("kelbrin", argc, argv, option_specs, usage);
     std::vector<std::string_view> kinds;
     for (const std::string& operand : line.operands) kinds.push_back(form_kind(operand));

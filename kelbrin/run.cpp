@@ -32,6 +32,19 @@ void show_title(bool handed_over) {
     console::set_text_colour(console::light_cyan);
 }
 
+// A side file's notes (the empty ones said nothing) in yellow; start-up
+// goes on in light cyan.
+void show_side_file_notes(const std::vector<std::string>& notes) {
+    bool any = false;
+    for (const std::string& note : notes) {
+        if (note.empty()) continue;
+        if (!any) console::set_text_colour(console::yellow);
+        any = true;
+        console::console_printf("%s\r\n", note.c_str());
+    }
+    if (any) console::set_text_colour(console::light_cyan);
+}
+
 void show_hints() {
     console::set_text_colour(console::dark_grey);
     console::console_write("USCG almanac directory     ftp://ftp.navcen.uscg.gov/GPS/almanacs/yuma/");
@@ -87,13 +100,18 @@ void Converter::start_up(int argc, char** argv) {
         }
     }
     int xref_error = 0, offset_error = 0;
-    satellites::show_malformed_xref_lines(satellites::read_xref_file(identities_.xref, "KELBRIN.XRF", &xref_error));
+    std::string xref_note, offset_note;
+    std::vector<long> malformed = satellites::read_xref_file(identities_.xref, "KELBRIN.XRF", &xref_error, &xref_note);
+    std::vector<std::string> notes{xref_note};
+    for (long line : malformed) notes.push_back(satellites::malformed_xref_line(line));
+    show_side_file_notes(notes);
     if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     // A file named at the week prompt is told only once it is open: the
     // table waits for it, so that its line says what its absence means there.
     if (options_.almanac_path || file_week_ != -1) read_table_for(almanac_form_, !one_form);
     if (!dates_own_records) {
-        time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error);
+        time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error, &offset_note);
+        show_side_file_notes({offset_note});
         if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
     }
     leap_seconds_ = time_scale::load_leap_seconds();

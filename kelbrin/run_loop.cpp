@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "convert/source_head.h"
-#include "convert/almanac_set.h"
+#include "convert/almanac_finish.h"
 #include "kelbrin/end_of_file_report.h"
 #include "kelbrin/epoch_report.h"
 #include "kelbrin/source_report.h"
@@ -29,18 +29,15 @@ bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
 
-void Converter::write_source(const SourceForm& form) { write_sets((this->*form.read)(), form.summary_name); }
+void Converter::write_source(const SourceForm& form) {
+    write_sets((this->*form.read)(almanac_, almanac_name_), form.summary_name);
+}
 
 void Converter::write_sets(const convert::SourceSets& sets, std::string_view summary_name) {
-    // The era a u-blox log or --with's ephemerides give the almanac records.
-    if (sets.almanac_week) {
-        options_.full_week = sets.almanac_week;
-        week_from_ = sets.almanac_week_from;
-    }
     // An almanac's GPS.TLE was opened before its records were read.
     if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
     source_ut1_ = sets.ut1_records;
-    std::vector<bool> written = write_items(sets.items);
+    std::vector<bool> written = write_items(sets);
     show_summary(sets, written);
     // The end every source shares: the summary naming the source (or that
     // the file holds no almanac), for almanac sets the identified count and
@@ -58,13 +55,18 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
     finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
-std::vector<bool> Converter::write_items(const std::vector<convert::SourceItem>& items) {
+std::vector<bool> Converter::write_items(const convert::SourceSets& sets) {
+    // The era a u-blox log or --with's ephemerides give the almanac records,
+    // else the week given.
+    AlmanacEra era{sets.almanac_week ? sets.almanac_week : options_.full_week,
+                   sets.almanac_week ? sets.almanac_week_from : std::string()};
+    const std::vector<convert::SourceItem>& items = sets.items;
     std::vector<bool> written;
     written.reserve(items.size());
     for (const convert::SourceItem& item : items) {
         if (item.kind == convert::SourceItem::Kind::broadcast) written.push_back(write_broadcast_set(item.broadcast));
         else if (const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_))
-            written.push_back(write_candidate(*candidate));
+            written.push_back(write_candidate(*candidate, era));
         else written.push_back(false);
     }
     return written;
@@ -111,35 +113,23 @@ const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceIt
     return nullptr;
 }
 
-bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
-    const convert::RecordValues& values = candidate.values;
-    convert::Conversion conversion = convert::convert_values(values, clock_year_, offset_, leap_seconds_, options_.full_week);
-    // The fit turns the almanac's orbit into TEME by UT1; the plain set keeps
-    // the stored sidereal computation and needs none.
-    std::optional<time_scale::Ut1Utc> ut1;
-    if (options_.fit && conversion.problem == convert::ConversionProblem::none) {
-        double epoch_utc = static_cast<double>(conversion.instant - time_scale::gps_epoch_instant) - conversion.gps_utc_offset;
-        ut1 = almanac_ut1_utc(epoch_utc);
-        conversion.ut1_utc = ut1->seconds;
-        conversion.fit_days = options_.fit_days;
-    }
-    // Only the epoch (from the week) can still fall outside what an element set holds.
-    if (conversion.problem != convert::ConversionProblem::none) {
-        refuse(conversion.problem == convert::ConversionProblem::bad_sqrt_a ? candidate.bad_sqrt_a : candidate.bad_week);
+bool Converter::write_candidate(const convert::AlmanacCandidate& candidate, const AlmanacEra& era) {
+    convert::AlmanacSetting setting{clock_year_, &offset_, &leap_seconds_, era.full_week, options_.fit,
+                                    options_.fit_days, [this](double epoch_utc) { return almanac_ut1_utc(epoch_utc); },
+                                    &identities_};
+    convert::FinishedAlmanacSet finished = convert::finish_almanac_set(candidate, setting);
+    const convert::Conversion& conversion = finished.conversion;
+    const convert::IdentifiedAlmanacSet& set = finished.set;
+    if (finished.refusal) {
+        refuse(*finished.refusal);
         return false;
     }
-    // Who the satellite is: its KELBRIN.XRF entry, else the satellite
-    // table's identity, else its PRN.
-    satellites::Identities::OfRecord identity = identities_.of_record(values.prn, conversion.instant, candidate.svn);
-    if (!identity.not_in_table.empty()) {
+    if (!finished.not_in_table.empty()) {
         console::set_text_colour(console::yellow);
-        console::console_write("\r\n" + identity.not_in_table);
+        console::console_write("\r\n" + finished.not_in_table);
         console::set_text_colour(console::magenta);
     }
-    convert::IdentifiedAlmanacSet set =
-        convert::identified_almanac_set(values, conversion, identity.found, options_.fit, candidate.name);
-    if (set.lines.fit) fit_run_.add(values.prn, *set.lines.fit);
-    bool fitted = set.lines.fit && set.lines.fit->kind == convert::Outcome::Kind::fitted;
+    if (set.lines.fit) fit_run_.add(candidate.values.prn, *set.lines.fit);
     if (set.lines.refusal) {
         refuse(*set.lines.refusal);
         return false;
@@ -149,25 +139,26 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate) {
         refuse(*set.beyond_alpha5);
         return false;
     }
-    if (identity.found.from == satellites::FoundIdentity::From::table) ++sets_identified_;
+    if (finished.identified_by_table) ++sets_identified_;
 
     if (first_report_pending_) {
-        print_epoch_report(conversion, clock_year_, options_.full_week, week_from_);
+        print_epoch_report(conversion, clock_year_, era.full_week, era.from);
         if (!offset_.from_model) print_offset_disagreement(conversion);
-        if (!options_.full_week && week_from_.empty()) {
+        if (!era.full_week && era.from.empty()) {
             std::int64_t clock_week = (static_cast<std::int64_t>(std::time(nullptr)) - time_scale::gps_epoch_instant) /
                                       time_scale::seconds_per_week;
             print_week_after_clock(conversion, clock_week, almanac_name_);
         }
         first_report_pending_ = false;
     }
-    if (!qzss_reported_ && is_qzss_prn(values.prn)) {
+    if (!qzss_reported_ && is_qzss_prn(candidate.values.prn)) {
         console::set_text_colour(console::yellow);
         console::console_write("\r\nRecords with PRN 193..202 are QZSS satellites: their sets are written as the GPS ones");
         console::set_text_colour(console::magenta);
         qzss_reported_ = true;
     }
-    if (fitted && ut1) note_ut1_used(*ut1, static_cast<double>(conversion.instant - time_scale::gps_epoch_instant));
+    if (finished.fitted() && finished.ut1)
+        note_ut1_used(*finished.ut1, static_cast<double>(conversion.instant - time_scale::gps_epoch_instant));
     output_.write(set.lines.lines);
     ++sets_written_;
     return true;

@@ -27,17 +27,17 @@
 namespace kelbrin {
 
 template <std::unique_ptr<convert::AlmanacSource> (*make_source)(text::LineReader&)>
-convert::SourceSets Converter::read_almanac() {
-    auto source = make_source(almanac_);
+convert::SourceSets Converter::read_almanac(text::LineReader& reader, const std::string&) {
+    auto source = make_source(reader);
     convert::SourceSets sets = convert::almanac_sets(*source);
     console::set_text_colour(console::magenta);
     return sets;
 }
-template convert::SourceSets Converter::read_almanac<convert::yuma_source>();
-template convert::SourceSets Converter::read_almanac<convert::sem_source>();
+template convert::SourceSets Converter::read_almanac<convert::yuma_source>(text::LineReader&, const std::string&);
+template convert::SourceSets Converter::read_almanac<convert::sem_source>(text::LineReader&, const std::string&);
 
 void Converter::note_week_ignored(const char* source) {
-    if (file_week_ == -1 && !options_.full_week) return;
+    if ((file_week_ == -1 && !options_.full_week) || several_sources()) return;
     console::set_text_colour(console::yellow);
     console::console_printf("\r\n%s dates its own records: the week given beside it is ignored.\r\n", source);
 }
@@ -54,26 +54,29 @@ rinex::NavigationFile Converter::read_checked_navigation(text::LineReader& reade
     return file;
 }
 
-convert::SourceSets Converter::read_rinex() {
+convert::SourceSets Converter::read_rinex(text::LineReader& reader, const std::string& path) {
     note_week_ignored("A RINEX file");
-    rinex::NavigationFile file = read_checked_navigation(almanac_, almanac_name_, false);
+    rinex::NavigationFile file = read_checked_navigation(reader, path, several_sources());
     ProgressLine progress;
-    return convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
-                               options_.fit_days, progress.callback());
+    convert::SourceSets sets = convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(),
+                                                   identities_.unknown_reason(), options_.fit_days, progress.callback());
+    // For the almanac records of other sources (--with).
+    sets.ut1_records = file.ut1_records;
+    return sets;
 }
 
-convert::SourceSets Converter::read_precise_orbit() {
+convert::SourceSets Converter::read_precise_orbit(text::LineReader& reader, const std::string& path) {
     note_week_ignored("An SP3 file");
     // Only the newest span of each satellite is fitted: only it is kept.
-    auto read = sp3::read_precise_orbit(almanac_, almanac_name_, convert::longest_fit_s);
+    auto read = sp3::read_precise_orbit(reader, path, convert::longest_fit_s);
     if (auto* why = std::get_if<std::string>(&read))
         end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
     const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
     std::set<std::pair<char, int>> satellites;
     for (const sp3::PrecisePosition& p : file.positions) satellites.insert({p.system, p.prn});
     console::set_text_colour(console::light_cyan);
-    console::console_printf("\r\nSP3-%c precise orbit file %s: %zu satellites, %d epochs", file.version,
-                            almanac_name_.c_str(), satellites.size(), file.epochs);
+    console::console_printf("\r\nSP3-%c precise orbit file %s: %zu satellites, %d epochs", file.version, path.c_str(),
+                            satellites.size(), file.epochs);
     auto date = [](double gps_seconds) {
         return time_scale::date_time_text(time_scale::gps_epoch_instant + std::llround(gps_seconds));
     };
@@ -89,10 +92,10 @@ convert::SourceSets Converter::read_precise_orbit() {
                              options_.fit_days);
 }
 
-convert::SourceSets Converter::read_log() {
-    std::string path = text::find_file_any_case(almanac_name_);
+convert::SourceSets Converter::read_log(text::LineReader& reader, const std::string& name) {
+    std::string path = text::find_file_any_case(name);
     ubx::NavigationCollector collector;
-    if (!convert::collect_log(almanac_, collector)) end_for_read_error(path, almanac_.error_text());
+    if (!convert::collect_log(reader, collector)) end_for_read_error(path, reader.error_text());
     show_log(collector, path);
     if (collector.messages_taken() == 0)
         end_with_refusal(text::format_text(
@@ -131,15 +134,14 @@ convert::SourceSets Converter::read_log() {
     return std::move(log.sets);
 }
 
-// The almanac or RINEX file of the operands and every --with file, each
-// told by its content.
+// The source of the operands and every --with file, each told by its
+// content and read by its form's reader as it would be alone; then each
+// satellite's set from the best offer among them.
 convert::SourceSets Converter::read_with_sources() {
     std::vector<std::string> paths{text::find_file_any_case(almanac_file_name())};
     for (const std::string& with : options_.with_paths) paths.push_back(text::find_file_any_case(with));
 
-    convert::IdentityLookup identity = broadcast_identity();
-    std::vector<convert::OfferSource> sources(paths.size());
-    std::vector<time_scale::Ut1Record> ut1_records;  // of the RINEX files, for the almanacs' fits
+    std::vector<convert::SourceSets> sources;
     for (std::size_t i = 0; i < paths.size(); ++i) {
         const std::string& path = paths[i];
         // The operands' source is the almanac the run opened; each --with
@@ -156,29 +158,28 @@ convert::SourceSets Converter::read_with_sources() {
         } else {
             form = recognise_source(reader, head);
         }
-        if (form && form->read == &Converter::read_rinex) {
-            rinex::NavigationFile file = read_checked_navigation(reader, path, true);
-            ProgressLine progress;
-            sources[i].ephemeris_sets =
-                convert::rinex_element_sets(file, leap_seconds_, ut1_setting(), identity, identities_.unknown_reason(),
-                                            options_.fit_days, progress.callback());
-            ut1_records.insert(ut1_records.end(), file.ut1_records.begin(), file.ut1_records.end());
-            continue;
+        if (!form && !convert::plausibly_yuma(head))
+            end_with_refusal(text::format_text("\r\n\r\n      < %s > is no almanac or navigation file: %s", path.c_str(),
+                                               forms_read().c_str()));
+        const SourceForm& read_as = form ? *form : yuma_form;
+        convert::SourceSets sets = (this->*read_as.read)(reader, path);
+        // A refused record is said now, and what ends the run ends it here.
+        std::vector<convert::SourceItem> offered;
+        std::size_t records = 0;
+        for (convert::SourceItem& item : sets.items) {
+            if (item.kind == convert::SourceItem::Kind::broadcast) offered.push_back(std::move(item));
+            else if (candidate_of(item, reader, path)) {
+                offered.push_back(std::move(item));
+                ++records;
+            }
         }
-        if (form || !convert::plausibly_yuma(head)) {
-            std::string what = form ? std::string(form->name) : "no almanac or navigation file";
-            end_with_refusal(text::format_text("\r\n\r\n      < %s > is %s: with --with only RINEX navigation files "
-                                               "and YUMA almanacs are read",
-                                               path.c_str(), what.c_str()));
+        sets.items = std::move(offered);
+        if (!read_as.without_table) {
+            console::set_text_colour(console::light_cyan);
+            console::console_printf("\r\n%s %s: %zu record(s) read\r\n", std::string(read_as.title()).c_str(),
+                                    path.c_str(), records);
         }
-        auto source = convert::yuma_source(reader);
-        convert::SourceSets almanac = convert::almanac_sets(*source);
-        console::set_text_colour(console::magenta);
-        for (const convert::SourceItem& item : almanac.items)
-            if (const convert::AlmanacCandidate* candidate = candidate_of(item, reader, path))
-                sources[i].almanac.push_back(*candidate);
-        console::set_text_colour(console::light_cyan);
-        console::console_printf("\r\nYUMA almanac %s: %zu record(s) read\r\n", path.c_str(), sources[i].almanac.size());
+        sources.push_back(std::move(sets));
     }
 
     convert::SourceSets sets = convert::combined_sets(sources, paths, options_.full_week, clock_year_);
@@ -187,12 +188,10 @@ convert::SourceSets Converter::read_with_sources() {
         console::set_text_colour(console::yellow);
         console::console_printf("\r\nThe sources lie more than three days apart: %s\r\n", combined.apart.c_str());
     }
-    sets.ut1_records = std::move(ut1_records);
     if (sets.almanac_week) {
         console::set_text_colour(console::light_cyan);
-        console::console_printf("  the almanacs' weeks are taken near GPS week %lld, that of the newest GPS "
-                                "ephemeris\r\n",
-                                static_cast<long long>(*sets.almanac_week));
+        console::console_printf("  the almanacs' weeks are taken near GPS week %lld, that of %s\r\n",
+                                static_cast<long long>(*sets.almanac_week), sets.almanac_week_from.c_str());
     }
     console::set_text_colour(console::magenta);
     return sets;

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "convert/ubx_candidates.h"
+#include "gnss/system.h"
 #include "orbit/broadcast_track.h"
 
 #include <string_view>
@@ -31,9 +32,9 @@ void show_navigation_brief(const convert::NavigationRead& read, const std::strin
     for (const std::string& why : read.set_aside) console::console_printf("  %s\r\n", why.c_str());
 }
 
-bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out, LeftOutLines lines) {
+bool show_left_out(const std::vector<convert::LeftOutEphemeris>& left_out, LeftOutLines lines) {
     bool any_value_fault = false;
-    for (const rinex::LeftOutEphemeris& e : left_out) {
+    for (const convert::LeftOutEphemeris& e : left_out) {
         if (e.value_fault) console::bell();
         console::set_text_colour(e.value_fault ? console::red : console::yellow);
         if (lines == LeftOutLines::rinex)
@@ -67,7 +68,7 @@ void show_log(const ubx::NavigationCollector& collector, const std::string& path
 void show_rinex_summary(const convert::RinexSummary& summary) {
     for (const convert::SystemFits& fits : summary.systems) {
         console::set_text_colour(console::white);
-        std::string label = convert::system_label(fits.system);
+        std::string label = gnss::system_label(fits.system);
         if (fits.written == 0) {
             console::console_printf("\r\n%s: no set of %d satellite(s)", label.c_str(), fits.satellites);
             continue;
@@ -104,7 +105,7 @@ void show_log_summary(const convert::LogSummary& summary, const std::vector<conv
         // systems' are always fitted to the almanac's orbit.
         const char* how = system != 'G' ? " (fitted)" : fit ? " (fitted where the fit is better)" : " (plain)";
         console::console_printf("\r\n%s: %d set(s) fitted to broadcast ephemerides, %d from the almanac%s",
-                                convert::ubx_system_name(system).c_str(), c.ephemeris, c.almanac,
+                                gnss::system_name(system).c_str(), c.ephemeris, c.almanac,
                                 c.almanac > 0 ? how : "");
     }
     console::set_text_colour(console::yellow);
@@ -119,7 +120,7 @@ void show_log_summary(const convert::LogSummary& summary, const std::vector<conv
     }
     for (const auto& [satellite, what] : summary.mixed_issues)
         console::console_printf("\r\n%s %02d: %s: no ephemeris from them",
-                                convert::ubx_system_name(satellite.first).c_str(), satellite.second, what.c_str());
+                                gnss::system_name(satellite.first).c_str(), satellite.second, what.c_str());
     console::console_write("\r\n");
 }
 
@@ -134,12 +135,18 @@ void show_combined_summary(const convert::CombinedSummary& summary, const std::v
     };
     std::map<char, convert::SystemTally> tallies = convert::count_sets(items, written);
     console::set_text_colour(console::white);
-    for (char system : std::string_view("GRECJI")) {
+    for (std::size_t order = 0; order < gnss::systems_with_sets; ++order) {
+        char system = gnss::systems[order].letter;
         auto t = tallies.find(system);
         if (t == tallies.end()) continue;
         const convert::SystemTally& c = t->second;
-        std::string text = convert::system_label(system) + ": " + std::to_string(c.ephemeris) +
-                           " set(s) fitted to broadcast ephemerides";
+        // What the system's sets were fitted to: broadcast ephemerides, an
+        // SP3 file's precise orbits, or both.
+        bool precise = false, broadcast = false;
+        for (const auto& [source, count] : c.ephemeris_by_source)
+            (summary.precise[source] ? precise : broadcast) = true;
+        std::string text = gnss::system_label(system) + ": " + std::to_string(c.ephemeris) + " set(s) fitted to " +
+                           (precise && broadcast ? "ephemerides" : precise ? "precise orbits" : "broadcast ephemerides");
         if (c.ephemeris > 0) text += " (" + sources_of(c.ephemeris_by_source) + ")";
         text += ", " + std::to_string(c.almanac) + " from the almanac";
         if (c.almanac > 0) text += " (" + sources_of(c.almanac_by_source) + ")";

@@ -23,7 +23,7 @@ void show_navigation_brief(const convert::NavigationRead& read, const std::strin
 // satellite's others. A RINEX file names each by its line, a u-blox log
 // by its kind. True when one was left out for its own values.
 enum class LeftOutLines { rinex, ubx };
-bool show_left_out(const std::vector<rinex::LeftOutEphemeris>& left_out, LeftOutLines lines);
+bool show_left_out(const std::vector<convert::LeftOutEphemeris>& left_out, LeftOutLines lines);
 
 // A u-blox log: its UBX messages and the problems met (the first 20 of them).
 void show_log(const ubx::NavigationCollector& collector, const std::string& path);

@@ -7,10 +7,6 @@
 
 namespace orbit {
 
-double reference_gps_seconds(const BroadcastEphemeris& ephemeris) {
-    return std::visit([](const auto& o) { return o.reference_gps_seconds; }, ephemeris.orbit);
-}
-
 std::array<double, 3> position_ecef_m(const BroadcastEphemeris& ephemeris, double gps_seconds) {
     return std::visit([gps_seconds](const auto& o) { return position_ecef_m(o, gps_seconds); }, ephemeris.orbit);
 }

@@ -17,15 +17,11 @@
 
 namespace orbit {
 
-using BroadcastOrbit = std::variant<KeplerianOrbit, gnss::GlonassEphemeris>;
-
-struct BroadcastEphemeris {
-    BroadcastOrbit orbit;
-    double fit_half_interval_s = 7200;  // valid this long on either side of its reference time
-};
-
-// The reference time (toe, tb) on the GPS scale.
-double reference_gps_seconds(const BroadcastEphemeris& ephemeris);
+// The ephemeris as the readers hand it on (gnss/broadcast_orbit.h), and its
+// reference time (toe, tb) on the GPS scale.
+using gnss::BroadcastEphemeris;
+using gnss::BroadcastOrbit;
+using gnss::reference_gps_seconds;
 
 // Earth-fixed position in metres at a GPS time, by the orbit's own model.
 std::array<double, 3> position_ecef_m(const BroadcastEphemeris& ephemeris, double gps_seconds);

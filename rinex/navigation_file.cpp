@@ -1,6 +1,7 @@
 #include "rinex/navigation_file.h"
 
-#include "orbit/broadcast_ephemeris.h"
+#include "gnss/broadcast_orbit.h"
+#include "gnss/system.h"
 #include "rinex/columns.h"
 #include "rinex/glonass_checks.h"
 #include "rinex/glonass_flags.h"
@@ -79,15 +80,7 @@ std::optional<Header> header_of(std::string_view first_line) {
 }
 
 std::string system_name(char system) {
-    switch (system) {
-    case 'G': return "GPS";
-    case 'R': return "GLONASS";
-    case 'E': return "Galileo";
-    case 'C': return "BeiDou";
-    case 'J': return "QZSS";
-    case 'S': return "SBAS";
-    case 'I': return "NavIC";
-    }
+    if (const gnss::System* s = gnss::system_of(system)) return std::string(s->name);
     return std::string("system ") + system;
 }
 
@@ -416,7 +409,7 @@ private:
         e.line_number = body_line;
         // The record's clock epoch on the GPS scale (BeiDou's in BDT).
         e.epoch_gps_seconds = *epoch + (system == 'C' ? time_scale::gps_minus_beidou_time_s : 0.0);
-        e.broadcast = orbit::broadcast_ephemeris(k);
+        e.broadcast = gnss::broadcast_ephemeris(k);
         if (!seen_before(r)) file_.ephemerides.push_back(std::move(e));
         return std::nullopt;
     }

@@ -5,7 +5,7 @@
 // STO/EOP/ION messages) is passed over and only counted.
 #pragma once
 
-#include "orbit/broadcast_track.h"
+#include "gnss/broadcast_orbit.h"
 #include "text/line_reader.h"
 #include "time/ut1_utc.h"
 
@@ -31,7 +31,7 @@ struct Ephemeris {
     // place of a line.
     std::string heard_at;
     double epoch_gps_seconds = 0;  // the record's clock epoch (toc) on the GPS scale
-    orbit::BroadcastEphemeris broadcast;
+    gnss::BroadcastEphemeris broadcast;
 };
 
 // "line 12", or where a log held the ephemeris.

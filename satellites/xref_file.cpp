@@ -1,6 +1,5 @@
 #include "satellites/xref_file.h"
 
-#include "console/console.h"
 #include "text/side_file.h"
 #include "text/line_reader.h"
 #include "text/number_text.h"
@@ -39,11 +38,11 @@ bool designator_well_formed(std::string_view t) {
     return (t[6] == 'U' || t[6] == 'C' || t[6] == 'S') && (is_letter(t[13]) || t[13] == ' ');
 }
 
-std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int* read_error) {
+std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int* read_error, std::string* note) {
     table.fill(SatelliteXref{});
     std::vector<long> malformed;
     text::LineReader file;
-    if (!text::open_side_file(file, name)) return malformed;
+    if (!text::open_side_file(file, name, note)) return malformed;
     for (;;) {
         text::LineReader::Next next = file.next();
         if (next == text::LineReader::Next::end) break;
@@ -54,13 +53,9 @@ std::vector<long> read_xref_file(XrefTable& table, const std::string& name, int*
     return malformed;
 }
 
-void show_malformed_xref_lines(const std::vector<long>& line_numbers) {
-    if (line_numbers.empty()) return;
-    console::set_text_colour(console::yellow);
-    for (long number : line_numbers)
-        console::console_printf("KELBRIN.XRF line %ld is not of the form \"05 12345U 99001A\": its PRN gets no entry\r\n",
-                                number);
-    console::set_text_colour(console::light_cyan);
+std::string malformed_xref_line(long line_number) {
+    return "KELBRIN.XRF line " + std::to_string(line_number) +
+           " is not of the form \"05 12345U 99001A\": its PRN gets no entry";
 }
 
 const SatelliteXref* find_xref(const XrefTable& table, int prn) {

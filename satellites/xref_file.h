@@ -30,11 +30,11 @@ using XrefTable = std::array<SatelliteXref, 40>;
 // line replaces an earlier one either way). Returns the numbers of the lines
 // of another form. Lines that do not start with such a PRN, and a missing
 // file, are passed over silently; a file that is not a regular file is
-// passed over with a yellow line naming it. A read that fails part-way puts
-// its errno into *read_error (when given): the run must not go on with half
-// a table.
+// passed over, and *note (when given) says so. A read that fails part-way
+// puts its errno into *read_error (when given): the run must not go on with
+// half a table.
 std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KELBRIN.XRF",
-                                 int* read_error = nullptr);
+                                 int* read_error = nullptr, std::string* note = nullptr);
 
 // Columns 3-16 as line 1 of an element set takes them: a blank, five
 // digits or an Alpha-5 letter and four digits (A0000 = 100000), the
@@ -42,9 +42,9 @@ std::vector<long> read_xref_file(XrefTable& table, const std::string& name = "KE
 // three of launch number and a letter or a blank for the piece.
 bool designator_well_formed(std::string_view columns_3_to_16);
 
-// One yellow console line for each line number of read_xref_file's result;
-// the colour is left light cyan, as start-up has it there.
-void show_malformed_xref_lines(const std::vector<long>& line_numbers);
+// What the user is told of a line of another form (a line number of
+// read_xref_file's result).
+std::string malformed_xref_line(long line_number);
 
 // The entry of a PRN, when it has one (1..39 with a catalogue number not 0).
 const SatelliteXref* find_xref(const XrefTable& table, int prn);

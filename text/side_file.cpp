@@ -1,10 +1,8 @@
 #include "text/side_file.h"
 
-#include "console/console.h"
-
 namespace text {
 
-bool open_side_file(LineReader& file, const std::string& name) {
+bool open_side_file(LineReader& file, const std::string& name, std::string* note) {
     switch (file.open_regular(name)) {
     case LineReader::RegularOpen::opened:
         return true;
@@ -13,9 +11,7 @@ bool open_side_file(LineReader& file, const std::string& name) {
     case LineReader::RegularOpen::not_regular:
         break;
     }
-    console::set_text_colour(console::yellow);
-    console::console_printf("%s is not a regular file: it is ignored\r\n", name.c_str());
-    console::set_text_colour(console::light_cyan);
+    if (note != nullptr) *note = name + " is not a regular file: it is ignored";
     return false;
 }
 

@@ -10,9 +10,9 @@
 namespace text {
 
 // Opens the side file into file. A missing or unreadable file is passed
-// over silently; anything but a regular file is passed over with one
-// yellow console line naming it (the colour left light cyan, as start-up
-// has it there). True when the file is open for reading.
-bool open_side_file(LineReader& file, const std::string& name);
+// over silently; anything but a regular file is passed over, and *note
+// (when given) says so for the user: "GPS-UTC.OFF is not a regular file:
+// it is ignored". True when the file is open for reading.
+bool open_side_file(LineReader& file, const std::string& name, std::string* note = nullptr);
 
 } // namespace text

@@ -6,9 +6,9 @@
 
 namespace time_scale {
 
-void read_offset_file(OffsetSetting& setting, const std::string& name, int* read_error) {
+void read_offset_file(OffsetSetting& setting, const std::string& name, int* read_error, std::string* note) {
     text::LineReader file;
-    if (!open_side_file(file, name)) return;
+    if (!open_side_file(file, name, note)) return;
     // A first line too long to be read leaves the model in force, like one
     // out of range.
     text::LineReader::Next first = file.next();

@@ -12,9 +12,10 @@ struct OffsetSetting {
 };
 
 // Reads the first line of the file; a whole number in -99..99 replaces the
-// model. A missing or empty file, one that is not a regular file (named in
-// a yellow line), or a value out of range, changes nothing.
+// model. A missing or empty file, one that is not a regular file (*note,
+// when given, says so), or a value out of range, changes nothing.
 // A read that fails puts its errno into *read_error (when given).
-void read_offset_file(OffsetSetting& setting, const std::string& name = "GPS-UTC.OFF", int* read_error = nullptr);
+void read_offset_file(OffsetSetting& setting, const std::string& name = "GPS-UTC.OFF", int* read_error = nullptr,
+                      std::string* note = nullptr);
 
 } // namespace time_scale

@@ -1,6 +1,7 @@
 #include "ubx/navigation_collector.h"
 
-#include "orbit/broadcast_ephemeris.h"
+#include "gnss/system.h"
+#include "gnss/broadcast_orbit.h"
 #include "time/gnss_weeks.h"
 #include "time/time_scales.h"
 #include "ubx/configuration.h"
@@ -91,18 +92,17 @@ void NavigationCollector::dated_problem(const Frame& frame, const std::string& w
 // some firmware), GLONASS slots 1-32 or 255 (slot not yet known).
 bool NavigationCollector::sv_id_in_range(const Frame& frame, char system, int sv_id) {
     std::pair<int, int> range{1, 32};
-    const char* named = "GPS";
     switch (system) {
-    case 'E': range = {1, 36}, named = "Galileo"; break;
-    case 'C': range = {1, 63}, named = "BeiDou"; break;
-    case 'J': range = {1, 10}, named = "QZSS"; break;
-    case 'R': range = {1, 32}, named = "GLONASS"; break;
+    case 'E': range = {1, 36}; break;
+    case 'C': range = {1, 63}; break;
+    case 'J': range = {1, 10}; break;
+    case 'R': range = {1, 32}; break;
     case 'G': break;
     default: return true;  // not read
     }
     if (sv_id >= range.first && sv_id <= range.second) return true;
     if ((system == 'J' && sv_id >= 193 && sv_id <= 202) || (system == 'R' && sv_id == 255)) return true;
-    dated_problem(frame, "an RXM-SFRBX of " + std::string(named) + " svId " + std::to_string(sv_id) + ", outside " +
+    dated_problem(frame, "an RXM-SFRBX of " + gnss::system_name(system) + " svId " + std::to_string(sv_id) + ", outside " +
                              std::to_string(range.first) + ".." + std::to_string(range.second) + ": passed over");
     return false;
 }
@@ -819,7 +819,7 @@ std::vector<gnss::KeplerianEphemeris> NavigationCollector::ephemerides(int refer
         if (!known) all.push_back(e);
     }
     auto order = [](const gnss::KeplerianEphemeris& e) {
-        return std::make_tuple(std::string_view("GJEC").find(e.system), e.prn, orbit::reference_gps_seconds(e));
+        return std::make_tuple(std::string_view("GJEC").find(e.system), e.prn, gnss::reference_gps_seconds(e));
     };
     std::stable_sort(all.begin(), all.end(), [&](const auto& a, const auto& b) { return order(a) < order(b); });
     return all;

@@ -1,4 +1,5 @@
 #include "convert/rinex_sets.h"
+#include "orbit/broadcast_track.h"
 
 #include "tle/read.h"
 

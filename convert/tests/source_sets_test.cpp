@@ -1,6 +1,7 @@
 #include "convert/source_sets.h"
 
 #include "convert/ubx_candidates.h"
+#include "gnss/system.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,7 @@ TEST(RinexSourceSets, ItemsAreTheFittedSetsAndTheSummaryTheirFits) {
         }
         EXPECT_EQ(fits.written, items);
         EXPECT_EQ(static_cast<std::size_t>(fits.satellites), items + std::count_if(summary.left_out.begin(), summary.left_out.end(), [&](const convert::LeftOutSet& s) {
-            return s.name.starts_with(convert::system_label(fits.system));
+            return s.name.starts_with(gnss::system_label(fits.system));
         }));
         if (items == 0) continue;
         EXPECT_DOUBLE_EQ(fits.worst_rms_km, worst);
@@ -189,15 +190,31 @@ convert::AlmanacCandidate almanac_candidate(int prn, int week_10_bit) {
     return c;
 }
 
+convert::SourceItem set_item(const convert::SatelliteSet& set, bool from_almanac) {
+    convert::SourceItem item = convert::SourceItem::of(Kind::broadcast);
+    item.broadcast = set;
+    item.tally.system = set.system;
+    item.tally.from_almanac = from_almanac;
+    return item;
+}
+
+convert::SourceItem candidate_item(int prn, int week_10_bit) {
+    convert::SourceItem item = convert::SourceItem::of(Kind::candidate);
+    item.candidate = almanac_candidate(prn, week_10_bit);
+    return item;
+}
+
 // --with: the fitted ephemerides win, the almanac fills in (and the
 // satellite whose ephemerides gave none says so), and the almanacs' weeks
 // take the era of the newest GPS ephemeris unless a week is given.
 TEST(CombinedSets, EphemeridesFirstAlmanacFillsInEraFromTheEphemerides) {
     const double week_2100 = 2100 * 604800.0 + 3600;
-    std::vector<convert::OfferSource> sources(2);
-    sources[0].ephemeris_sets = {ephemeris_set('G', 5, true, week_2100), ephemeris_set('G', 7, false, week_2100)};
-    sources[1].almanac = {almanac_candidate(5, 2100 % 1024), almanac_candidate(7, 2100 % 1024),
-                          almanac_candidate(9, 2100 % 1024)};
+    std::vector<convert::SourceSets> sources(2);
+    sources[0].items = {set_item(ephemeris_set('G', 5, true, week_2100), false)};
+    convert::RinexSummary rinex;
+    rinex.left_out = {{"GPS PRN=7", "its ephemerides cover 1.0 h", 'G', 7}};
+    sources[0].summary = rinex;
+    sources[1].items = {candidate_item(5, 2100 % 1024), candidate_item(7, 2100 % 1024), candidate_item(9, 2100 % 1024)};
     convert::SourceSets sets = convert::combined_sets(sources, {"brdc.rnx", "YUMA.TXT"}, std::nullopt, 2020);
     ASSERT_EQ(sets.items.size(), 3u);
     EXPECT_EQ(sets.items[0].kind, Kind::broadcast);
@@ -217,6 +234,43 @@ TEST(CombinedSets, EphemeridesFirstAlmanacFillsInEraFromTheEphemerides) {
 
     // A week given is the era: none is taken from the ephemerides.
     EXPECT_FALSE(convert::combined_sets(sources, {"a", "b"}, 2100, 2020).almanac_week);
+}
+
+// One satellite offered by two sources of different forms: ephemerides
+// (broadcast or precise) over an almanac whatever their age, then the
+// newer; the order the sources are named in changes nothing.
+TEST(CombinedSets, OneSatelliteTwoFormsTheRuleHoldsBothWays) {
+    const double toa = 2100 * 604800.0 + 319488;  // the candidates' time of applicability
+    struct Case {
+        const char* what;
+        convert::SourceItem first, second;
+        std::size_t winner;  // 0: first, 1: second
+    };
+    const Case cases[] = {
+        {"older ephemerides over a newer almanac record", set_item(ephemeris_set('G', 5, true, toa - 86400), false),
+         candidate_item(5, 2100 % 1024), 0},
+        {"older ephemerides over a newer almanac orbit", set_item(ephemeris_set('G', 5, true, toa - 86400), false),
+         set_item(ephemeris_set('G', 5, true, toa + 86400), true), 0},
+        {"of two ephemerides the newer", set_item(ephemeris_set('G', 5, true, toa), false),
+         set_item(ephemeris_set('G', 5, true, toa + 900), false), 1},
+        {"an almanac orbit newer than an almanac record", set_item(ephemeris_set('G', 5, true, toa + 3600), true),
+         candidate_item(5, 2100 % 1024), 0},
+        {"an almanac record newer than an almanac orbit", set_item(ephemeris_set('G', 5, true, toa - 3600), true),
+         candidate_item(5, 2100 % 1024), 1},
+    };
+    for (const Case& c : cases)
+        for (bool swapped : {false, true}) {
+            std::vector<convert::SourceSets> sources(2);
+            sources[swapped ? 1 : 0].items = {c.first};
+            sources[swapped ? 0 : 1].items = {c.second};
+            convert::SourceSets sets = convert::combined_sets(sources, {"a", "b"}, 2100, 2020);
+            ASSERT_EQ(sets.items.size(), 1u) << c.what;
+            const convert::SourceItem& winner = c.winner == 0 ? c.first : c.second;
+            EXPECT_EQ(sets.items[0].tally.source, (c.winner == 0) != swapped ? 0u : 1u) << c.what << swapped;
+            EXPECT_EQ(sets.items[0].kind, winner.kind) << c.what;
+            EXPECT_EQ(sets.items[0].tally.from_almanac, winner.kind == Kind::candidate || winner.tally.from_almanac)
+                << c.what;
+        }
 }
 
 // A u-blox log's GLONASS satellites whose hour of ephemerides gives no

@@ -107,8 +107,8 @@ TEST(RinexGlonass, NavicAndTheLetteredQzssForm) {
     EXPECT_EQ(i02.system, 'I');
     EXPECT_EQ(i02.prn, 2);
     EXPECT_EQ(i02.kind, "NavIC LNAV");
-    const auto& o = std::get<orbit::KeplerianOrbit>(i02.broadcast.orbit);
-    EXPECT_EQ(o.constants.gravity_m3_per_s2, orbit::navic_constants.gravity_m3_per_s2);
+    const auto& o = std::get<gnss::KeplerianOrbit>(i02.broadcast.orbit);
+    EXPECT_EQ(o.constants.gravity_m3_per_s2, gnss::navic_constants.gravity_m3_per_s2);
     EXPECT_DOUBLE_EQ(o.sqrt_a_m, 6.493420150757e+03);
     EXPECT_DOUBLE_EQ(o.reference_gps_seconds, seconds_of(14539, 0, 0));  // 2019-10-27, toe 0 of its week
     EXPECT_EQ(i02.broadcast.fit_half_interval_s, 7200);
@@ -121,7 +121,7 @@ TEST(RinexGlonass, NavicAndTheLetteredQzssForm) {
     ASSERT_EQ(qzss.ephemerides.size(), 96u);
     EXPECT_EQ(qzss.ephemerides[0].system, 'J');
     EXPECT_EQ(qzss.ephemerides[0].prn, 1);
-    const auto& j = std::get<orbit::KeplerianOrbit>(qzss.ephemerides[0].broadcast.orbit);
+    const auto& j = std::get<gnss::KeplerianOrbit>(qzss.ephemerides[0].broadcast.orbit);
     EXPECT_DOUBLE_EQ(j.sqrt_a_m, 6.493972862244e+03);
     EXPECT_DOUBLE_EQ(j.eccentricity, 7.455442450009e-02);
     EXPECT_DOUBLE_EQ(j.reference_gps_seconds, seconds_of(11987, 0, 0));  // toe 259200: Wednesday of GPS week 1712

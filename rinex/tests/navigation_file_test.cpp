@@ -12,8 +12,8 @@
 namespace {
 
 // The Keplerian orbit of an ephemeris of GPS, Galileo, BeiDou, QZSS or NavIC.
-const orbit::KeplerianOrbit& kepler(const rinex::Ephemeris& e) {
-    return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit);
+const gnss::KeplerianOrbit& kepler(const rinex::Ephemeris& e) {
+    return std::get<gnss::KeplerianOrbit>(e.broadcast.orbit);
 }
 
 const std::string data_dir = RINEX_TEST_DATA_DIR;
@@ -84,7 +84,7 @@ TEST(RinexNavigationFile, FieldsTimesAndSystemsOfARecord) {
     // G06 of the 3.01 example: toe 409904 s into GPS week 1025, which
     // holds its clock epoch 1999-09-02 17:51:44.
     rinex::NavigationFile gps = read_ok("orekit_Example_GPS_Rinex301.n");
-    const orbit::KeplerianOrbit& g = kepler(gps.ephemerides.at(0));
+    const gnss::KeplerianOrbit& g = kepler(gps.ephemerides.at(0));
     EXPECT_EQ(gps.ephemerides[0].system, 'G');
     EXPECT_EQ(gps.ephemerides[0].prn, 6);
     EXPECT_DOUBLE_EQ(g.reference_gps_seconds, 1025 * 604800.0 + 409904);
@@ -92,7 +92,7 @@ TEST(RinexNavigationFile, FieldsTimesAndSystemsOfARecord) {
     EXPECT_DOUBLE_EQ(g.corrections.crs_m, 0.934062500000e+02);
     EXPECT_DOUBLE_EQ(g.corrections.cic_rad, -0.242143869400e-07);
     EXPECT_DOUBLE_EQ(g.mean_motion_correction_rad_per_s, 0.116040547840e-08);
-    EXPECT_EQ(g.constants.gravity_m3_per_s2, orbit::gps_constants.gravity_m3_per_s2);
+    EXPECT_EQ(g.constants.gravity_m3_per_s2, gnss::gps_constants.gravity_m3_per_s2);
     EXPECT_DOUBLE_EQ(gps.ephemerides[0].broadcast.fit_half_interval_s, 7200);
 
     // BeiDou: C01 is geostationary and its time of ephemeris is BeiDou time,
@@ -101,7 +101,7 @@ TEST(RinexNavigationFile, FieldsTimesAndSystemsOfARecord) {
     for (const rinex::Ephemeris& e : bds.ephemerides) {
         SCOPED_TRACE(e.prn);
         EXPECT_EQ(kepler(e).beidou_geostationary, e.prn == 1);
-        EXPECT_EQ(kepler(e).constants.earth_rotation_rad_per_s, orbit::beidou_constants.earth_rotation_rad_per_s);
+        EXPECT_EQ(kepler(e).constants.earth_rotation_rad_per_s, gnss::beidou_constants.earth_rotation_rad_per_s);
         double seconds_of_week =
             std::fmod(kepler(e).reference_gps_seconds - time_scale::gps_minus_beidou_time_s, 604800.0);
         EXPECT_DOUBLE_EQ(seconds_of_week, kepler(e).reference_seconds_of_week);

@@ -122,10 +122,10 @@ TEST(NavigationWriter, ReadBackGivesTheSameOrbits) {
         EXPECT_EQ(read.system, written[i].system);
         EXPECT_EQ(read.prn, written[i].prn);
         EXPECT_EQ(read.kind, kinds[i]);
-        const orbit::KeplerianOrbit expected = std::get<orbit::KeplerianOrbit>(
-            orbit::broadcast_ephemeris(written[i]).orbit);
-        ASSERT_TRUE(std::holds_alternative<orbit::KeplerianOrbit>(read.broadcast.orbit));
-        const orbit::KeplerianOrbit& got = std::get<orbit::KeplerianOrbit>(read.broadcast.orbit);
+        const gnss::KeplerianOrbit expected = std::get<gnss::KeplerianOrbit>(
+            gnss::broadcast_ephemeris(written[i]).orbit);
+        ASSERT_TRUE(std::holds_alternative<gnss::KeplerianOrbit>(read.broadcast.orbit));
+        const gnss::KeplerianOrbit& got = std::get<gnss::KeplerianOrbit>(read.broadcast.orbit);
         EXPECT_DOUBLE_EQ(got.reference_gps_seconds, expected.reference_gps_seconds);
         EXPECT_DOUBLE_EQ(got.reference_seconds_of_week, written[i].toe_s);
         EXPECT_EQ(got.beidou_geostationary, expected.beidou_geostationary);

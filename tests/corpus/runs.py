@@ -259,7 +259,7 @@ def several_source_rows():
                 {"day.15n": GPS_2015, "YUMA819.TXT": YUMA_819}, clock=CLOCK_2015),
         kelbrin("with_gzip_and_omm", ["a.alm", "1843", "--with", "d.gz", "--omm", "o.xml"],
                 {"a.alm": YUMA_819, "d.gz": ("gzip", GPS_2015)}, clock=CLOCK_2026),
-        kelbrin("with_sem_refused", ["day.15n", "--with", "current.al3", "--with", "YUMA819.TXT"],
+        kelbrin("with_sem_and_yuma", ["day.15n", "--with", "current.al3", "--with", "YUMA819.TXT"],
                 {"day.15n": GPS_2015, "YUMA819.TXT": YUMA_819, "current.al3": SEM_862}, clock=CLOCK_2026),
         kelbrin("with_no_operand", ["--with", "day.15n"], {"day.15n": GPS_2015}, clock=CLOCK_2026),
         kelbrin("with_output_named", ["day.15n", "--with", "GPS.TLE"], {"day.15n": GPS_2015, "GPS.TLE": OLD_TLE},

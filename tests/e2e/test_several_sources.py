@@ -1,6 +1,6 @@
 """kelbrin with several sources (--with): a RINEX file of a few satellites
-beside a YUMA almanac, two almanacs of one week, and the command lines
-that --with cannot stand in."""
+beside a YUMA almanac, two almanacs of one week, sources of every form,
+and the command lines that --with cannot stand in."""
 
 import os
 import shutil
@@ -87,24 +87,62 @@ class SeveralSourcesTest(harness.ScratchTest):
             self.assertEqual(self.read("GPS.TLE"), b"kept\n", args)
             self.assertEqual(self.read("alm.txt"), almanac)
 
+    def test_one_satellite_two_forms_the_rule_holds_both_ways(self):
+        # Each row: two sources of different forms, the extra arguments,
+        # satellites with the run alone (its arguments) whose set must win,
+        # in either order of the sources, and the GPS line of the summary.
+        newer_yuma = ("newer.txt", "yuma", "almanac.yuma.week0149.405504.txt")  # 2022, full week 2197
+        cases = [
+            ("u-blox log's ephemeris over a newer YUMA almanac, the newer almanac over the log's",
+             ("m8t.ubx", "ubx", "gpsd_ublox-ned-m8t-sbfrx3.log"), newer_yuma, [],
+             {"GPS PRN=03": ["m8t.ubx"], "GPS PRN=01": ["--identify", "newer.txt", "2197"]},
+             "GPS: 1 set(s) fitted to broadcast ephemerides (m8t.ubx), 31 from the almanac (m8t.ubx 1, newer.txt 30)"),
+            ("SP3 positions over a newer YUMA almanac, which fills in what the file lacks",
+             ("day.sp3.gz", "sp3", "code_COD0MGXFIN_20201770000_15m.sp3.gz"), newer_yuma, [],
+             {"GPS PRN=05": ["day.sp3.gz"], "GPS PRN=01": ["--identify", "newer.txt", "2197"]},
+             "GPS: 2 set(s) fitted to precise orbits (day.sp3.gz), 29 from the almanac (newer.txt)"),
+            ("of a YUMA and a SEM almanac the newer",
+             ("w866.alm", "yuma", "orekit_week0866_20160331.alm"), ("w862.al3", "sem", "orekit_current_w862.al3"),
+             ["1890"], {"GPS PRN=01": ["--identify", "w866.alm", "1890"]},
+             "GPS: 0 set(s) fitted to broadcast ephemerides, 31 from the almanac (w866.alm)\n"),
+        ]
+        for what, (a, a_dir, a_file), (b, b_dir, b_file), extra, winners, summary in cases:
+            with self.subTest(what):
+                shutil.copyfile(harness.data(a_dir, a_file), self.path(a))
+                shutil.copyfile(harness.data(b_dir, b_file), self.path(b))
+                out, tle = self.run_ok([a] + extra + ["--with", b])
+                self.assertIn(summary, out)
+                _, swapped = self.run_ok([b] + extra + ["--with", a])
+                self.assertEqual(swapped, tle)
+                sets = sets_by_name(tle)
+                for name, alone_args in winners.items():
+                    _, alone = self.run_ok(alone_args)
+                    self.assertEqual(sets[name], sets_by_name(alone)[name], name)
+
     def test_a_source_it_cannot_read_is_named(self):
-        shutil.copyfile(harness.data("sem", "orekit_current_w862.al3"), self.path("current.al3"))
         self.put("GPS.TLE", b"kept\n")
-        result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "current.al3"], clock=CLOCK)
+        self.put("doc.pdf", b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Length 5 >>\nstream\n\x00\x01\x02\nendstream\n")
+        result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "doc.pdf"], clock=CLOCK)
         self.assertEqual(result.returncode, 1)
-        self.assertIn("current.al3 > is a SEM almanac", (result.stdout + result.stderr).decode("latin-1"))
-        self.assertEqual(self.read("GPS.TLE"), b"kept\n")
-        shutil.copyfile(harness.data("sp3", "nga_2015200_cut.sp3"), self.path("day.sp3"))
-        result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "day.sp3"], clock=CLOCK)
-        self.assertEqual(result.returncode, 1)
-        self.assertIn("< day.sp3 > is an SP3 precise orbit file: with --with only RINEX navigation files and YUMA "
-                      "almanacs are read", (result.stdout + result.stderr).decode("latin-1"))
+        self.assertIn("< doc.pdf > is no almanac or navigation file: kelbrin reads YUMA almanacs, SEM almanacs, "
+                      "RINEX navigation files (2.x to 4.x), SP3 precise orbit files and u-blox logs (UBX), each plain "
+                      "or gzip-compressed", (result.stdout + result.stderr).decode("latin-1"))
         self.assertEqual(self.read("GPS.TLE"), b"kept\n")
         result = ks.run_kelbrin(self.dir, ["day.15n", "--with", "missing.txt"], clock=CLOCK)
         self.assertEqual(result.returncode, 1)
         self.assertIn("Could not read missing.txt: No such file or directory",
                       (result.stdout + result.stderr).decode("latin-1"))
         self.assertEqual(self.read("GPS.TLE"), b"kept\n")
+
+    def test_help_names_every_form(self):
+        result = ks.run_kelbrin(self.dir, ["--help"], clock=CLOCK)
+        self.assertEqual(result.returncode, 0)
+        text = result.stdout.decode("latin-1")
+        forms = text[text.index("Forms read"):text.index("Files (input")].splitlines()[1:]
+        self.assertEqual([line for line in forms if line],
+                         ["  YUMA almanacs", "  SEM almanacs", "  RINEX navigation files (2.x to 4.x)",
+                          "  SP3 precise orbit files", "  u-blox logs (UBX)"])
+        self.assertIn("of any form below", text)
 
 
 if __name__ == "__main__":

@@ -120,8 +120,8 @@ ROWS = [
         clock=FAR_CLOCK),
     # 11. Neither almanac nor navigation file.
     Row("a PDF", "{kelbrin} doc.pdf 2309", 1,
-        "doc.pdf is no almanac or navigation file: kelbrin reads YUMA and SEM almanacs and RINEX navigation files "
-        "(2.x to 4.x), SP3 precise orbit files and u-blox logs, each plain or gzip-compressed",
+        "doc.pdf is no almanac or navigation file: kelbrin reads YUMA almanacs, SEM almanacs, RINEX navigation files "
+        "(2.x to 4.x), SP3 precise orbit files and u-blox logs (UBX), each plain or gzip-compressed",
         {"doc.pdf": b"%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Length 5 >>\nstream\n\x00\x01\x02\nendstream\n",
          "GPS.TLE": OLD}, hides="No < ID: >"),
     Row("a RINEX observation file", "{kelbrin} obs.21o 2309", 1, "obs.21o is no almanac or navigation file, a RINEX "

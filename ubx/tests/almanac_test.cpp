@@ -55,7 +55,7 @@ struct AlmanacUnits {
         omega_dot_semicircles_per_s;
 };
 RawAlmanac reduced(const gnss::KeplerianEphemeris& e, double toa_s, const AlmanacUnits& u) {
-    double mu = orbit::constants_of(e.system).gravity_m3_per_s2;
+    double mu = gnss::constants_of(e.system).gravity_m3_per_s2;
     double a = e.sqrt_a_m * e.sqrt_a_m, dt = toa_s - e.toe_s;
     double m = std::remainder(e.m0_rad + (std::sqrt(mu / (a * a * a)) + e.delta_n_rad_per_s) * dt, 2 * pi);
     double node = std::remainder(e.omega0_rad + e.omega_dot_rad_per_s * dt, 2 * pi);
@@ -74,8 +74,8 @@ RawAlmanac reduced(const gnss::KeplerianEphemeris& e, double toa_s, const Almana
 
 // The farthest the almanac's orbit lies from the ephemeris's over toa +-2 h.
 double farthest_m(const gnss::KeplerianEphemeris& almanac, const gnss::KeplerianEphemeris& ephemeris) {
-    auto a = orbit::broadcast_ephemeris(almanac), e = orbit::broadcast_ephemeris(ephemeris);
-    double toa = orbit::reference_gps_seconds(a), farthest = 0;
+    auto a = gnss::broadcast_ephemeris(almanac), e = gnss::broadcast_ephemeris(ephemeris);
+    double toa = gnss::reference_gps_seconds(a), farthest = 0;
     for (double t = toa - 7200; t <= toa + 7200; t += 600) {
         auto p = orbit::position_ecef_m(a, t), q = orbit::position_ecef_m(e, t);
         farthest = std::max(farthest, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
@@ -328,7 +328,7 @@ TEST(BeidouAlmanac, PagesOfSubframes4And5) {
     EXPECT_DOUBLE_EQ(a3.af1, -5 * std::ldexp(1, -38));
     // A GEO's almanac follows the plain algorithm: its orbit is the MEO
     // one's frame, not the ephemeris' rotated one.
-    EXPECT_FALSE(std::get<orbit::KeplerianOrbit>(orbit::broadcast_ephemeris(a3).orbit).beidou_geostationary);
+    EXPECT_FALSE(std::get<gnss::KeplerianOrbit>(gnss::broadcast_ephemeris(a3).orbit).beidou_geostationary);
 
     // 0.74 km: the harmonic terms the almanac lacks.
     EXPECT_LT(farthest_m(almanacs[1], c29), 1500);

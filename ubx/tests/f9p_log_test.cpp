@@ -69,7 +69,7 @@ TEST(F9pLog, EphemeridesStandAboveTheReceiver) {
         EXPECT_EQ(e.health, 0);
         EXPECT_LT(std::fabs(e.toe_s - now_s), 4 * 3600);
 
-        orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
+        gnss::BroadcastEphemeris b = gnss::broadcast_ephemeris(e);
         auto satellite = orbit::position_ecef_m(b, 2109 * 604800.0 + now_s);
         double up[3] = {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
         double d[3] = {satellite[0] - receiver[0], satellite[1] - receiver[1], satellite[2] - receiver[2]};

@@ -128,8 +128,8 @@ TEST(GpsLnav, EphemerisOfSubframes1To3) {
     EXPECT_EQ(e.omega_dot_rad_per_s, std::ldexp(-22915.0, -43) * pi);
     EXPECT_EQ(e.fit_interval_h, 4);
     // Its orbit: GPS week 2117 plus toe on the GPS scale, a 4-hour fit interval.
-    orbit::BroadcastEphemeris b = orbit::broadcast_ephemeris(e);
-    EXPECT_EQ(orbit::reference_gps_seconds(b), 2117 * 604800.0 + 446400);
+    gnss::BroadcastEphemeris b = gnss::broadcast_ephemeris(e);
+    EXPECT_EQ(gnss::reference_gps_seconds(b), 2117 * 604800.0 + 446400);
     EXPECT_EQ(b.fit_half_interval_s, 7200);
 }
 

@@ -2,6 +2,7 @@
 // instant between their reference times, within both fit intervals, they
 // must give the same position. This checks each system's user algorithm,
 // constants and time scale against the data the system itself broadcast.
+#include "orbit/broadcast_track.h"
 #include "rinex/navigation_file.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 
 namespace {
 
-const std::string data_dir = RINEX_TEST_DATA_DIR;
+const std::string data_dir = CONVERT_TEST_DATA_DIR "/rinex";
 
 struct Gaps {
     int pairs = 0;

@@ -1,4 +1,6 @@
-#include "rinex/ephemeris_check.h"
+#include "convert/ephemeris_check.h"
+
+#include "orbit/broadcast_track.h"
 
 #include <algorithm>
 #include <chrono>
@@ -8,7 +10,11 @@
 #include <numbers>
 #include <set>
 
-namespace rinex {
+namespace convert {
+
+using rinex::Ephemeris;
+using rinex::place_of;
+
 namespace {
 
 constexpr double pi = std::numbers::pi;
@@ -253,4 +259,4 @@ CheckedEphemerides check_ephemerides(const std::vector<Ephemeris>& ephemerides) 
     return result;
 }
 
-} // namespace rinex
+} // namespace convert

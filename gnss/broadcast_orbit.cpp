@@ -1,14 +1,8 @@
-#include "orbit/broadcast_ephemeris.h"
+#include "gnss/broadcast_orbit.h"
 
 #include "time/gnss_weeks.h"
 
 namespace gnss {
-
-bool beidou_geostationary(int prn) { return (prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63); }
-
-} // namespace gnss
-
-namespace orbit {
 namespace {
 
 // Galileo weeks are written continuous with GPS weeks; BeiDou weeks count
@@ -22,7 +16,7 @@ double week_start_gps_seconds(char system, int week) {
     return week * seconds_per_gps_week;
 }
 
-double fit_half_interval_s(const gnss::KeplerianEphemeris& e) {
+double fit_half_interval_s(const KeplerianEphemeris& e) {
     if (e.almanac) return almanac_half_interval_s;
     switch (e.system) {
     case 'G':
@@ -35,6 +29,8 @@ double fit_half_interval_s(const gnss::KeplerianEphemeris& e) {
 
 } // namespace
 
+bool beidou_geostationary(int prn) { return (prn >= 1 && prn <= 5) || (prn >= 59 && prn <= 63); }
+
 GnssConstants constants_of(char system) {
     switch (system) {
     case 'E': return galileo_constants;
@@ -45,11 +41,15 @@ GnssConstants constants_of(char system) {
     }
 }
 
-double reference_gps_seconds(const gnss::KeplerianEphemeris& e) {
+double reference_gps_seconds(const KeplerianEphemeris& e) {
     return week_start_gps_seconds(e.system, e.week) + e.toe_s;
 }
 
-BroadcastEphemeris broadcast_ephemeris(const gnss::KeplerianEphemeris& e) {
+double reference_gps_seconds(const BroadcastEphemeris& ephemeris) {
+    return std::visit([](const auto& o) { return o.reference_gps_seconds; }, ephemeris.orbit);
+}
+
+BroadcastEphemeris broadcast_ephemeris(const KeplerianEphemeris& e) {
     KeplerianOrbit o;
     o.constants = constants_of(e.system);
     o.reference_gps_seconds = reference_gps_seconds(e);
@@ -64,8 +64,8 @@ BroadcastEphemeris broadcast_ephemeris(const gnss::KeplerianEphemeris& e) {
     o.inclination_rate_rad_per_s = e.idot_rad_per_s;
     o.node_rate_rad_per_s = e.omega_dot_rad_per_s;
     o.corrections = {e.cuc_rad, e.cus_rad, e.crc_m, e.crs_m, e.cic_rad, e.cis_rad};
-    o.beidou_geostationary = e.system == 'C' && gnss::beidou_geostationary(e.prn) && !e.almanac;
+    o.beidou_geostationary = e.system == 'C' && beidou_geostationary(e.prn) && !e.almanac;
     return {o, fit_half_interval_s(e)};
 }
 
-} // namespace orbit
+} // namespace gnss

@@ -1,7 +1,7 @@
 // The checks of each ephemeris: its values alone, and its agreement with the
 // same satellite's other ephemerides. Real files lose nothing; wrong values
 // and a wrong ephemeris among good ones are left out with the reason.
-#include "rinex/ephemeris_check.h"
+#include "convert/ephemeris_check.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@
 
 namespace {
 
-orbit::KeplerianOrbit& kepler(rinex::Ephemeris& e) { return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit); }
+gnss::KeplerianOrbit& kepler(rinex::Ephemeris& e) { return std::get<gnss::KeplerianOrbit>(e.broadcast.orbit); }
 
-const std::string data_dir = RINEX_TEST_DATA_DIR;
+const std::string data_dir = CONVERT_TEST_DATA_DIR "/rinex";
 
 rinex::NavigationFile read(const std::string& name) {
     auto result = rinex::read_navigation_file(data_dir + "/" + name);
@@ -37,7 +37,7 @@ TEST(EphemerisCheck, EveryRealFileKeepsEveryEphemeris) {
         auto result = rinex::read_navigation_file(entry.path().string());
         if (!std::holds_alternative<rinex::NavigationFile>(result)) continue;  // files the reader refuses
         const auto& file = std::get<rinex::NavigationFile>(result);
-        rinex::CheckedEphemerides checked = rinex::check_ephemerides(file.ephemerides);
+        convert::CheckedEphemerides checked = convert::check_ephemerides(file.ephemerides);
         for (const auto& left : checked.left_out) ADD_FAILURE() << "line " << left.line_number << ": " << left.reason;
         EXPECT_EQ(checked.kept.size(), file.ephemerides.size());
     }
@@ -86,16 +86,16 @@ TEST(EphemerisCheck, ValuesNoOrbitCanHaveAreNamed) {
          "its epoch lies in 2057 or later"},
     };
     const rinex::Ephemeris good = whole_day_g07().front();
-    EXPECT_EQ(rinex::ephemeris_value_fault(good), std::nullopt);
+    EXPECT_EQ(convert::ephemeris_value_fault(good), std::nullopt);
     for (const Case& c : cases) {
         rinex::Ephemeris e = good;
         c.spoil(e);
-        std::string fault = rinex::ephemeris_value_fault(e).value_or("accepted");
+        std::string fault = convert::ephemeris_value_fault(e).value_or("accepted");
         EXPECT_EQ(fault.substr(0, c.fault.size()), c.fault) << c.what << ": " << fault;
         // Left out alone, with its line, the others kept.
         std::vector<rinex::Ephemeris> all = whole_day_g07();
         all[3] = e;
-        rinex::CheckedEphemerides checked = rinex::check_ephemerides(all);
+        convert::CheckedEphemerides checked = convert::check_ephemerides(all);
         ASSERT_EQ(checked.left_out.size(), 1u) << c.what;
         EXPECT_EQ(checked.left_out[0].line_number, all[3].line_number);
         EXPECT_TRUE(checked.left_out[0].value_fault);
@@ -106,14 +106,14 @@ TEST(EphemerisCheck, ValuesNoOrbitCanHaveAreNamed) {
 TEST(EphemerisCheck, AnEphemerisThatDisagreesWithItsNeighboursIsLeftOut) {
     std::vector<rinex::Ephemeris> all = whole_day_g07();
     ASSERT_EQ(all.size(), 9u);
-    ASSERT_EQ(rinex::check_ephemerides(all).kept.size(), all.size());
+    ASSERT_EQ(convert::check_ephemerides(all).kept.size(), all.size());
     // 0.001 rad of mean anomaly moves a GPS satellite 26.6 km along its orbit.
     // The first of them at 08:00, one in the middle, the last.
     for (std::size_t spoiled : {std::size_t{2}, std::size_t{4}, all.size() - 1}) {
         SCOPED_TRACE(spoiled);
         std::vector<rinex::Ephemeris> some = all;
         kepler(some[spoiled]).mean_anomaly_rad += 0.001;
-        rinex::CheckedEphemerides checked = rinex::check_ephemerides(some);
+        convert::CheckedEphemerides checked = convert::check_ephemerides(some);
         ASSERT_EQ(checked.left_out.size(), 1u);
         EXPECT_EQ(checked.left_out[0].line_number, some[spoiled].line_number);
         EXPECT_FALSE(checked.left_out[0].value_fault);
@@ -124,7 +124,7 @@ TEST(EphemerisCheck, AnEphemerisThatDisagreesWithItsNeighboursIsLeftOut) {
     // A shift below the bound (0.00002 rad: 0.5 km) is no disagreement.
     std::vector<rinex::Ephemeris> close = all;
     kepler(close[5]).mean_anomaly_rad += 0.00002;
-    EXPECT_TRUE(rinex::check_ephemerides(close).left_out.empty());
+    EXPECT_TRUE(convert::check_ephemerides(close).left_out.empty());
 }
 
 // A satellite moved between 10:00 and 12:00: every ephemeris after the
@@ -136,10 +136,10 @@ TEST(EphemerisCheck, AfterAManoeuvreTheNewerEphemeridesWin) {
         const std::size_t after = 4;
         std::vector<rinex::Ephemeris> moved = all;
         for (std::size_t k = after; k < moved.size(); ++k) kepler(moved[k]).mean_anomaly_rad += 0.001;
-        rinex::CheckedEphemerides checked = rinex::check_ephemerides(moved);
+        convert::CheckedEphemerides checked = convert::check_ephemerides(moved);
         ASSERT_EQ(checked.left_out.size(), after);
         ASSERT_EQ(checked.kept.size(), all.size() - after);
-        for (const rinex::LeftOutEphemeris& e : checked.left_out) {
+        for (const convert::LeftOutEphemeris& e : checked.left_out) {
             EXPECT_FALSE(e.value_fault);
             EXPECT_TRUE(e.reason.starts_with("the satellite manoeuvred between its ephemerides of line " +
                                              std::to_string(all[after - 1].line_number) + " and line " +
@@ -156,7 +156,7 @@ TEST(EphemerisCheck, TwoThatDisagreeAloneAreBothLeftOut) {
     // only each other: 6 h pass before the next.
     std::vector<rinex::Ephemeris> all = whole_day_g07();
     kepler(all[0]).mean_anomaly_rad += 0.001;
-    rinex::CheckedEphemerides checked = rinex::check_ephemerides(all);
+    convert::CheckedEphemerides checked = convert::check_ephemerides(all);
     ASSERT_EQ(checked.left_out.size(), 2u);
     EXPECT_EQ(checked.left_out[0].line_number, 17);
     EXPECT_EQ(checked.left_out[1].line_number, 25);
@@ -167,7 +167,7 @@ TEST(EphemerisCheck, TwoThatDisagreeAloneAreBothLeftOut) {
     rinex::Ephemeris other = all[5];
     other.prn = 2;
     kepler(other).mean_anomaly_rad += 1;
-    EXPECT_TRUE(rinex::check_ephemerides({all[5], other}).left_out.empty());
+    EXPECT_TRUE(convert::check_ephemerides({all[5], other}).left_out.empty());
 }
 
 } // namespace

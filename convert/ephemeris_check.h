@@ -1,7 +1,8 @@
 // The checks each broadcast ephemeris passes before it is used: its values
 // within what the navigation messages can carry and what an orbit around the
 // Earth can be, and agreement with the same satellite's other ephemerides.
-// Pure functions on the reader's records.
+// Pure functions on the readers' records, above orbit/ whose positions the
+// agreement of neighbours takes.
 #pragma once
 
 #include "rinex/navigation_file.h"
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace rinex {
+namespace convert {
 
 // Two ephemerides of a satellite whose fit intervals both hold the instant
 // halfway between their reference times must place it within this distance
@@ -21,7 +22,7 @@ inline constexpr double greatest_disagreement_m = 1000.0;
 // beyond its field in the navigation message, a perigee inside the Earth, a
 // reference time far from the record's epoch, an epoch from 2057 on, which
 // an element set cannot date); none when they can.
-std::optional<std::string> ephemeris_value_fault(const Ephemeris& ephemeris);
+std::optional<std::string> ephemeris_value_fault(const rinex::Ephemeris& ephemeris);
 
 struct LeftOutEphemeris {
     long line_number = 0;
@@ -34,7 +35,7 @@ struct LeftOutEphemeris {
 };
 
 struct CheckedEphemerides {
-    std::vector<Ephemeris> kept;           // in the order given
+    std::vector<rinex::Ephemeris> kept;           // in the order given
     std::vector<LeftOutEphemeris> left_out;  // by line number
 };
 
@@ -44,6 +45,6 @@ struct CheckedEphemerides {
 // (on a tie, the one that agrees with fewer) is left out, again and again
 // until none disagree; two that disagree and that nothing else decides
 // between are both left out.
-CheckedEphemerides check_ephemerides(const std::vector<Ephemeris>& ephemerides);
+CheckedEphemerides check_ephemerides(const std::vector<rinex::Ephemeris>& ephemerides);
 
-} // namespace rinex
+} // namespace convert
