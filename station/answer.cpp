@@ -96,7 +96,8 @@ Answer answer(const Request& request, const Snapshot& snapshot, const Conditions
         return out;
     case Resource::sky_svg:
         out.content_type = "image/svg+xml";
-        out.body = sky_svg(snapshot, context.now_unix);
+        out.body = context.sky_plots ? context.sky_plots->plot(snapshot, context.now_unix)
+                                     : sky_svg(snapshot, context.now_unix);
         out.cache_control = "no-store";
         return out;
     }

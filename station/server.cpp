@@ -40,34 +40,50 @@ private:
     static void* keep_target(void* self, const char* uri, MHD_Connection* connection);
     static void forget_target(void* self, MHD_Connection* connection, void** request_context,
                               MHD_RequestTerminationCode code);
-    static MHD_Result on_request(void* self, MHD_Connection* connection, const char* url, const char* method,
+    static MHD_Result on_request(void* self, MHD_Connection* connection, const char* path, const char* method,
                                  const char* version, const char* upload_data, std::size_t* upload_data_size,
                                  void** request_context);
     MHD_Result respond(MHD_Connection* connection, const char* method, const std::string& target);
 
     const Board& board_;
     ServerSettings settings_;
+    SkyPlots sky_plots_;
     int socket_ = -1;
     int port_ = 0;
     MHD_Daemon* daemon_ = nullptr;
 };
 
-void* MhdServer::keep_target(void*, const char* uri, MHD_Connection*) { return new std::string(uri ? uri : ""); }
+// One request's own state, from its URI callback to its end.
+struct RequestState {
+    std::string target;  // as the request line has it, still percent-encoded
+    bool headers_read = false;
+};
+
+void* MhdServer::keep_target(void*, const char* uri, MHD_Connection*) {
+    return new RequestState{uri ? uri : "", false};
+}
 
 void MhdServer::forget_target(void*, MHD_Connection*, void** request_context, MHD_RequestTerminationCode) {
-    delete static_cast<std::string*>(*request_context);
+    delete static_cast<RequestState*>(*request_context);
     *request_context = nullptr;
 }
 
-MHD_Result MhdServer::on_request(void* self, MHD_Connection* connection, const char* url, const char* method,
+MHD_Result MhdServer::on_request(void* self, MHD_Connection* connection, const char*, const char* method,
                                  const char*, const char*, std::size_t* upload_data_size, void** request_context) {
-    auto* target = static_cast<std::string*>(*request_context);
+    auto* state = static_cast<RequestState*>(*request_context);
+    if (!state) return MHD_NO;
+    // The first call comes with the headers; an answer queued then would
+    // cost the connection its keep-alive, so it waits for the next one.
+    if (!state->headers_read) {
+        state->headers_read = true;
+        return MHD_YES;
+    }
     // A body (of a method that is refused anyway) is passed over.
     if (*upload_data_size != 0) {
         *upload_data_size = 0;
         return MHD_YES;
     }
-    return static_cast<MhdServer*>(self)->respond(connection, method, target ? *target : std::string(url));
+    return static_cast<MhdServer*>(self)->respond(connection, method, state->target);
 }
 
 MHD_Result MhdServer::respond(MHD_Connection* connection, const char* method, const std::string& target) {
@@ -77,7 +93,7 @@ MHD_Result MhdServer::respond(MHD_Connection* connection, const char* method, co
         conditions.if_none_match = v;
     if (const char* v = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_MODIFIED_SINCE))
         conditions.if_modified_since = v;
-    AnswerContext context{static_cast<std::int64_t>(std::time(nullptr)), settings_.originator};
+    AnswerContext context{static_cast<std::int64_t>(std::time(nullptr)), settings_.originator, &sky_plots_};
     Answer out = answer(read_request(method, target), *snapshot, conditions, context);
 
     MHD_Response* response =

@@ -203,3 +203,28 @@ TEST(Answer, ThePageFetchesTheStatusAndThePlotFromItsOwnServer) {
 
 } // namespace
 } // namespace station
+
+namespace station {
+namespace {
+
+TEST(SkyPlots, OnePlotPerSnapshotAndMinute) {
+    // Two drawings of the same sky differ in cairo's element ids, so a plot
+    // kept is told by its bytes and a new one by any difference.
+    Snapshot s = three_sets();
+    s.site = sky::Site{52.0, 4.4, 10};
+    SkyPlots plots;
+    const std::int64_t minute = 1457568000;
+    std::string first = plots.plot(s, minute + 5);
+    EXPECT_NE(first.find("</svg>"), std::string::npos);
+    EXPECT_EQ(plots.plot(s, minute + 59), first);
+    std::string next_minute = plots.plot(s, minute + 60);
+    EXPECT_NE(next_minute, first);
+    Snapshot next = s;
+    next.generation += 1;
+    std::string next_snapshot = plots.plot(next, minute + 61);
+    EXPECT_NE(next_snapshot, next_minute);
+    EXPECT_EQ(plots.plot(next, minute + 62), next_snapshot);
+}
+
+} // namespace
+} // namespace station
