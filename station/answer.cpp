@@ -1,5 +1,6 @@
 #include "station/answer.h"
 
+#include "station/answer_cache.h"
 #include "station/http_date.h"
 #include "station/page.h"
 #include "station/set_files.h"
@@ -74,14 +75,22 @@ Answer answer(const Request& request, const Snapshot& snapshot, const Conditions
     if (const auto* refusal = std::get_if<Refusal>(&request)) return refused(*refusal);
     Answer out;
     if (const auto* query = std::get_if<SetsQuery>(&request)) {
-        SetFile file = set_file(selected_sets(snapshot, *query), query->form, context.originator,
-                                snapshot.sets_changed_unix);
-        out.content_type = std::move(file.content_type);
-        out.body = std::move(file.body);
         if (snapshot.sets_changed_unix > 0) out.last_modified_unix = snapshot.sets_changed_unix;
         // Trackers ask again whenever they like; the validators make it cheap.
         out.cache_control = "no-cache";
-        return with_validators(std::move(out), conditions);
+        if (!context.cache) {
+            SetFile file = set_file(selected_sets(snapshot, *query), query->form, context.originator,
+                                    snapshot.sets_changed_unix);
+            out.content_type = std::move(file.content_type);
+            out.body = std::move(file.body);
+            return with_validators(std::move(out), conditions);
+        }
+        auto kept = context.cache->set_file(snapshot, *query, context.originator);
+        out.content_type = kept->file.content_type;
+        out.etag = kept->etag;
+        if (not_modified(conditions, out.etag, out.last_modified_unix)) out.status = 304;
+        else out.body = kept->file.body;
+        return out;
     }
     switch (std::get<Resource>(request)) {
     case Resource::page:
@@ -91,13 +100,14 @@ Answer answer(const Request& request, const Snapshot& snapshot, const Conditions
         return with_validators(std::move(out), conditions);
     case Resource::status:
         out.content_type = "application/json";
-        out.body = status_json(snapshot, context.now_unix);
+        out.body = context.cache ? *context.cache->status(snapshot, context.now_unix)
+                                 : status_json(snapshot, context.now_unix);
         out.cache_control = "no-store";
         return out;
     case Resource::sky_svg:
         out.content_type = "image/svg+xml";
-        out.body = context.sky_plots ? context.sky_plots->plot(snapshot, context.now_unix)
-                                     : sky_svg(snapshot, context.now_unix);
+        out.body = context.cache ? context.cache->sky_plots.plot(snapshot, context.now_unix)
+                                 : sky_svg(snapshot, context.now_unix);
         out.cache_control = "no-store";
         return out;
     }

@@ -5,13 +5,14 @@
 
 #include "station/board.h"
 #include "station/request.h"
-#include "station/sky_svg.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace station {
+
+class AnswerCache;
 
 struct Answer {
     int status = 200;
@@ -32,7 +33,7 @@ struct Conditions {
 struct AnswerContext {
     std::int64_t now_unix = 0;          // /status ages and the sky plot's instant
     std::string originator = "gnss-station";
-    SkyPlots* sky_plots = nullptr;      // the plot of the minute kept; none: drawn for the instant
+    AnswerCache* cache = nullptr;       // none: everything made for this answer alone
 };
 
 Answer answer(const Request& request, const Snapshot& snapshot, const Conditions& conditions,

@@ -4,6 +4,7 @@
 #include "station/server.h"
 
 #include "station/answer.h"
+#include "station/answer_cache.h"
 #include "station/http_date.h"
 #include "station/listen_address.h"
 
@@ -47,7 +48,7 @@ private:
 
     const Board& board_;
     ServerSettings settings_;
-    SkyPlots sky_plots_;
+    AnswerCache cache_;
     int socket_ = -1;
     int port_ = 0;
     MHD_Daemon* daemon_ = nullptr;
@@ -93,7 +94,7 @@ MHD_Result MhdServer::respond(MHD_Connection* connection, const char* method, co
         conditions.if_none_match = v;
     if (const char* v = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_IF_MODIFIED_SINCE))
         conditions.if_modified_since = v;
-    AnswerContext context{static_cast<std::int64_t>(std::time(nullptr)), settings_.originator, &sky_plots_};
+    AnswerContext context{static_cast<std::int64_t>(std::time(nullptr)), settings_.originator, &cache_};
     Answer out = answer(read_request(method, target), *snapshot, conditions, context);
 
     MHD_Response* response =

@@ -1,5 +1,6 @@
 #include "station/answer.h"
 
+#include "station/answer_cache.h"
 #include "station/http_date.h"
 #include "tle/read.h"
 #include "tle/write.h"
@@ -206,6 +207,39 @@ TEST(Answer, ThePageFetchesTheStatusAndThePlotFromItsOwnServer) {
 
 namespace station {
 namespace {
+
+TEST(AnswerCache, AnswersWithTheCacheAreThoseWithoutAcrossNewSnapshots) {
+    auto first = std::make_shared<Snapshot>(three_sets());
+    auto second = std::make_shared<Snapshot>(*first);
+    second->generation += 1;
+    second->sets.pop_back();
+    second->sets[0].set.mean_anomaly_deg += 10;
+    AnswerCache cache;
+    const char* targets[] = {"/gnss.txt", "/gp.php?GROUP=glo-ops&FORMAT=xml", "/gp.php?CATNR=40001&FORMAT=2le",
+                             "/gp.php?CATNR=24876", "/gnss.json", "/status", "/nothing"};
+    for (int round = 0; round < 2; ++round)
+        for (const auto& snapshot : {first, second, first})
+            for (const char* target : targets)
+                for (std::int64_t now : {1457568100, 1457568101}) {
+                    Request r = read_request("GET", target);
+                    Answer plain = answer(r, *snapshot, {}, {now, "o"});
+                    Answer kept = answer(r, *snapshot, {}, {now, "o", &cache});
+                    EXPECT_EQ(kept.status, plain.status) << target;
+                    EXPECT_EQ(kept.body, plain.body) << target << " generation " << snapshot->generation;
+                    EXPECT_EQ(kept.etag, plain.etag) << target;
+                    EXPECT_EQ(kept.content_type, plain.content_type) << target;
+                    if (!plain.etag.empty()) {
+                        Answer again = answer(r, *snapshot, {plain.etag, ""}, {now, "o", &cache});
+                        EXPECT_EQ(again.status, 304) << target;
+                        EXPECT_EQ(again.body, "");
+                    }
+                }
+    // Many catalogue numbers asked for keep the cache bounded and right.
+    for (long n = 0; n < 300; ++n) {
+        Request r = read_request("GET", "/gp.php?CATNR=" + std::to_string(n % 2 ? 25933 : n));
+        EXPECT_EQ(answer(r, *first, {}, {0, "o", &cache}).body, answer(r, *first, {}, {0, "o"}).body);
+    }
+}
 
 TEST(SkyPlots, OnePlotPerSnapshotAndMinute) {
     // Two drawings of the same sky differ in cairo's element ids, so a plot
