@@ -93,23 +93,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The answers the server gives, through the cache it keeps, are the same.
     static station::AnswerCache cache;
     station::Answer kept = station::answer(request, snapshot, conditions, {1457568100, "fuzz", &cache});
-    if (kept.status != a.status || kept.body != a.body || kept.etag != a.etag || kept.content_type != a.content_type)
+    if (kept.status != a.status || kept.text() != a.text() || kept.etag != a.etag || kept.content_type != a.content_type)
         property_failed("the cache changes the answer");
     if (a.status != 200 && a.status != 304 && a.status != 400 && a.status != 404 && a.status != 405)
         property_failed("status " + std::to_string(a.status));
-    if (a.status == 304 && !a.body.empty()) property_failed("a 304 with a body");
+    if (a.status == 304 && !a.text().empty()) property_failed("a 304 with a body");
     if (a.status == 405 && a.allow != "GET, HEAD") property_failed("a 405 without Allow");
     const auto* query = std::get_if<station::SetsQuery>(&request);
     if (query && a.status == 200) {
-        if (a.etag != station::etag_of(a.body)) property_failed("the ETag is not the body's");
+        if (a.etag != station::etag_of(a.text())) property_failed("the ETag is not the body's");
         if (query->form == station::SetForm::tle) {
             // Some of the snapshot's sets, whole and in order.
             std::size_t from = 0;
             for (const std::string& lines : served) {
-                if (a.body.compare(from, lines.size(), lines) == 0) from += lines.size();
+                if (a.text().compare(from, lines.size(), lines) == 0) from += lines.size();
             }
-            if (from != a.body.size()) property_failed("a TLE answer that is not the snapshot's sets");
-            if (!query->catalogue_number && query->group == station::Group::gnss && a.body != all_sets)
+            if (from != a.text().size()) property_failed("a TLE answer that is not the snapshot's sets");
+            if (!query->catalogue_number && query->group == station::Group::gnss && a.text() != all_sets)
                 property_failed("GROUP=gnss without all the sets");
         }
     }
