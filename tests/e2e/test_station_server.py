@@ -50,10 +50,15 @@ class StationTest(harness.ScratchTest):
         with open(SETS, newline="") as f:  # its lines end in CR LF, as served
             self.sets_text = f.read()
 
-    def start(self, *extra):
-        """Starts station_board on a free port; the process is stopped at the end."""
-        self.board = subprocess.Popen([BOARD, "--sets", self.path("sets.tle"), "--listen", "127.0.0.1:0"] + list(extra),
-                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    def start(self, *extra, clock=None):
+        """Starts station_board on a free port, its clock set when given; the
+        process is stopped at the end."""
+        command = [BOARD, "--sets", self.path("sets.tle"), "--listen", "127.0.0.1:0"] + list(extra)
+        env = None
+        if clock:
+            command = harness.faketime_prefix(clock) + command
+            env = harness.faketime_env()
+        self.board = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         self.addCleanup(self.stop)
         line = self.board.stdout.readline()
         self.assertTrue(line.strip().isdigit(), (line, self.board.stderr.read() if self.board.poll() else b""))
@@ -358,7 +363,8 @@ class PageInABrowser(StationTest):
     def test_the_page_shows_the_sky_plot_and_the_table(self):
         from PIL import Image
         import numpy as np
-        self.start("--site", SITE)
+        # The sky of the sets' own day, when every system stands over the site.
+        self.start("--site", SITE, clock="2020-06-25 12:00:00")
         png = self.path("page.png")
         subprocess.run(["/usr/bin/chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic",
                         "--no-first-run", "--disable-background-networking", "--disable-component-update",
