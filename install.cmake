@@ -76,7 +76,8 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 # The C and C++ run-time libraries are found by dpkg-shlibdeps; the
-# leap-second list comes from tzdata; gnss-sky draws with cairo.
+# leap-second list comes from tzdata; gnss-sky draws with cairo; the
+# station serves its sets with libmicrohttpd.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libcairo2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "tzdata, libcairo2, libmicrohttpd12")
 include(CPack)

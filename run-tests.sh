@@ -11,6 +11,9 @@ packages=(cmake g++ make libgtest-dev libgmock-dev faketime tmux python3 python3
 packages+=(zlib1g-dev)
 # gnss-sky's pictures (cairo), and a browser that shows its SVG in the tests.
 packages+=(libcairo2-dev pkg-config chromium python3-numpy python3-pil)
+# The station's HTTP server (libmicrohttpd), and Skyfield as a client that
+# updates its sets from a URL.
+packages+=(libmicrohttpd-dev python3-skyfield)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
