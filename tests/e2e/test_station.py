@@ -8,6 +8,7 @@ import re
 import shutil
 import signal
 import subprocess
+import tempfile
 import time
 import unittest
 import urllib.request
@@ -264,6 +265,53 @@ class WatchedFolder(StationTest):
         station.wait_for_log(r"watch/notes.bin: not a navigation or almanac file")
         self.assertEqual(station.sets(), expected)
         self.assertEqual(station.stop(), 0)
+
+    def test_sighup_reads_the_configuration_again(self):
+        first, second = self.path("first"), self.path("second")
+        os.makedirs(first)
+        os.makedirs(second)
+        config = self.path("station.conf")
+        with open(config, "w") as f:
+            f.write("# the first folder\nwatch = %s\n" % first)
+        station = self.station("--config", config)
+        station.wait_for_log("watching " + re.escape(first))
+        with open(config, "w") as f:
+            f.write("watch = %s  # moved\nsite = 55.7, 12.5, 30\n" % second)
+        station.process.send_signal(signal.SIGHUP)
+        station.wait_for_log("SIGHUP: configuration read again")
+        shutil.copyfile(data("rinex", "brdc1150_prn02_05_13.17n"), os.path.join(second, "brdc1150.17n"))
+        station.wait_for_log(r"watch/brdc1150.17n: RINEX file, 3 sets")
+        self.assertEqual(sorted(station.sets()), ["GPS PRN=02", "GPS PRN=05", "GPS PRN=13"])
+        # A configuration refused: a line, and the station goes on as it was.
+        with open(config, "w") as f:
+            f.write("watch %s\n" % first)
+        station.process.send_signal(signal.SIGHUP)
+        station.wait_for_log("SIGHUP: the configuration is refused, nothing changed: .*line 1")
+        self.assertEqual(len(station.sets()), 3)
+        self.assertEqual(station.stop(), 0)
+
+
+class ServiceUnit(unittest.TestCase):
+    @unittest.skipUnless(shutil.which("systemd-analyze"), "systemd-analyze is not installed")
+    def test_the_unit_verifies(self):
+        source = os.path.join(os.path.dirname(__file__), "..", "..", "packaging", "gnss-station.service")
+        with open(source) as f:
+            unit = f.read()
+        self.assertIn("ExecStart=/usr/bin/gnss-station --config /etc/gnss-station.conf --state ${STATE_DIRECTORY}",
+                      unit)
+        for line in ("DynamicUser=yes", "SupplementaryGroups=dialout", "ProtectSystem=strict",
+                     "StateDirectory=gnss-station", "Restart=on-failure"):
+            self.assertIn("\n" + line + "\n", unit)
+        # The installed program and page are not there: the built one stands in.
+        unit = unit.replace("/usr/bin/gnss-station", harness.program("gnss-station"))
+        unit = unit.replace("Documentation=man:gnss-station(1)\n", "")
+        directory = tempfile.mkdtemp(prefix="e2e_unit_")
+        self.addCleanup(shutil.rmtree, directory, True)
+        path = os.path.join(directory, "gnss-station.service")
+        with open(path, "w") as f:
+            f.write(unit)
+        result = subprocess.run(["systemd-analyze", "verify", path], capture_output=True, text=True, timeout=60)
+        self.assertEqual((result.returncode, result.stderr.strip()), (0, ""))
 
 
 if __name__ == "__main__":
