@@ -4,7 +4,10 @@ free port of the loopback, in scratch directories."""
 
 import glob
 import os
+import pty
+import random
 import re
+import select
 import shutil
 import signal
 import subprocess
@@ -16,6 +19,7 @@ import urllib.request
 import harness
 from harness import ScratchTest, data
 import dostrup_support as ds
+import ubx_support as ux
 
 M8T_LOG = data("ubx", "gpsd_ublox-ned-m8t-sbfrx3.log")
 # Of its 165 subframes, those that come before the rate is set are not sent.
@@ -41,7 +45,7 @@ def wait_until(condition, timeout, what):
         if condition():
             return
         time.sleep(0.1)
-    raise AssertionError("not within %g s: %s" % (timeout, what))
+    raise AssertionError("not within %g s: %s" % (timeout, what() if callable(what) else what))
 
 
 def subframes_sent(receiver):
@@ -243,6 +247,70 @@ class ReceiverTrouble(StationTest):
         self.assertEqual(len(re.findall(r"cannot write \S+capture.ubx", log)), 1)
         self.assertEqual(len(re.findall(r"cannot write the state \S+: No such file or directory; serving goes on",
                                         log)), 1)
+
+    def test_garbage_on_the_line_is_skipped(self):
+        """A receiver played here: it answers the link's questions, then sends
+        the log's subframes with garbage between them (bytes of no message,
+        a sync pair, a frame with a wrong checksum)."""
+        master, slave = pty.openpty()
+        self.addCleanup(os.close, master)
+        device = os.ttyname(slave)
+        station = self.station("--ubx", "--device", device)
+        os.close(slave)
+        with open(M8T_LOG, "rb") as f:
+            subframes = [ux.frame(c, i, p) for _, c, i, p in ux.frames(f.read()) if (c, i) == (0x02, 0x13)]
+        mon_ver = (b"ROM CORE 3.01 (107888)".ljust(30, b"\0") + b"00080000".ljust(10, b"\0") +
+                   b"PROTVER=18.00".ljust(30, b"\0"))
+        rng = random.Random(36)
+        pending, taken, answered = b"", 0, 0
+
+        def answer():
+            nonlocal pending, taken, answered
+            if select.select([master], [], [], 0.01)[0]:
+                pending += os.read(master, 4096)
+            for _, c, i, payload in ux.frames(pending):
+                if (c, i) == (0x0A, 0x04):
+                    os.write(master, ux.frame(0x0A, 0x04, mon_ver))
+                elif (c, i) == (0x06, 0x01) and len(payload) == 2:
+                    os.write(master, ux.frame(0x06, 0x01, payload + bytes(6)) + ux.frame(0x05, 0x01, b"\x06\x01"))
+                elif (c, i) == (0x06, 0x01):
+                    os.write(master, ux.frame(0x05, 0x01, b"\x06\x01"))
+                answered += 1
+            found = ux.frames(pending)
+            if found:
+                at, _, _, payload = found[-1]
+                pending = pending[at + 8 + len(payload):]
+        wait_until(lambda: answer() or "connected, CFG-MSG" in station.log(), 20, "the link set up")
+        bad = bytearray(subframes[0])
+        bad[-1] ^= 0xFF
+        for subframe in subframes:
+            garbage = bytes(rng.randrange(256) for _ in range(rng.randrange(1, 40)))
+            os.write(master, garbage + rng.choice([b"", b"\xb5\x62", bytes(bad)]) + subframe)
+            answer()
+            time.sleep(0.005)
+        # A sync pair begun waits for the length it states (up to 8 KB): a
+        # receiver goes on sending, and so does this one.
+        for _ in range(10):
+            os.write(master, bytes(1000))
+            time.sleep(0.01)
+        captured = os.path.join(station.state, "capture.ubx")
+        expected_count = [None]
+
+        def settled():
+            answer()
+            sets = station.sets()
+            same, expected_count[0] = sets == expected_count[0], sets
+            return same and len(sets) >= 30
+        time.sleep(3)
+        wait_until(lambda: settled() or time.sleep(1), 30, lambda: "the refits settled:\n" + station.log())
+        with open(captured, "rb") as f:
+            capture = f.read()
+        kept = [ux.frame(c, i, p) for _, c, i, p in ux.frames(capture)]
+        self.assertEqual(b"".join(kept), capture)  # nothing but whole messages
+        self.assertTrue(set(kept) <= set(subframes))
+        self.assertEqual(station.sets(), kelbrin_sets(self.path("kelbrin"), captured))
+        self.assertNotIn("hung up", station.log())
+        self.assertEqual(station.stop(), 0)
 
 
 class WatchedFolder(StationTest):
