@@ -89,7 +89,7 @@ std::vector<station::PublishedSet> Station::read_state() {
 
 void Station::write_state() {
     if (!settings_.state) return;
-    std::uint64_t generation = refitter_->generation();
+    std::uint64_t generation = refitter_->sets_generation();
     std::string path = state_path(state_file_name);
     auto failed = write_whole(path, state_text(refitter_->sets()));
     if (failed) {
@@ -163,7 +163,7 @@ int Station::run() {
     });
     std::string capture = settings_.state ? read_whole(capture_path).value_or("") : "";
     refitter_->restore(read_state(), capture);
-    state_generation_ = refitter_->generation();
+    state_generation_ = refitter_->sets_generation();
 
     station::ServerSettings server_settings;
     server_settings.listen = settings_.listen;
@@ -207,7 +207,7 @@ int Station::run() {
         }
         if (sources != last_sources) refitter_->republish();
         last_sources = sources;
-        if (refitter_->generation() != state_generation_ &&
+        if (refitter_->sets_generation() != state_generation_ &&
             std::time(nullptr) - state_written_unix_ >= state_write_every_s)
             write_state();
     }

@@ -77,14 +77,15 @@ std::vector<station::PublishedSet> Refitter::sets() const {
     return table_.ordered();
 }
 
-std::uint64_t Refitter::generation() const {
+std::uint64_t Refitter::sets_generation() const {
     std::lock_guard lock(mutex_);
-    return generation_;
+    return sets_generation_;
 }
 
 void Refitter::publish_locked(bool sets_changed) {
     auto next = std::make_shared<station::Snapshot>();
     next->generation = ++generation_;
+    if (sets_changed) ++sets_generation_;
     if (sets_changed || sets_changed_unix_ == 0) sets_changed_unix_ = std::time(nullptr);
     next->sets_changed_unix = sets_changed_unix_;
     next->started_unix = started_unix_;

@@ -46,9 +46,10 @@ public:
     // Publishes again (a source's state or the site changed).
     void republish();
 
-    // The sets published, for the state file; the generation they are of.
+    // The sets published, for the state file; a count that grows with
+    // every publication that changed them.
     std::vector<station::PublishedSet> sets() const;
-    std::uint64_t generation() const;
+    std::uint64_t sets_generation() const;
     // Writes the capture now (on the way out); the reason when it failed.
     std::optional<std::string> write_capture();
 
@@ -69,6 +70,7 @@ private:
     bool store_changed_ = false;
     SetTable table_;
     std::uint64_t generation_ = 0;
+    std::uint64_t sets_generation_ = 0;
     std::int64_t sets_changed_unix_ = 0;
     std::optional<sky::Site> site_;
     std::function<std::vector<station::SourceState>()> sources_;
