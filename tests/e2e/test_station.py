@@ -165,6 +165,13 @@ class ServedSets(StationTest):
         # Only the subframes are kept, and no repeat: the capture is no
         # bigger than the log it came from.
         self.assertLessEqual(os.path.getsize(capture), os.path.getsize(M8T_LOG))
+        # A tracker's library updates from the URL: Skyfield's loader.
+        from skyfield.api import Loader
+        loaded = Loader(self.path("skyfield")).tle_file("http://127.0.0.1:%d%s" % (station.port, SETS_URL),
+                                                         filename="gnss.txt")
+        self.assertEqual(sorted(s.name for s in loaded), sorted(served))
+        self.assertEqual(sorted(s.model.satnum for s in loaded),
+                         sorted(int(line1[2:7]) for line1, _ in served.values()))
 
         self.assertEqual(station.stop(signal.SIGTERM), 0)
         time.sleep(0.3)
