@@ -151,7 +151,8 @@ int Station::run() {
         ::close(fd);
         private_capture_ = capture_path = name;
     }
-    refitter_ = std::make_unique<Refitter>(board_, std::move(context), capture_path, settings_.refit_every_s);
+    refitter_ = std::make_unique<Refitter>(board_, std::move(context), capture_path, "u-blox " + settings_.device,
+                                           settings_.refit_every_s);
     refitter_->set_site(settings_.site);
     refitter_->set_sources([this] {
         std::vector<station::SourceState> states;

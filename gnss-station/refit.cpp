@@ -9,9 +9,10 @@
 
 namespace gnss_station {
 
-Refitter::Refitter(station::Board& board, FitContext context, std::string capture_path, int refit_every_s)
+Refitter::Refitter(station::Board& board, FitContext context, std::string capture_path, std::string capture_source,
+                   int refit_every_s)
     : board_(board), context_(std::move(context)), capture_path_(std::move(capture_path)),
-      refit_every_s_(refit_every_s), started_unix_(std::time(nullptr)) {}
+      capture_source_(std::move(capture_source)), refit_every_s_(refit_every_s), started_unix_(std::time(nullptr)) {}
 
 Refitter::~Refitter() { stop(); }
 
@@ -116,7 +117,7 @@ void Refitter::refit_from_store() {
         messages = store_.messages();
     }
     if (write_capture()) return;
-    FileSets file = sets_of_file(capture_path_, "u-blox capture", context_, std::time(nullptr));
+    FileSets file = sets_of_file(capture_path_, capture_source_, context_, std::time(nullptr));
     std::lock_guard lock(mutex_);
     bool any = !file.sets.empty() && table_.offer(file.sets);
     publish_locked(any);

@@ -25,8 +25,10 @@ namespace gnss_station {
 class Refitter {
 public:
     // `capture_path`: where the capture is written (in the state folder,
-    // or a private file when there is none).
-    Refitter(station::Board& board, FitContext context, std::string capture_path, int refit_every_s);
+    // or a private file when there is none); `capture_source` names it in
+    // the sets fitted from it ("u-blox /dev/ttyACM0").
+    Refitter(station::Board& board, FitContext context, std::string capture_path, std::string capture_source,
+             int refit_every_s);
     ~Refitter();
 
     // Before start: the sets of the state file, the capture read back.
@@ -61,6 +63,7 @@ private:
     station::Board& board_;
     FitContext context_;
     std::string capture_path_;
+    std::string capture_source_;
     std::int64_t refit_every_s_;
     std::int64_t started_unix_;
 
