@@ -246,7 +246,8 @@ class ReceiverTrouble(StationTest):
         receiver = self.receiver()
         station = self.station("--ubx", "--device", receiver.path)
         wait_until(lambda: subframes_sent(receiver) >= 20, 60, "20 subframes")
-        shutil.rmtree(station.state)
+        # Gone at once (a removal could race the station's own writes in it).
+        os.rename(station.state, station.state + ".gone")
         wait_until(lambda: subframes_sent(receiver) >= 60, 60, "60 subframes")
         station.wait_for_log(r"cannot write \S+capture.ubx: No such file or directory")
         self.assertEqual(station.stop(), 0)
