@@ -250,6 +250,7 @@ class ReceiverTrouble(StationTest):
         os.rename(station.state, station.state + ".gone")
         wait_until(lambda: subframes_sent(receiver) >= 60, 60, "60 subframes")
         station.wait_for_log(r"cannot write \S+capture.ubx: No such file or directory")
+        self.assertGreater(len(station.sets()), 5)  # the sets from before, still served
         self.assertEqual(station.stop(), 0)
         log = station.log()
         self.assertEqual(len(re.findall(r"cannot write \S+capture.ubx", log)), 1)
