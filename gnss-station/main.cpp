@@ -16,7 +16,6 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace gnss_station {
 namespace {
@@ -67,7 +66,6 @@ private:
     std::uint64_t state_generation_ = 0;
     std::int64_t state_written_unix_ = 0;
     std::string state_failure_;  // said once until a write succeeds
-    std::string private_capture_;
 };
 
 std::vector<station::PublishedSet> Station::read_state() {
@@ -138,19 +136,7 @@ void Station::reload() {
 int Station::run() {
     FitContext context = load_fit_context();
     for (const std::string& note : context.notes) log_line(note);
-    std::string capture_path;
-    if (settings_.state) {
-        capture_path = state_path(capture_file_name);
-    } else {
-        char name[] = "/tmp/gnss-station-capture-XXXXXX";
-        int fd = ::mkstemp(name);
-        if (fd < 0) {
-            log_line("cannot make a file for the capture in /tmp");
-            return 1;
-        }
-        ::close(fd);
-        private_capture_ = capture_path = name;
-    }
+    std::string capture_path = settings_.state ? state_path(capture_file_name) : "";
     refitter_ = std::make_unique<Refitter>(board_, std::move(context), capture_path, "u-blox " + settings_.device,
                                            settings_.refit_every_s);
     refitter_->set_site(settings_.site);
@@ -222,7 +208,6 @@ int Station::run() {
     if (settings_.state) refitter_->write_capture();
     write_state();
     server.reset();
-    if (!private_capture_.empty()) ::unlink(private_capture_.c_str());
     log_line("ended");
     return 0;
 }

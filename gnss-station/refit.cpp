@@ -3,9 +3,13 @@
 #include "gnss-station/log.h"
 #include "gnss-station/state.h"
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace gnss_station {
 
@@ -102,6 +106,11 @@ std::optional<std::string> Refitter::write_capture() {
         std::lock_guard lock(mutex_);
         log = store_.log();
     }
+    return write_capture(log);
+}
+
+std::optional<std::string> Refitter::write_capture(const std::string& log) {
+    if (capture_path_.empty()) return std::nullopt;
     std::lock_guard lock(capture_mutex_);
     auto failed = write_whole(capture_path_, log);
     if (failed && capture_failure_ != *failed) log_line("cannot write " + capture_path_ + ": " + *failed);
@@ -110,14 +119,24 @@ std::optional<std::string> Refitter::write_capture() {
 }
 
 void Refitter::refit_from_store() {
+    std::string log;
     std::size_t messages = 0;
     {
         std::lock_guard lock(mutex_);
         store_changed_ = false;
+        log = store_.log();
         messages = store_.messages();
     }
-    if (write_capture()) return;
-    FileSets file = sets_of_file(capture_path_, capture_source_, context_, std::time(nullptr));
+    // The capture beside the state is the file kelbrin reads; the fit reads
+    // the same bytes from memory, so that a full disk stops no refit.
+    write_capture(log);
+    FileSets file;
+    int memory = ::memfd_create("gnss-station-capture", MFD_CLOEXEC);
+    if (memory >= 0 && ::write(memory, log.data(), log.size()) == static_cast<ssize_t>(log.size()))
+        file = sets_of_file("/proc/self/fd/" + std::to_string(memory), capture_source_, context_, std::time(nullptr));
+    else
+        file.problem = std::string("no room in memory for the capture: ") + std::strerror(errno);
+    if (memory >= 0) ::close(memory);
     std::lock_guard lock(mutex_);
     bool any = !file.sets.empty() && table_.offer(file.sets);
     publish_locked(any);

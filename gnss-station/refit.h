@@ -2,8 +2,9 @@
 // thread of its own refits from the store's log, at most once every
 // refit_every_s, whenever new messages were kept; each file of the
 // watched folder is fitted as it comes. Every refit publishes a whole new
-// snapshot on the board. The capture is written beside the state before
-// each refit from it, so that kelbrin run on it gives the sets published.
+// snapshot on the board. The capture is written beside the state at each
+// refit, the very bytes fitted (from memory, so that a full disk stops no
+// refit), so that kelbrin run on it gives the sets published.
 #pragma once
 
 #include "gnss-station/fitting.h"
@@ -24,8 +25,8 @@ namespace gnss_station {
 
 class Refitter {
 public:
-    // `capture_path`: where the capture is written (in the state folder,
-    // or a private file when there is none); `capture_source` names it in
+    // `capture_path`: where the capture is written (in the state folder;
+    // empty: nowhere); `capture_source` names it in
     // the sets fitted from it ("u-blox /dev/ttyACM0").
     Refitter(station::Board& board, FitContext context, std::string capture_path, std::string capture_source,
              int refit_every_s);
@@ -56,6 +57,7 @@ public:
     std::optional<std::string> write_capture();
 
 private:
+    std::optional<std::string> write_capture(const std::string& log);
     void run();
     void refit_from_store();
     void publish_locked(bool sets_changed);
