@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Load on the station's server over loopback: 200 clients at once for 10 s
 # (wrk, Debian's package), against station_board serving the sets of a day
-# of every system, on each answer that trackers and the page fetch. Reports
-# per target the requests, the errors (socket errors and answers other
-# than 2xx/3xx), the p99 latency, and the server's resident memory before
-# and after. Exits 1 when a target has an error or a p99 over 50 ms, or
-# when the resident memory grew by more than 4 MB after the warm-up.
+# of every system, on each answer that trackers and the page fetch, in two
+# rounds. Reports per target the requests, the errors (socket errors and
+# answers other than 2xx/3xx), the p99 latency, and the server's resident
+# memory. Exits 1 when a target has an error or a p99 over 50 ms, or
+# when the resident memory grew by more than 2 MB over the second round.
 #
 # Usage: bench/station_load.sh [bin-dir]    (default: build/bin)
 set -euo pipefail
@@ -30,16 +30,14 @@ for _ in $(seq 1 100); do [ -s "$scratch/port" ] && break; sleep 0.05; done
 port=$(head -n 1 "$scratch/port")
 rss() { awk '/^VmRSS:/ {print $2}' "/proc/$board_pid/status"; }
 
-# Warm: every answer once, then 200 connections for 2 s, so the memory at
-# the start holds what 200 clients cost (their buffers, the threads' heaps);
-# from there it must stay flat.
+# Every answer once.
 for target in /gnss.txt /gp.php?GROUP=gnss\&FORMAT=xml /status /sky.svg /; do
   python3 -c "import urllib.request, sys; urllib.request.urlopen(sys.argv[1]).read()" "http://127.0.0.1:$port$target"
 done
-wrk -t2 -c200 -d2s "http://127.0.0.1:$port/gp.php?GROUP=gnss&FORMAT=xml" >/dev/null
-start_rss=$(rss)
-echo "resident memory at the start: $start_rss kB"
+echo "resident memory at the start: $(rss) kB"
 status=0
+round_rss=()
+for round in 1 2; do
 for target in "/gp.php?GROUP=gnss&FORMAT=tle" "/gp.php?GROUP=gnss&FORMAT=xml" "/gnss.json" "/status"; do
   wrk -t2 -c200 -d10s --timeout 5s --latency "http://127.0.0.1:$port$target" >"$scratch/wrk.txt"
   python3 - "$target" "$scratch/wrk.txt" "$(rss)" <<'PY' || status=1
@@ -57,7 +55,11 @@ print("%-32s %8d requests  %5d errors  p99 %7.2f ms  resident %s kB" % (target, 
 sys.exit(1 if errors or p99 > 50 else 0)
 PY
 done
-end_rss=$(rss)
-echo "resident memory at the end: $end_rss kB ($((end_rss - start_rss)) kB more)"
-[ $((end_rss - start_rss)) -le 4096 ] || status=1
+round_rss+=("$(rss)")
+done
+# What 200 clients cost (their buffers, the threads' heaps) is there after
+# the first round; over the second the memory must stay flat.
+growth=$((round_rss[1] - round_rss[0]))
+echo "resident memory after the first round: ${round_rss[0]} kB, after the second: ${round_rss[1]} kB ($growth kB more)"
+[ "$growth" -le 2048 ] || status=1
 exit $status

@@ -62,6 +62,9 @@ mkdir -p "$seeds/ubx"
 cp tests/data/ubx/*.log "$seeds/ubx/"
 cp fuzz/seeds/ubx/* "$seeds/ubx/"
 head -c 16384 tests/data/ubx/rtklib_ubx_20080526.ubx > "$seeds/ubx/rtklib_head.ubx"
+# The station's requests: method, target, If-None-Match, If-Modified-Since.
+mkdir -p "$seeds/station"
+cp fuzz/seeds/station/* "$seeds/station/"
 # The receiver's answers: the frames a u-blox simulator exchange holds.
 mkdir -p "$seeds/ubx_answers"
 cp fuzz/seeds/ubx_answers/* "$seeds/ubx_answers/"
@@ -82,6 +85,7 @@ harnesses=(
   "sp3_reader_fuzz sp3 16384 10000000 30000"
   "sem_reader_fuzz sem 4096 10000000 30000"
   "omm_writers_fuzz omm 1024 10000000 30000"
+  "station_request_fuzz station 2048 10000000 100000"
 )
 common=(-close_fd_mask=3 -timeout=10 -rss_limit_mb=2048)
 

@@ -31,10 +31,10 @@ bool etag_listed(std::string_view list, std::string_view etag) {
 }
 
 Answer with_validators(Answer out, const Conditions& conditions) {
-    out.etag = etag_of(out.body);
+    out.etag = etag_of(out.text());
     if (not_modified(conditions, out.etag, out.last_modified_unix)) {
         out.status = 304;
-        out.body.clear();
+        out.body = body_of({});
     }
     return out;
 }
@@ -43,12 +43,14 @@ Answer refused(const Refusal& refusal) {
     Answer out;
     out.status = refusal.status;
     out.content_type = "text/plain; charset=us-ascii";
-    out.body = refusal.reason + "\n";
+    out.body = body_of(refusal.reason + "\n");
     if (refusal.status == 405) out.allow = "GET, HEAD";
     return out;
 }
 
 } // namespace
+
+Body body_of(std::string text) { return std::make_shared<const std::string>(std::move(text)); }
 
 std::string etag_of(std::string_view body) {
     // FNV-1a, 64 bits (offset basis and prime of Fowler, Noll and Vo).
@@ -82,32 +84,32 @@ Answer answer(const Request& request, const Snapshot& snapshot, const Conditions
             SetFile file = set_file(selected_sets(snapshot, *query), query->form, context.originator,
                                     snapshot.sets_changed_unix);
             out.content_type = std::move(file.content_type);
-            out.body = std::move(file.body);
+            out.body = body_of(std::move(file.body));
             return with_validators(std::move(out), conditions);
         }
         auto kept = context.cache->set_file(snapshot, *query, context.originator);
-        out.content_type = kept->file.content_type;
+        out.content_type = kept->content_type;
         out.etag = kept->etag;
         if (not_modified(conditions, out.etag, out.last_modified_unix)) out.status = 304;
-        else out.body = kept->file.body;
+        else out.body = kept->body;
         return out;
     }
     switch (std::get<Resource>(request)) {
     case Resource::page:
         out.content_type = "text/html; charset=utf-8";
-        out.body = std::string(page_html());
+        out.body = body_of(std::string(page_html()));
         out.cache_control = "no-cache";
         return with_validators(std::move(out), conditions);
     case Resource::status:
         out.content_type = "application/json";
-        out.body = context.cache ? *context.cache->status(snapshot, context.now_unix)
-                                 : status_json(snapshot, context.now_unix);
+        out.body = context.cache ? context.cache->status(snapshot, context.now_unix)
+                                 : body_of(status_json(snapshot, context.now_unix));
         out.cache_control = "no-store";
         return out;
     case Resource::sky_svg:
         out.content_type = "image/svg+xml";
         out.body = context.cache ? context.cache->sky_plots.plot(snapshot, context.now_unix)
-                                 : sky_svg(snapshot, context.now_unix);
+                                 : body_of(sky_svg(snapshot, context.now_unix));
         out.cache_control = "no-store";
         return out;
     }

@@ -7,6 +7,7 @@
 #include "station/request.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -14,14 +15,20 @@ namespace station {
 
 class AnswerCache;
 
+// A body made once and sent to many clients without a copy.
+using Body = std::shared_ptr<const std::string>;
+Body body_of(std::string text);
+
 struct Answer {
     int status = 200;
     std::string content_type;
-    std::string body;
+    Body body = body_of({});
     std::string etag;                              // quoted; empty for none
     std::optional<std::int64_t> last_modified_unix;
     std::string cache_control;                     // empty for none
     std::string allow;                             // for 405
+
+    const std::string& text() const { return *body; }
 };
 
 // The request's validators, as the client sent them (empty: not sent).

@@ -20,8 +20,10 @@ std::shared_ptr<const KeptFile> AnswerCache::set_file(const Snapshot& snapshot, 
     auto found = files_.find(key);
     if (found != files_.end()) return found->second;
     auto kept = std::make_shared<KeptFile>();
-    kept->file = station::set_file(selected_sets(snapshot, query), query.form, originator, snapshot.sets_changed_unix);
-    kept->etag = etag_of(kept->file.body);
+    SetFile file = station::set_file(selected_sets(snapshot, query), query.form, originator, snapshot.sets_changed_unix);
+    kept->content_type = std::move(file.content_type);
+    kept->etag = etag_of(file.body);
+    kept->body = body_of(std::move(file.body));
     files_[key] = kept;
     return kept;
 }

@@ -19,7 +19,8 @@
 namespace station {
 
 struct KeptFile {
-    SetFile file;
+    std::string content_type;
+    std::shared_ptr<const std::string> body;
     std::string etag;
 };
 

@@ -38,6 +38,7 @@ public:
     int port() const override { return port_; }
 
 private:
+    static void release_body(void* held) { delete static_cast<Body*>(held); }
     static void* keep_target(void* self, const char* uri, MHD_Connection* connection);
     static void forget_target(void* self, MHD_Connection* connection, void** request_context,
                               MHD_RequestTerminationCode code);
@@ -97,8 +98,11 @@ MHD_Result MhdServer::respond(MHD_Connection* connection, const char* method, co
     AnswerContext context{static_cast<std::int64_t>(std::time(nullptr)), settings_.originator, &cache_};
     Answer out = answer(read_request(method, target), *snapshot, conditions, context);
 
-    MHD_Response* response =
-        MHD_create_response_from_buffer(out.body.size(), out.body.data(), MHD_RESPMEM_MUST_COPY);
+    // The body is sent from where it is kept, held until libmicrohttpd is done with it.
+    auto* held = new Body(out.body);
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        (*held)->size(), const_cast<char*>((*held)->data()), &MhdServer::release_body, held);
+    if (!response) delete held;
     if (!response) return MHD_NO;
     if (!out.content_type.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, out.content_type.c_str());
     if (!out.etag.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_ETAG, out.etag.c_str());

@@ -44,11 +44,11 @@ std::string sky_svg(const Snapshot& snapshot, std::int64_t at_unix) {
     return gnss_sky::sky_plot(run, gnss_sky::ImageForm::svg);
 }
 
-std::string SkyPlots::plot(const Snapshot& snapshot, std::int64_t now_unix) {
+std::shared_ptr<const std::string> SkyPlots::plot(const Snapshot& snapshot, std::int64_t now_unix) {
     std::int64_t minute = now_unix >= 0 ? now_unix / 60 : (now_unix - 59) / 60;
     std::lock_guard lock(mutex_);
-    if (minute != minute_ || snapshot.generation != generation_) {
-        svg_ = sky_svg(snapshot, minute * 60);
+    if (!svg_ || minute != minute_ || snapshot.generation != generation_) {
+        svg_ = std::make_shared<const std::string>(sky_svg(snapshot, minute * 60));
         minute_ = minute;
         generation_ = snapshot.generation;
     }

@@ -6,6 +6,7 @@
 #include "station/board.h"
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -21,13 +22,13 @@ std::string sky_svg(const Snapshot& snapshot, std::int64_t at_unix);
 // computer); one drawing at a time.
 class SkyPlots {
 public:
-    std::string plot(const Snapshot& snapshot, std::int64_t now_unix);
+    std::shared_ptr<const std::string> plot(const Snapshot& snapshot, std::int64_t now_unix);
 
 private:
     std::mutex mutex_;
     std::uint64_t generation_ = 0;
     std::int64_t minute_ = -1;
-    std::string svg_;
+    std::shared_ptr<const std::string> svg_;
 };
 
 } // namespace station

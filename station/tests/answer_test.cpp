@@ -63,28 +63,28 @@ TEST(Answer, ThreeAndTwoLineSetsAreTheWrittenSetsInTheSnapshotsOrder) {
     for (const char* target : {"/gp.php?GROUP=gnss&FORMAT=tle", "/gnss.txt"}) {
         Answer a = get(target, s);
         EXPECT_EQ(a.status, 200);
-        EXPECT_EQ(a.body, all) << target;
+        EXPECT_EQ(a.text(), all) << target;
         EXPECT_EQ(a.content_type, "text/plain; charset=us-ascii");
         EXPECT_EQ(a.last_modified_unix.value(), 1457568000);
     }
-    EXPECT_EQ(get("/gp.php?GROUP=gps-ops&FORMAT=tle", s).body, gps);
-    EXPECT_EQ(get("/gps-ops.2le", s).body, two_line_gps);
-    EXPECT_EQ(get("/gp.php?GROUP=glo-ops&FORMAT=tle", s).body, crlf(tle::three_lines(s.sets[2].set)));
+    EXPECT_EQ(get("/gp.php?GROUP=gps-ops&FORMAT=tle", s).text(), gps);
+    EXPECT_EQ(get("/gps-ops.2le", s).text(), two_line_gps);
+    EXPECT_EQ(get("/gp.php?GROUP=glo-ops&FORMAT=tle", s).text(), crlf(tle::three_lines(s.sets[2].set)));
 }
 
 TEST(Answer, CatnrSelectsOneSetOfAnyGroupAndAnUnknownOneGetsAnEmptyFile) {
     Snapshot s = three_sets();
-    EXPECT_EQ(get("/gp.php?CATNR=40001", s).body, crlf(tle::three_lines(s.sets[2].set)));
-    EXPECT_EQ(get("/gp.php?CATNR=25933&FORMAT=2le", s).body.substr(0, 7), "1 25933");
+    EXPECT_EQ(get("/gp.php?CATNR=40001", s).text(), crlf(tle::three_lines(s.sets[2].set)));
+    EXPECT_EQ(get("/gp.php?CATNR=25933&FORMAT=2le", s).text().substr(0, 7), "1 25933");
     // In another group than asked: not there.
-    EXPECT_EQ(get("/gp.php?CATNR=40001&GROUP=gps-ops", s).body, "");
+    EXPECT_EQ(get("/gp.php?CATNR=40001&GROUP=gps-ops", s).text(), "");
     Answer none = get("/gp.php?CATNR=99999", s);
     EXPECT_EQ(none.status, 200);
-    EXPECT_EQ(none.body, "");
+    EXPECT_EQ(none.text(), "");
     Answer json = get("/gp.php?CATNR=99999&FORMAT=json", s);
     EXPECT_EQ(json.status, 200);
     EXPECT_EQ(json.content_type, "application/json");
-    EXPECT_EQ(json.body.find("24876"), std::string::npos);
+    EXPECT_EQ(json.text().find("24876"), std::string::npos);
 }
 
 TEST(Answer, OmmFormsCarryTheOriginatorAndTheTimeTheSetsChanged) {
@@ -100,9 +100,9 @@ TEST(Answer, OmmFormsCarryTheOriginatorAndTheTimeTheSetsChanged) {
                           Case{"/gnss.csv", "text/csv; charset=us-ascii", false}}) {
         Answer a = get(c.target, s);
         EXPECT_EQ(a.content_type, c.content_type) << c.target;
-        for (const char* number : {"24876", "25933", "40001"}) EXPECT_NE(a.body.find(number), std::string::npos) << c.target;
-        EXPECT_EQ(a.body.find("test-station") != std::string::npos, c.header) << c.target;
-        EXPECT_EQ(a.body.find("2016-03-10T00:00:00") != std::string::npos, c.header) << c.target;
+        for (const char* number : {"24876", "25933", "40001"}) EXPECT_NE(a.text().find(number), std::string::npos) << c.target;
+        EXPECT_EQ(a.text().find("test-station") != std::string::npos, c.header) << c.target;
+        EXPECT_EQ(a.text().find("2016-03-10T00:00:00") != std::string::npos, c.header) << c.target;
     }
 }
 
@@ -132,8 +132,8 @@ TEST(Answer, ValidatorsGiveNotModified) {
         Answer a = get("/gnss.txt", s, Conditions{c.if_none_match, c.if_modified_since});
         EXPECT_EQ(a.status, c.status) << c.if_none_match << " | " << c.if_modified_since;
         EXPECT_EQ(a.etag, first.etag);
-        if (c.status == 304) EXPECT_EQ(a.body, "");
-        else EXPECT_EQ(a.body, first.body);
+        if (c.status == 304) EXPECT_EQ(a.text(), "");
+        else EXPECT_EQ(a.text(), first.text());
     }
     // Another form is another file; a new set is a new file.
     EXPECT_NE(get("/gnss.2le", s).etag, first.etag);
@@ -154,8 +154,8 @@ TEST(Answer, RefusalsAreOneLineWithTheirStatus) {
     EXPECT_EQ(not_allowed.allow, "GET, HEAD");
     Answer bad = get("/gp.php?GROUP=gnss&FORMAT=pdf", s);
     EXPECT_EQ(bad.status, 400);
-    EXPECT_EQ(bad.body.back(), '\n');
-    EXPECT_EQ(bad.body.find('\n'), bad.body.size() - 1);
+    EXPECT_EQ(bad.text().back(), '\n');
+    EXPECT_EQ(bad.text().find('\n'), bad.text().size() - 1);
     EXPECT_EQ(get("/nothing", s).status, 404);
     EXPECT_TRUE(get("/nothing", s).etag.empty());
 }
@@ -175,31 +175,31 @@ TEST(Answer, StatusTellsAgesAndCounts) {
                              "\"rms_km\":0.123", "\"rms_km\":null", "\"source\":\"u-blox \\\"/dev/tty\\u0001\\\"\"",
                              "\"catalogue_number\":40001", "\"epoch_utc\":\"2016-03-09T21:17:31Z\"",
                              "\"site\":null"})
-        EXPECT_NE(a.body.find(part), std::string::npos) << part << "\n" << a.body;
+        EXPECT_NE(a.text().find(part), std::string::npos) << part << "\n" << a.text();
 }
 
 TEST(Answer, TheSkyPlotIsDrawnForTheSiteOrSaysThereIsNone) {
     Snapshot s = three_sets();
     Answer none = get("/sky.svg", s);
     EXPECT_EQ(none.content_type, "image/svg+xml");
-    EXPECT_NE(none.body.find("No site"), std::string::npos);
+    EXPECT_NE(none.text().find("No site"), std::string::npos);
     s.site = sky::Site{52.0, 4.4, 10};
     Answer drawn = get("/sky.svg", s);
-    EXPECT_EQ(drawn.body.rfind("<?xml", 0), 0u);
-    EXPECT_NE(drawn.body.find("</svg>"), std::string::npos);
-    EXPECT_EQ(drawn.body.find("No site"), std::string::npos);
+    EXPECT_EQ(drawn.text().rfind("<?xml", 0), 0u);
+    EXPECT_NE(drawn.text().find("</svg>"), std::string::npos);
+    EXPECT_EQ(drawn.text().find("No site"), std::string::npos);
     // A site on the other side of the Earth sees another sky.
     s.site = sky::Site{-52.0, -175.6, 10};
-    EXPECT_NE(get("/sky.svg", s).body, drawn.body);
+    EXPECT_NE(get("/sky.svg", s).text(), drawn.text());
 }
 
 TEST(Answer, ThePageFetchesTheStatusAndThePlotFromItsOwnServer) {
     Answer a = get("/", three_sets());
     EXPECT_EQ(a.content_type, "text/html; charset=utf-8");
-    EXPECT_NE(a.body.find("fetch(\"status\""), std::string::npos);
-    EXPECT_NE(a.body.find("sky.svg"), std::string::npos);
-    EXPECT_EQ(a.body.find("http://"), std::string::npos);
-    EXPECT_EQ(a.body.find("https://"), std::string::npos);
+    EXPECT_NE(a.text().find("fetch(\"status\""), std::string::npos);
+    EXPECT_NE(a.text().find("sky.svg"), std::string::npos);
+    EXPECT_EQ(a.text().find("http://"), std::string::npos);
+    EXPECT_EQ(a.text().find("https://"), std::string::npos);
 }
 
 } // namespace
@@ -225,19 +225,19 @@ TEST(AnswerCache, AnswersWithTheCacheAreThoseWithoutAcrossNewSnapshots) {
                     Answer plain = answer(r, *snapshot, {}, {now, "o"});
                     Answer kept = answer(r, *snapshot, {}, {now, "o", &cache});
                     EXPECT_EQ(kept.status, plain.status) << target;
-                    EXPECT_EQ(kept.body, plain.body) << target << " generation " << snapshot->generation;
+                    EXPECT_EQ(kept.text(), plain.text()) << target << " generation " << snapshot->generation;
                     EXPECT_EQ(kept.etag, plain.etag) << target;
                     EXPECT_EQ(kept.content_type, plain.content_type) << target;
                     if (!plain.etag.empty()) {
                         Answer again = answer(r, *snapshot, {plain.etag, ""}, {now, "o", &cache});
                         EXPECT_EQ(again.status, 304) << target;
-                        EXPECT_EQ(again.body, "");
+                        EXPECT_EQ(again.text(), "");
                     }
                 }
     // Many catalogue numbers asked for keep the cache bounded and right.
     for (long n = 0; n < 300; ++n) {
         Request r = read_request("GET", "/gp.php?CATNR=" + std::to_string(n % 2 ? 25933 : n));
-        EXPECT_EQ(answer(r, *first, {}, {0, "o", &cache}).body, answer(r, *first, {}, {0, "o"}).body);
+        EXPECT_EQ(answer(r, *first, {}, {0, "o", &cache}).text(), answer(r, *first, {}, {0, "o"}).text());
     }
 }
 
@@ -248,16 +248,16 @@ TEST(SkyPlots, OnePlotPerSnapshotAndMinute) {
     s.site = sky::Site{52.0, 4.4, 10};
     SkyPlots plots;
     const std::int64_t minute = 1457568000;
-    std::string first = plots.plot(s, minute + 5);
+    std::string first = *plots.plot(s, minute + 5);
     EXPECT_NE(first.find("</svg>"), std::string::npos);
-    EXPECT_EQ(plots.plot(s, minute + 59), first);
-    std::string next_minute = plots.plot(s, minute + 60);
+    EXPECT_EQ(*plots.plot(s, minute + 59), first);
+    std::string next_minute = *plots.plot(s, minute + 60);
     EXPECT_NE(next_minute, first);
     Snapshot next = s;
     next.generation += 1;
-    std::string next_snapshot = plots.plot(next, minute + 61);
+    std::string next_snapshot = *plots.plot(next, minute + 61);
     EXPECT_NE(next_snapshot, next_minute);
-    EXPECT_EQ(plots.plot(next, minute + 62), next_snapshot);
+    EXPECT_EQ(*plots.plot(next, minute + 62), next_snapshot);
 }
 
 } // namespace

@@ -272,9 +272,10 @@ class HostileClients(StationTest):
         self.assertEqual(self.get("/gnss.txt"), self.sets_text)
 
     def test_clients_beyond_the_limit_are_refused_while_the_others_are_served(self):
-        # One address may hold 4 of the 6 connections: its fifth is closed at once.
-        self.start("--connection-limit", "6", "--per-address", "4", "--idle-timeout", "30")
+        # One address may hold 4 connections: its fifth is closed at once.
+        self.start("--connection-limit", "40", "--per-address", "4", "--idle-timeout", "30")
         two_lines = self.get("/gnss.2le").encode()
+        time.sleep(0.3)  # that connection gone from the server's count too
         held = [self.connect() for _ in range(4)]
         time.sleep(0.3)
         surplus = self.connect()
