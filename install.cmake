@@ -1,12 +1,12 @@
-# Installation and the Debian package: the six programs, their manual pages,
+# Installation and the Debian package: the seven programs, their manual pages,
 # the README, the licence and the list of the data sources.
 include(GNUInstallDirs)
 
-install(TARGETS kelbrin wimbrell dostrup gnss-sky oncore_sim ubx_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kelbrin wimbrell dostrup gnss-sky gnss-station oncore_sim ubx_sim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # Manual pages and the changelog are installed compressed, as Debian keeps
 # them: gzip -9n, so that the bytes do not depend on the build's time or name.
-set(manual_pages kelbrin wimbrell dostrup gnss-sky oncore_sim ubx_sim)
+set(manual_pages kelbrin wimbrell dostrup gnss-sky gnss-station oncore_sim ubx_sim)
 set(compressed_files)
 foreach(page ${manual_pages})
   set(source ${PROJECT_SOURCE_DIR}/man/${page}.1)
@@ -37,7 +37,11 @@ endforeach()
 set(package_doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PACKAGE_NAME})
 install(FILES README.md tests/data/SOURCES.md packaging/copyright ${changelog} DESTINATION ${package_doc_dir})
 install(FILES samples/YUMA147.TXT samples/nmea.txt tests/data/ubx/gpsd_ublox-ned-m8t-sbfrx3.log
+              packaging/gnss-station.conf
         DESTINATION ${package_doc_dir}/examples)
+# The station as a system service; it starts once /etc/gnss-station.conf is
+# there (the example above, copied and edited).
+install(FILES packaging/gnss-station.service DESTINATION lib/systemd/system)
 
 # The IGS satellite table that `kelbrin --identify` reads: installed into
 # share/gps-almanac-tle/ beside bin/, and copied to the same place in the build
@@ -70,7 +74,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "an Oncore and a u-blox receiver on a pseudo-terminal for tests without"
   "hardware. gnss-sky shows where the satellites of those sets stand for a site"
   "over a span of time, offline: the satellites in view, DOP, passes, a sky plot"
-  "and a chart.")
+  "and a chart. gnss-station keeps every satellite's set fresh from a u-blox"
+  "receiver and a watched folder and serves them over HTTP to trackers, as a"
+  "system service.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,6 @@
 #include "dostrup/options.h"
 
-#include "dostrup/serial_line.h"
+#include "receiver/serial_line.h"
 #include "text/number_text.h"
 
 #include <algorithm>
@@ -103,7 +103,7 @@ std::optional<std::string> read_ubx_options(const console::CommandLine& line, Op
     if (auto text = line.value("baud")) {
         char* end = nullptr;
         long baud = std::strtol(text->c_str(), &end, 10);
-        if (text->empty() || *end != '\0' || baud < 300 || baud > 115200 || standard_rate(static_cast<int>(baud)) != baud)
+        if (text->empty() || *end != '\0' || baud < 300 || baud > 115200 || receiver::standard_rate(static_cast<int>(baud)) != baud)
             return "--baud " + *text + " is not a serial rate (4800, 9600, 19200, 38400, 57600, 115200...)";
         options.baud = static_cast<int>(baud);
     }

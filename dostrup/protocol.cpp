@@ -2,8 +2,8 @@
 
 #include "console/console.h"
 #include "dostrup/fatal.h"
-#include "dostrup/serial_port.h"
-#include "dostrup/tick.h"
+#include "receiver/serial_port.h"
+#include "receiver/tick.h"
 
 #include <cstring>
 
@@ -19,7 +19,7 @@ constexpr std::uint16_t nmea_send_ticks = 500;
 constexpr std::uint16_t page_ticks = 90;
 
 void send_bytes(std::string_view bytes) {
-    for (char c : bytes) serial_write_byte(static_cast<std::uint8_t>(c));
+    for (char c : bytes) receiver::serial_write_byte(static_cast<std::uint8_t>(c));
 }
 
 } // namespace
@@ -48,21 +48,21 @@ std::uint8_t page_checksum(const std::uint8_t* message) {
 }
 
 void send_command(std::string_view command) {
-    set_tick_countdown(command_send_ticks);
+    receiver::set_tick_countdown(command_send_ticks);
     send_bytes(command_frame(command));
 }
 
 void switch_to_binary() {
-    set_tick_countdown(nmea_send_ticks);
+    receiver::set_tick_countdown(nmea_send_ticks);
     send_bytes("$PMOTG,FOR,0\r\n");
-    tick_wait(5);
-    serial_close();
-    serial_settings.baud = 9600;
-    serial_open();
-    tick_wait(40);
-    serial_flush();
+    receiver::tick_wait(5);
+    receiver::serial_close();
+    receiver::serial_settings.baud = 9600;
+    receiver::serial_open();
+    receiver::tick_wait(40);
+    receiver::serial_flush();
     send_command("Cj");
-    tick_wait(5);
+    receiver::tick_wait(5);
 }
 
 void download_almanac() {
@@ -81,18 +81,18 @@ bool receive_page(bool (*key_pressed)()) {
 
     // One budget covers the search for the header and the rest of the
     // message. Each turn: countdown, then keyboard, then a byte.
-    set_tick_countdown(page_ticks);
+    receiver::set_tick_countdown(page_ticks);
     for (;;) {
-        if (tick_countdown() == 0) {
+        if (receiver::tick_countdown() == 0) {
             if (held < 4) fatal_error("No ALMANAC data received, ONCORE attached ??");
             fatal_error("RS232 Time out - no data - expecting a block !!!");
         }
         if (key_pressed()) return true;
-        if (!serial_available()) {
-            wait_for_event();
+        if (!receiver::serial_available()) {
+            receiver::wait_for_event();
             continue;
         }
-        std::uint8_t byte = serial_read_byte();
+        std::uint8_t byte = receiver::serial_read_byte();
         if (held < 4) {
             // A byte that breaks the header is dropped; the search starts
             // again with the next byte.
@@ -126,11 +126,11 @@ bool receive_page(bool (*key_pressed)()) {
 
 void return_to_nmea() {
     send_command("Ci1");
-    tick_wait(20);
-    serial_close();
-    serial_settings.baud = 4800;
-    serial_open();
-    tick_wait(5);
+    receiver::tick_wait(20);
+    receiver::serial_close();
+    receiver::serial_settings.baud = 4800;
+    receiver::serial_open();
+    receiver::tick_wait(5);
 }
 
 } // namespace dostrup

@@ -7,8 +7,9 @@
 #include "dostrup/options.h"
 #include "dostrup/pages.h"
 #include "dostrup/protocol.h"
-#include "dostrup/serial_port.h"
-#include "dostrup/tick.h"
+#include "receiver/failure.h"
+#include "receiver/serial_port.h"
+#include "receiver/tick.h"
 #include "dostrup/ubx_run.h"
 #include "files/distinct_files.h"
 #include "text/number_text.h"
@@ -25,12 +26,12 @@ constexpr std::uint16_t data_wait_ticks = 36;
 // Waits up to 36 ticks for the first byte from the receiver; a key press
 // meanwhile ends the run.
 void wait_for_data() {
-    set_tick_countdown(data_wait_ticks);
+    receiver::set_tick_countdown(data_wait_ticks);
     for (;;) {
-        if (tick_countdown() == 0) fatal_error("NO Data detected on COMPORT, GPS Connected ???");
+        if (receiver::tick_countdown() == 0) fatal_error("NO Data detected on COMPORT, GPS Connected ???");
         if (console::key_waiting()) fatal_error("Operator pressed the KEYBOARD, now quitting");
-        if (serial_available()) return;  // the byte stays for the header search
-        wait_for_event();
+        if (receiver::serial_available()) return;  // the byte stays for the header search
+        receiver::wait_for_event();
     }
 }
 
@@ -41,8 +42,8 @@ bool one_line_errors = false;
 void use_one_line_errors() { one_line_errors = true; }
 
 void shutdown_and_exit(int status) {
-    tick_unhook();
-    serial_close();
+    receiver::tick_unhook();
+    receiver::serial_close();
     output_file.discard();  // a file cut short never replaces the old one
     if (!one_line_errors) console::move_cursor(1, 14);
     std::exit(status);
@@ -65,11 +66,12 @@ void fatal_error(const std::string& message) {
 }
 
 int run(int argc, char** argv) {
+    receiver::set_failure_handler(fatal_error);
     Options options = read_options(argc, argv);
     if (options.ubx) return run_ubx(options);
     const console::CommandLine& line = options.line;
     std::optional<std::string> device = line.value("device");
-    if (device) set_serial_device(*device);
+    if (device) receiver::set_serial_device(*device);
     console::clear_screen();
     if (!console::set_time_zone()) {
         console::failure_write("Error in defining TZ !!!");
@@ -86,7 +88,7 @@ int run(int argc, char** argv) {
 
     // kelbrin's outputs may not be the receiver's port, nor one the other.
     files::RunFiles run_files;
-    run_files.inputs.push_back({serial_device_path(port), "the port " + serial_device_path(port)});
+    run_files.inputs.push_back({receiver::serial_device_path(port), "the port " + receiver::serial_device_path(port)});
     for (const char* option : {"output", "omm"})
         if (auto output = line.value(option)) run_files.add_output(*output);
     if (auto clash = files::find_clash(run_files)) console::refuse_command_line("dostrup", *clash);
@@ -94,12 +96,12 @@ int run(int argc, char** argv) {
     // SIGINT, SIGTERM or SIGHUP end the run with one line saying what is left.
     console::set_signal_note("no almanac written");
     console::output_write("\n\n\nChanging GPS Unit to Binary Mode....  ");
-    serial_settings.port = static_cast<std::int16_t>(port);
-    serial_settings.parity = 0;
-    serial_settings.data_bits = 8;
-    serial_settings.baud = 4800;
-    tick_hook();
-    serial_open();
+    receiver::serial_settings.port = static_cast<std::int16_t>(port);
+    receiver::serial_settings.parity = 0;
+    receiver::serial_settings.data_bits = 8;
+    receiver::serial_settings.baud = 4800;
+    receiver::tick_hook();
+    receiver::serial_open();
     switch_to_binary();
 
     console::clear_screen();
@@ -123,8 +125,8 @@ int run(int argc, char** argv) {
     console::set_signal_note(yuma_file.file_name + " written");
 
     if (options.quit_mode == 1) return_to_nmea();
-    tick_unhook();
-    serial_close();
+    receiver::tick_unhook();
+    receiver::serial_close();
     console::hand_over_to_converter(yuma_file.almanac_week, console::converter_options(line));
 }
 

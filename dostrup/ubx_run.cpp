@@ -4,11 +4,11 @@
 #include "console/hand_over.h"
 #include "dostrup/fatal.h"
 #include "dostrup/run.h"
-#include "dostrup/serial_port.h"
-#include "dostrup/tick.h"
-#include "dostrup/ubx_link.h"
+#include "receiver/serial_port.h"
+#include "receiver/tick.h"
+#include "receiver/ubx_link.h"
 #include "dostrup/ubx_progress.h"
-#include "dostrup/ubx_receiver.h"
+#include "receiver/ubx_receiver.h"
 #include "files/distinct_files.h"
 #include "files/replace_file.h"
 #include "rinex/navigation_writer.h"
@@ -45,12 +45,13 @@ constexpr std::int64_t silence_ns = 20'000'000'000;
 // The progress line on a terminal is renewed this often.
 constexpr std::int64_t progress_ns = 1'000'000'000;
 
-// GPS time was 18 s ahead of UTC from 2017-01-01 (IERS Bulletin C); the
-// clock's GPS week needs no more than that.
-constexpr std::time_t gps_minus_utc_s = 18;
-constexpr std::time_t gps_epoch_unix_s = 315'964'800;  // 1980-01-06 00:00:00 UTC
-
-int clock_gps_week(std::time_t now) { return static_cast<int>((now + gps_minus_utc_s - gps_epoch_unix_s) / 604800); }
+// The GPS week the clock stands in: its UTC reading moved onto the GPS
+// scale by the leap seconds in force.
+int clock_gps_week(const time_scale::LeapSecondTable& leap_seconds, std::time_t now) {
+    time_scale::Instant utc = now;
+    time_scale::Instant gps = utc + time_scale::gps_minus_utc_at_utc(leap_seconds, utc);
+    return static_cast<int>((gps - time_scale::gps_epoch_instant) / time_scale::seconds_per_week);
+}
 
 std::string stamp(std::time_t started) {
     std::tm utc{};
@@ -161,10 +162,10 @@ private:
     std::string device_;
     std::time_t started_ = 0;
     std::int64_t started_ns_ = 0;
-    UbxLink link_;
+    receiver::UbxLink link_;
     ubx::NavigationCollector collector_;
     HeardSatellites heard_;
-    std::optional<OutputChange> change_;
+    std::optional<receiver::OutputChange> change_;
     std::int64_t enabled_ns_ = 0;
     std::int64_t last_progress_ns_ = 0;
     std::string last_progress_text_;
@@ -188,7 +189,7 @@ void Download::ask_for_subframes() {
         fail("no answer from the u-blox receiver on " + device_ +
              " to MON-VER (3 tries, 2 s each); what came back: " + link_.received_since_mark().text());
     auto version = ubx::read_receiver_version(*version_frame);
-    ReceiverPlan plan = plan_for(version);
+    receiver::ReceiverPlan plan = receiver::plan_for(version);
     if (version) {
         std::string shown = version->hardware + " " + version->software;
         for (const std::string& extension : version->extensions)
@@ -196,13 +197,13 @@ void Download::ask_for_subframes() {
         console::output_printf("Receiver: %s\n", shown.c_str());
     }
     std::string refused;
-    for (RateMethod method : plan.methods) {
-        EnableResult result = enable_subframes(link_, plan, method, device_);
+    for (receiver::RateMethod method : plan.methods) {
+        receiver::EnableResult result = receiver::enable_subframes(link_, plan, method, device_);
         if (link_.stopped()) return;
         if (result.no_answer) fail(result.what);
         if (result.change) {
             change_ = std::move(result.change);
-            enabled_ns_ = monotonic_now();
+            enabled_ns_ = receiver::monotonic_now();
             console::output_printf("Asked for %s: %s\n", ubx::message_name(plan.subframes).c_str(), result.what.c_str());
             break;
         }
@@ -227,7 +228,7 @@ std::string Download::kept() const {
 }
 
 void Download::show_progress(bool force) {
-    std::int64_t now = monotonic_now();
+    std::int64_t now = receiver::monotonic_now();
     AlmanacProgress almanac = almanac_progress();
     auto text = [&](long seconds) {
         return progress_text(heard_.tracked(now), collector_.complete_ephemerides(), almanac, seconds);
@@ -250,11 +251,11 @@ void Download::wait_for_navigation_data() {
     std::int64_t deadline = started_ns_ + static_cast<std::int64_t>(minutes * 60e9);
     for (;;) {
         if (link_.stopped()) return;
-        std::int64_t now = monotonic_now();
+        std::int64_t now = receiver::monotonic_now();
         if (!heard_.any_subframe() && now - enabled_ns_ >= no_subframe_ns) {
             console::end_progress_line();
             std::string came = link_.received_since_mark().text();
-            OutputChange change = *change_;
+            receiver::OutputChange change = *change_;
             bool back = put_receiver_back().value_or(false);
             fatal_error("no " + ubx::message_name(change.subframes) + " from the receiver within " +
                         std::to_string(no_subframe_ns / 1'000'000'000) + " s after " + change.asked +
@@ -284,7 +285,7 @@ void Download::wait_for_navigation_data() {
 std::optional<bool> Download::put_receiver_back() {
     link_.finishing();
     if (!change_) return true;
-    std::optional<bool> done = put_back(link_, *change_);
+    std::optional<bool> done = receiver::put_back(link_, *change_);
     change_.reset();
     if (done.value_or(false)) console::output_write("The receiver's output rate is back as it was.\n");
     return done;
@@ -305,11 +306,12 @@ bool Download::write_files() {
     console::output_printf("Wrote %s (%zu bytes)\n", capture_name_.c_str(), capture.size());
     written_.push_back(capture_name_);
 
-    int reference_week = collector_.full_gps_week().value_or(clock_gps_week(std::time(nullptr)));
+    const time_scale::LeapSecondTable leap_seconds = time_scale::load_leap_seconds();
+    int reference_week = collector_.full_gps_week().value_or(clock_gps_week(leap_seconds, std::time(nullptr)));
     std::vector<gnss::KeplerianEphemeris> ephemerides = collector_.ephemerides(reference_week);
     // GLONASS dates its ephemerides in UTC(SU): GPS - UTC of the week.
     int gps_minus_utc = time_scale::gps_minus_utc_at(
-        time_scale::load_leap_seconds(),
+        leap_seconds,
         time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(reference_week) * time_scale::seconds_per_week);
     // A download that ends as the last string 4 comes may lack string 5:
     // the ephemerides are then dated by the week.
@@ -352,7 +354,7 @@ void Download::run() {
     device_ = line.value("device").value_or(default_ubx_device);
     use_one_line_errors();
     started_ = std::time(nullptr);
-    started_ns_ = monotonic_now();
+    started_ns_ = receiver::monotonic_now();
     // kelbrin's outputs may not be the receiver, nor one the other, nor a
     // file the download writes.
     files::RunFiles run_files;
@@ -369,42 +371,42 @@ void Download::run() {
         fail("cannot make files in the current folder " + std::filesystem::current_path(error).string() + ": " +
              refusal);
     }
-    set_serial_device(device_);
-    serial_settings.port = 0;
-    serial_settings.baud = options_.baud;
+    receiver::set_serial_device(device_);
+    receiver::serial_settings.port = 0;
+    receiver::serial_settings.baud = options_.baud;
     console::output_printf("Download the navigation message from the u-blox receiver on %s\n", device_.c_str());
 
-    catch_ending_signals();
-    tick_hook();
-    serial_open();
+    receiver::catch_ending_signals();
+    receiver::tick_hook();
+    receiver::serial_open();
     // A receiver unplugged ends the download, not the run: what came is kept.
-    keep_running_on_device_failure();
+    receiver::keep_running_on_device_failure();
     link_.on_message = [this](const ubx::Frame& frame) {
         collector_.take(frame);
-        heard_.take(frame, monotonic_now());
+        heard_.take(frame, receiver::monotonic_now());
     };
 
     ask_for_subframes();
     if (!link_.stopped()) wait_for_navigation_data();
     console::end_progress_line();
 
-    int signal_number = ending_signal();
-    std::string device_failed = device_failure();
+    int signal_number = receiver::ending_signal();
+    std::string device_failed = receiver::device_failure();
     // A device that is gone takes no command; its farewell was tried as it
     // was closed.
     std::optional<bool> back = device_failed.empty() ? put_receiver_back() : std::optional<bool>(true);
     bool written = write_files();
-    tick_unhook();
-    serial_close();
+    receiver::tick_unhook();
+    receiver::serial_close();
     if (signal_number != 0) {
         // Ended by a signal: what was captured is kept; the process ends as
         // the signal would have ended it, with the line that says so.
         console::set_signal_note(kept());
-        release_ending_signals();
+        receiver::release_ending_signals();
         std::raise(signal_number);
         shutdown_and_exit(128 + signal_number);
     }
-    release_ending_signals();
+    receiver::release_ending_signals();
     std::string not_back = !back                ? "; the receiver did not acknowledge the command that puts its "
                                                   "output rate back"
                            : !*back             ? "; the receiver refused (ACK-NAK) the command that puts its "

@@ -8,9 +8,9 @@
 // file behind.
 #include "dostrup/pages.h"
 #include "dostrup/protocol.h"
-#include "dostrup/serial_port.h"
+#include "receiver/serial_port.h"
 #include "dostrup/tests/fatal_for_tests.h"
-#include "dostrup/tick.h"
+#include "receiver/tick.h"
 #include "fuzz/fuzz_support.h"
 #include "text/number_text.h"
 
@@ -22,7 +22,7 @@
 
 namespace {
 
-bool input_used_up() { return !dostrup::serial_available(); }
+bool input_used_up() { return !receiver::serial_available(); }
 
 // A page stored from `message` (33 bytes) somewhere in the input.
 bool stored_from_input(const dostrup::AlmanacPage& page, std::string_view input) {
@@ -46,17 +46,17 @@ int count_of(const std::string& text, std::string_view what) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     fuzz::enter_scratch_directory();
-    dostrup::tick_hook();
+    receiver::tick_hook();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size >= dostrup::ReceiveRing::size) return 0;
+    if (size >= receiver::ReceiveRing::size) return 0;
     std::string_view input(reinterpret_cast<const char*>(data), size);
-    dostrup::receive_ring = dostrup::ReceiveRing{};
+    receiver::receive_ring = receiver::ReceiveRing{};
     for (dostrup::AlmanacPage& page : dostrup::page_table) page = {};
     dostrup::page_count = 0;
-    for (std::uint8_t b : input) dostrup::ring_store(dostrup::receive_ring, b);
+    for (std::uint8_t b : input) receiver::ring_store(receiver::receive_ring, b);
 
     try {
         while (!dostrup::receive_page(input_used_up)) {

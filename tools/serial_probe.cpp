@@ -1,4 +1,4 @@
-// serial_probe: drives the downloader's serial layer through a scripted
+// serial_probe: drives the serial layer of the receiver link through a scripted
 // sequence of steps, for tests and benchmarks of the port on its own.
 //
 //   serial_probe STEP...
@@ -18,29 +18,29 @@
 // The tick is hooked for the whole run. A fatal error of the serial layer
 // prints "fatal: MESSAGE" on standard error and ends with status 1, after
 // the port has been put back.
-#include "dostrup/fatal.h"
-#include "dostrup/serial_port.h"
-#include "dostrup/tick.h"
+#include "receiver/failure.h"
+#include "receiver/serial_port.h"
+#include "receiver/tick.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
-namespace dostrup {
+namespace {
 
 void fatal_error(const std::string& message) {
-    serial_close();
-    tick_unhook();
+    receiver::serial_close();
+    receiver::tick_unhook();
     std::fprintf(stderr, "fatal: %s\n", message.c_str());
     std::exit(1);
 }
 
-} // namespace dostrup
+} // namespace
 
 namespace {
 
-using namespace dostrup;
+using namespace receiver;
 
 void say(const std::string& line) {
     std::printf("%s\n", line.c_str());
@@ -62,47 +62,47 @@ bool run_step(const std::string& step) {
     std::string name = step.substr(0, equals);
     std::string value = equals == std::string::npos ? "" : step.substr(equals + 1);
     if (name == "port") {
-        serial_settings.port = static_cast<std::int16_t>(std::atoi(value.c_str()));
+        receiver::serial_settings.port = static_cast<std::int16_t>(std::atoi(value.c_str()));
     } else if (name == "open") {
-        serial_settings.baud = static_cast<std::int32_t>(std::atoi(value.c_str()));
-        serial_open();
+        receiver::serial_settings.baud = static_cast<std::int32_t>(std::atoi(value.c_str()));
+        receiver::serial_open();
         say("opened " + value);
     } else if (name == "close") {
-        serial_close();
+        receiver::serial_close();
         say("closed");
     } else if (name == "flush") {
-        serial_flush();
+        receiver::serial_flush();
     } else if (name == "send") {
         for (std::size_t i = 0; i + 1 < value.size(); i += 2) {
-            set_tick_countdown(50);
-            serial_write_byte(static_cast<std::uint8_t>(std::stoi(value.substr(i, 2), nullptr, 16)));
+            receiver::set_tick_countdown(50);
+            receiver::serial_write_byte(static_cast<std::uint8_t>(std::stoi(value.substr(i, 2), nullptr, 16)));
         }
     } else if (name == "text") {
-        set_tick_countdown(500);
-        for (char c : value + "\r\n") serial_write_byte(static_cast<std::uint8_t>(c));
+        receiver::set_tick_countdown(500);
+        for (char c : value + "\r\n") receiver::serial_write_byte(static_cast<std::uint8_t>(c));
     } else if (name == "wait") {
-        tick_wait(static_cast<std::uint16_t>(std::atoi(value.c_str())));
+        receiver::tick_wait(static_cast<std::uint16_t>(std::atoi(value.c_str())));
     } else if (name == "read") {
         std::size_t colon = value.find(':');
         std::size_t wanted = static_cast<std::size_t>(std::atoi(value.substr(0, colon).c_str()));
-        set_tick_countdown(static_cast<std::uint16_t>(std::atoi(value.substr(colon + 1).c_str())));
+        receiver::set_tick_countdown(static_cast<std::uint16_t>(std::atoi(value.substr(colon + 1).c_str())));
         std::string got;
-        while (got.size() < wanted && tick_countdown() != 0) {
-            if (serial_available()) got += static_cast<char>(serial_read_byte());
-            else wait_for_event();
+        while (got.size() < wanted && receiver::tick_countdown() != 0) {
+            if (receiver::serial_available()) got += static_cast<char>(receiver::serial_read_byte());
+            else receiver::wait_for_event();
         }
         say("read " + hex(got));
     } else if (name == "available") {
-        say(serial_available() ? "available yes" : "available no");
+        say(receiver::serial_available() ? "available yes" : "available no");
     } else if (name == "idle") {
-        set_tick_countdown(static_cast<std::uint16_t>(std::atoi(value.c_str())));
+        receiver::set_tick_countdown(static_cast<std::uint16_t>(std::atoi(value.c_str())));
         long bytes = 0;
-        while (tick_countdown() != 0) {
-            if (serial_available()) {
-                serial_read_byte();
+        while (receiver::tick_countdown() != 0) {
+            if (receiver::serial_available()) {
+                receiver::serial_read_byte();
                 ++bytes;
             } else {
-                wait_for_event();
+                receiver::wait_for_event();
             }
         }
         say("idle " + std::to_string(bytes));
@@ -121,10 +121,11 @@ bool run_step(const std::string& step) {
 } // namespace
 
 int main(int argc, char** argv) {
-    tick_hook();
+    receiver::set_failure_handler(fatal_error);
+    receiver::tick_hook();
     for (int i = 1; i < argc; ++i)
         if (!run_step(argv[i])) return 2;
-    tick_unhook();
-    serial_close();
+    receiver::tick_unhook();
+    receiver::serial_close();
     return 0;
 }

@@ -1,7 +1,7 @@
 #include "dostrup/protocol.h"
-#include "dostrup/serial_port.h"
+#include "receiver/serial_port.h"
 #include "dostrup/tests/fatal_for_tests.h"
-#include "dostrup/tick.h"
+#include "receiver/tick.h"
 
 #include <gtest/gtest.h>
 
@@ -53,15 +53,15 @@ Bytes page_message(int subframe, int page, std::uint8_t fill = 0x11) {
 class ReceivePageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dostrup::receive_ring = dostrup::ReceiveRing{};
+        receiver::receive_ring = receiver::ReceiveRing{};
         for (dostrup::AlmanacPage& page : dostrup::page_table) page = {};
         dostrup::page_count = 0;
-        dostrup::tick_hook();
+        receiver::tick_hook();
     }
-    void TearDown() override { dostrup::tick_unhook(); }
+    void TearDown() override { receiver::tick_unhook(); }
 
     static void feed(const Bytes& bytes) {
-        for (std::uint8_t b : bytes) dostrup::ring_store(dostrup::receive_ring, b);
+        for (std::uint8_t b : bytes) receiver::ring_store(receiver::receive_ring, b);
     }
     static void feed_pages(int count) {
         for (int i = 0; i < count; ++i) feed(page_message(5, i % 24 + 1, static_cast<std::uint8_t>(i)));
@@ -174,7 +174,7 @@ TEST_F(ReceivePageTest, KeyEndsTheDownloadBeforeAnyByteIsTaken) {
     feed(page_message(5, 1));
     EXPECT_TRUE(dostrup::receive_page(key));
     EXPECT_EQ(dostrup::page_count, 0);
-    EXPECT_TRUE(dostrup::serial_available());
+    EXPECT_TRUE(receiver::serial_available());
 }
 
 TEST_F(ReceivePageTest, TimeOutsBeforeAndAfterTheHeader) {
@@ -198,9 +198,9 @@ TEST(ReceivePageBudget, ABudgetThatBytesInFlowDoNotRenew) {
     ASSERT_EQ(grantpt(master), 0);
     ASSERT_EQ(unlockpt(master), 0);
     setenv("DOSTRUP_COM1", ptsname(master), 1);
-    dostrup::serial_settings = dostrup::SerialSettings{};
-    dostrup::serial_open();
-    dostrup::tick_hook();
+    receiver::serial_settings = receiver::SerialSettings{};
+    receiver::serial_open();
+    receiver::tick_hook();
 
     struct Case {
         const char* name;
@@ -217,7 +217,7 @@ TEST(ReceivePageBudget, ABudgetThatBytesInFlowDoNotRenew) {
         {"slow block", "@@Cb", 250, 28, "RS232 Time out - no data - expecting a block !!!"},
     };
     for (const Case& c : cases) {
-        dostrup::serial_flush();
+        receiver::serial_flush();
         dostrup::page_count = 0;
         std::atomic<bool> stop{false};
         std::atomic<int> sent{0};
@@ -243,9 +243,9 @@ TEST(ReceivePageBudget, ABudgetThatBytesInFlowDoNotRenew) {
         EXPECT_LT(sent_by_then, c.stream) << c.name << ": stopped only when the bytes stopped";
     }
 
-    dostrup::tick_unhook();
-    dostrup::serial_close();
-    dostrup::serial_flush();
+    receiver::tick_unhook();
+    receiver::serial_close();
+    receiver::serial_flush();
     ::close(master);
     unsetenv("DOSTRUP_COM1");
 }

@@ -10,7 +10,7 @@ import unittest
 import harness
 
 SOURCE_DIR = os.path.abspath(os.path.join(harness.DATA_DIR, "..", ".."))
-PAGES = ("kelbrin", "wimbrell", "dostrup", "gnss-sky", "oncore_sim", "ubx_sim")
+PAGES = ("kelbrin", "wimbrell", "dostrup", "gnss-sky", "gnss-station", "oncore_sim", "ubx_sim")
 
 
 class ManualPages(unittest.TestCase):
@@ -47,8 +47,9 @@ class InstallAndPackage(harness.ScratchTest):
             ["bin/" + name for name in PAGES] + ["share/man/man1/%s.1.gz" % name for name in PAGES] +
             ["share/doc/gps-almanac-tle/" + name for name in
              ("README.md", "SOURCES.md", "copyright", "changelog.gz", "examples/YUMA147.TXT", "examples/nmea.txt",
-              "examples/gpsd_ublox-ned-m8t-sbfrx3.log")] +
-            ["share/gps-almanac-tle/igs_satellite_metadata.snx", "share/gps-almanac-tle/EOP-All.txt"]))
+              "examples/gpsd_ublox-ned-m8t-sbfrx3.log", "examples/gnss-station.conf")] +
+            ["share/gps-almanac-tle/igs_satellite_metadata.snx", "share/gps-almanac-tle/EOP-All.txt",
+             "lib/systemd/system/gnss-station.service"]))
         # Compressed as Debian wants them: gzip -9n, no name and no time in the header.
         for name in PAGES:
             with open(os.path.join(prefix, "share/man/man1/%s.1.gz" % name), "rb") as f:

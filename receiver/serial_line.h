@@ -3,11 +3,11 @@
 // hang-up on close.
 #pragma once
 
-#include "dostrup/serial_port.h"
+#include "receiver/serial_port.h"
 
 #include <termios.h>
 
-namespace dostrup {
+namespace receiver {
 
 // The standard rate nearest to a requested baud rate; 0 when the request is
 // not a rate at all (zero or negative).
@@ -19,4 +19,4 @@ speed_t speed_constant(int rate);
 // `current` turned into the raw line that `settings` describe.
 termios line_settings(const termios& current, const SerialSettings& settings);
 
-} // namespace dostrup
+} // namespace receiver

@@ -1,13 +1,13 @@
 // The tick, made from the monotonic clock. Nothing runs in the background:
 // the countdown is worked out from the instant it was set and the ticks that
 // have fallen since, whenever the foreground reads it.
-#include "dostrup/tick.h"
+#include "receiver/tick.h"
 
 #include <cerrno>
 #include <ctime>
 #include <poll.h>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 bool hooked = false;
@@ -83,4 +83,4 @@ int milliseconds_to_next_tick() {
     return static_cast<int>((ns + 999'999) / 1'000'000);
 }
 
-} // namespace dostrup
+} // namespace receiver

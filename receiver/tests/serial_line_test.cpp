@@ -1,10 +1,10 @@
 // The line settings: raw 8N1 at the rate asked for, receiver on, modem
 // control ignored, no hang-up on close.
-#include "dostrup/serial_line.h"
+#include "receiver/serial_line.h"
 
 #include <gtest/gtest.h>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 TEST(SerialLine, RawEightNoneOneWithoutHangUpOnClose) {
@@ -39,4 +39,4 @@ TEST(SerialLine, OtherRatesGoToTheNearestStandardRate) {
 }
 
 } // namespace
-} // namespace dostrup
+} // namespace receiver

@@ -1,12 +1,12 @@
 // The serial port on a POSIX serial device. The receive ring is filled by
 // the program itself: every look for data first moves what the kernel holds
 // into the ring, without blocking.
-#include "dostrup/serial_port.h"
+#include "receiver/serial_port.h"
 
 #include "console/console.h"
-#include "dostrup/fatal.h"
-#include "dostrup/serial_line.h"
-#include "dostrup/tick.h"
+#include "receiver/failure.h"
+#include "receiver/serial_line.h"
+#include "receiver/tick.h"
 
 #include <cerrno>
 #include <csignal>
@@ -19,7 +19,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace dostrup {
+namespace receiver {
 
 SerialSettings serial_settings;
 ReceiveRing receive_ring;
@@ -72,7 +72,7 @@ std::string port_name() {
 [[noreturn]] void fail(const std::string& what, int error) {
     std::string message = what + " " + port_name() + ": " + std::strerror(error);
     if (error == EACCES || error == EPERM) message += " - is the user in the dialout group?";
-    fatal_error(message);
+    report_failure(message);
 }
 
 // Closes the device without any further reading; used before a fatal error
@@ -94,7 +94,7 @@ std::string failure_reason;
 
 void device_failed(const std::string& reason) {
     drop_device();
-    if (!keep_running_on_failure) fatal_error(port_name() + " " + reason);
+    if (!keep_running_on_failure) report_failure(port_name() + " " + reason);
     if (failure_reason.empty()) failure_reason = port_name() + " " + reason;
 }
 
@@ -160,12 +160,13 @@ bool ring_available(const ReceiveRing& ring) { return ring.write_position != rin
 
 void serial_open() {
     if (device >= 0) serial_close();
+    failure_reason.clear();
     device_port = serial_settings.port;
     device_path = serial_device_path(device_port);
     int fd = ::open(device_path.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
-        if (error == EBUSY) fatal_error("Cannot open " + port_name() + ": it is in use by another program");
+        if (error == EBUSY) report_failure("Cannot open " + port_name() + ": it is in use by another program");
         fail("Cannot open", error);
     }
     // TIOCEXCL keeps out other users but not root; the lock keeps out every
@@ -173,7 +174,7 @@ void serial_open() {
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         int error = errno;
         ::close(fd);
-        if (error == EWOULDBLOCK) fatal_error("Cannot open " + port_name() + ": it is in use by another program");
+        if (error == EWOULDBLOCK) report_failure("Cannot open " + port_name() + ": it is in use by another program");
         fail("Cannot lock", error);
     }
     termios current{};
@@ -194,7 +195,7 @@ void serial_open() {
 
     if (standard_rate(serial_settings.baud) == 0) {
         drop_device();
-        fatal_error("Cannot configure " + port_name() + ": " + std::to_string(serial_settings.baud) +
+        report_failure("Cannot configure " + port_name() + ": " + std::to_string(serial_settings.baud) +
                     " is not a baud rate");
     }
     termios line = line_settings(current, serial_settings);
@@ -288,4 +289,4 @@ void wait_for_event() {
     if (ready > 0 && device >= 0) check_revents(watched[0].revents);
 }
 
-} // namespace dostrup
+} // namespace receiver

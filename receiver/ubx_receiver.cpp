@@ -1,11 +1,11 @@
-#include "dostrup/ubx_receiver.h"
+#include "receiver/ubx_receiver.h"
 
-#include "dostrup/serial_port.h"
-#include "dostrup/tick.h"
+#include "receiver/serial_port.h"
+#include "receiver/tick.h"
 
 #include <filesystem>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 // After a poll's reply the receiver acknowledges the poll; that
@@ -163,4 +163,4 @@ std::optional<bool> put_back(UbxLink& link, const OutputChange& change) {
     return accepted;
 }
 
-} // namespace dostrup
+} // namespace receiver

@@ -1,13 +1,13 @@
 // The tick: ticks at fixed instants of the monotonic clock, a countdown that
 // falls by one per tick and stays at zero, and waits of n ticks that last
 // between n - 1 and n ticks.
-#include "dostrup/tick.h"
+#include "receiver/tick.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 constexpr std::int64_t P = tick_nanoseconds;
@@ -88,4 +88,4 @@ TEST(Tick, CountdownFallsOnlyWhileHooked) {
 }
 
 } // namespace
-} // namespace dostrup
+} // namespace receiver

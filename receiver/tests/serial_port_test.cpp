@@ -1,9 +1,9 @@
 // The serial port on a pseudo-terminal whose master side the test holds:
 // sending with the countdown at zero, kernel bytes kept over a close,
 // flush, and the fatal errors of a port that cannot be used.
-#include "dostrup/serial_port.h"
-#include "dostrup/tests/fatal_for_tests.h"
-#include "dostrup/tick.h"
+#include "receiver/serial_port.h"
+#include "receiver/failure.h"
+#include "receiver/tick.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 class SerialPortOnPty : public ::testing::Test {
@@ -125,7 +125,7 @@ TEST_F(SerialPortOnPty, AHangUpIsFatalAndNamesTheDevice) {
         wait_for_event();
         serial_available();
         FAIL() << "no fatal error";
-    } catch (const test::FatalError& e) {
+    } catch (const Failure& e) {
         std::string message = e.what();
         EXPECT_NE(message.find(slave_path), std::string::npos) << message;
         EXPECT_NE(message.find("COM1"), std::string::npos) << message;
@@ -148,7 +148,7 @@ TEST_F(SerialPortOnPty, APortHeldByAnotherProgramIsFatal) {
     try {
         serial_open();
         FAIL() << "opened a port in use";
-    } catch (const test::FatalError& e) {
+    } catch (const Failure& e) {
         std::string message = e.what();
         EXPECT_NE(message.find(slave_path), std::string::npos) << message;
         EXPECT_NE(message.find("in use by another program"), std::string::npos) << message;
@@ -165,7 +165,7 @@ TEST_F(SerialPortOnPty, ARateThatIsNoRateIsFatalAndLeavesTheDeviceAsFound) {
         try {
             serial_open();
             ADD_FAILURE() << "opened at " << baud;
-        } catch (const test::FatalError& e) {
+        } catch (const Failure& e) {
             EXPECT_EQ(std::string(e.what()),
                       "Cannot configure COM1 (" + slave_path + "): " + std::to_string(baud) + " is not a baud rate");
         }
@@ -207,7 +207,7 @@ TEST(SerialPort, ADeviceThatCannotBeUsedIsFatalWithTheReason) {
         try {
             serial_open();
             ADD_FAILURE() << "opened " << c.device;
-        } catch (const test::FatalError& e) {
+        } catch (const Failure& e) {
             EXPECT_STREQ(e.what(), c.message);
         }
         serial_close();
@@ -217,4 +217,4 @@ TEST(SerialPort, ADeviceThatCannotBeUsedIsFatalWithTheReason) {
 }
 
 } // namespace
-} // namespace dostrup
+} // namespace receiver

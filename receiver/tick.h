@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace dostrup {
+namespace receiver {
 
 // Length of one tick in nanoseconds (1 s / 18.2065).
 inline constexpr std::int64_t tick_nanoseconds = 54'925'439;
@@ -40,4 +40,4 @@ void tick_wait(std::uint16_t n);
 // Milliseconds until the next tick falls due (for poll timeouts).
 int milliseconds_to_next_tick();
 
-} // namespace dostrup
+} // namespace receiver

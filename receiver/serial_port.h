@@ -7,9 +7,9 @@
 // pseudo-terminal in tests). The port is opened exclusively, raw 8N1 at the
 // rate of serial_settings, DTR and RTS not asserted. The settings found at
 // the first open are restored at the last close and on every way out.
-// A device that cannot be opened or configured is a fatal error
-// (fatal_error) naming the device and the reason; so is one that fails or
-// hangs up during the run, unless the run keeps going without it.
+// A device that cannot be opened or configured is reported (report_failure,
+// receiver/failure.h) naming the device and the reason; so is one that fails
+// or hangs up during the run, unless the run keeps going without it.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace dostrup {
+namespace receiver {
 
 struct SerialSettings {
     std::int16_t port = 1;       // 1 = COM1, 2 = COM2; 0: the device named by set_serial_device
@@ -70,8 +70,9 @@ bool ring_available(const ReceiveRing& ring);
 void serial_take_all(std::vector<std::uint8_t>& out);
 
 // From now on a device that fails or hangs up (a receiver unplugged) is
-// closed and the reason kept, instead of a fatal error: reads then find
-// nothing and writes send nothing, so that the run can keep what came.
+// closed and the reason kept, instead of a reported failure: reads then find
+// nothing and writes send nothing, so that the run can keep what came. The
+// reason is cleared by the next serial_open.
 void keep_running_on_device_failure();
 // "/dev/ttyACM0 hung up (the device was disconnected)"; empty while the
 // device works.
@@ -92,4 +93,4 @@ void set_farewell(std::span<const std::uint8_t> bytes);
 // terminal, or the next tick falls due, whichever comes first. Never spins.
 void wait_for_event();
 
-} // namespace dostrup
+} // namespace receiver

@@ -1,10 +1,10 @@
 // The receive ring: 4096 bytes, positions that wrap just before their next
 // use, overwrite without notice, and reset only by serial_flush.
-#include "dostrup/serial_port.h"
+#include "receiver/serial_port.h"
 
 #include <gtest/gtest.h>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 std::uint8_t pattern(std::size_t i) { return static_cast<std::uint8_t>(i * 7 + i / 256); }
@@ -57,4 +57,4 @@ TEST(ReceiveRing, WithNoPortOpenTheRingAloneAnswersAndOnlyFlushEmptiesIt) {
 }
 
 } // namespace
-} // namespace dostrup
+} // namespace receiver

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace dostrup {
+namespace receiver {
 
 int ending_signal();
 
@@ -94,4 +94,4 @@ void release_ending_signals();
 // The signal noted; 0 when none.
 int ending_signal();
 
-} // namespace dostrup
+} // namespace receiver

@@ -1,8 +1,8 @@
-#include "dostrup/serial_line.h"
+#include "receiver/serial_line.h"
 
 #include <cstdlib>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 struct Rate {
@@ -58,4 +58,4 @@ termios line_settings(const termios& current, const SerialSettings& settings) {
     return line;
 }
 
-} // namespace dostrup
+} // namespace receiver

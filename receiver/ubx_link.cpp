@@ -1,12 +1,12 @@
-#include "dostrup/ubx_link.h"
+#include "receiver/ubx_link.h"
 
 #include "console/console.h"
-#include "dostrup/serial_port.h"
-#include "dostrup/tick.h"
+#include "receiver/serial_port.h"
+#include "receiver/tick.h"
 
 #include <cstdio>
 
-namespace dostrup {
+namespace receiver {
 namespace {
 
 // Ticks a frame's bytes may take to go out (about 2.7 s).
@@ -162,4 +162,4 @@ void release_ending_signals() {
 
 int ending_signal() { return noted_signal; }
 
-} // namespace dostrup
+} // namespace receiver

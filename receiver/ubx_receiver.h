@@ -7,14 +7,14 @@
 // farewell, so that it goes out on every way out.
 #pragma once
 
-#include "dostrup/ubx_link.h"
+#include "receiver/ubx_link.h"
 #include "ubx/configuration.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace dostrup {
+namespace receiver {
 
 enum class RateMethod { messages, items };  // CFG-MSG, or CFG-VALGET/CFG-VALSET
 
@@ -57,4 +57,4 @@ EnableResult enable_subframes(UbxLink& link, const ReceiverPlan& plan, RateMetho
 // nothing without an answer.
 std::optional<bool> put_back(UbxLink& link, const OutputChange& change);
 
-} // namespace dostrup
+} // namespace receiver

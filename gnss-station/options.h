@@ -1,0 +1,57 @@
+// gnss-station's settings: the command line and the configuration file,
+// whose keys are the long option names ("key = value" lines, "#" starting
+// a comment); an option on the command line wins over the file.
+#pragma once
+
+#include "sky/site.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace gnss_station {
+
+inline constexpr const char* default_config_path = "/etc/gnss-station.conf";
+
+struct Settings {
+    bool ubx = false;
+    std::string device = "/dev/ttyACM0";
+    int baud = 9600;
+    std::optional<std::string> watch;
+    std::optional<std::string> state;
+    std::string listen = "127.0.0.1:8473";
+    std::optional<sky::Site> site;
+    int refit_every_s = 600;
+};
+
+struct CommandLine {
+    std::map<std::string, std::string> given;  // long name: value ("" for a flag)
+    std::optional<std::string> config;         // --config FILE
+    bool help = false, version = false;
+    std::string problem;                        // why the line is refused
+};
+
+CommandLine read_command_line(int argc, char** argv);
+
+// "key = value" lines; the problem (with its line number) when one is not.
+struct ConfigFile {
+    std::map<std::string, std::string> values;
+    std::string problem;
+};
+ConfigFile read_config_text(const std::string& text);
+
+// The settings of the configuration's values overlaid by the command
+// line's; the problem when a value is not one the option takes.
+struct Resolved {
+    Settings settings;
+    std::string problem;
+};
+Resolved resolve(const std::map<std::string, std::string>& config, const std::map<std::string, std::string>& given);
+
+// "LAT,LON[,HEIGHT]" in degrees and metres.
+std::optional<sky::Site> parse_site(const std::string& text);
+
+std::string usage();
+
+} // namespace gnss_station

@@ -1,0 +1,69 @@
+// The station's settings: the configuration file's lines, the command
+// line winning over it, and the values refused.
+#include "gnss-station/options.h"
+
+#include <gtest/gtest.h>
+
+namespace gnss_station {
+namespace {
+
+CommandLine line_of(std::vector<std::string> words) {
+    std::vector<char*> argv;
+    static std::string program = "gnss-station";
+    argv.push_back(program.data());
+    for (std::string& w : words) argv.push_back(w.data());
+    return read_command_line(static_cast<int>(argv.size()), argv.data());
+}
+
+TEST(StationSettings, ConfigurationOverlaidByTheCommandLine) {
+    ConfigFile file = read_config_text("# the station\n"
+                                       "ubx\n"
+                                       "device = /dev/ttyUSB0   # a comment\n"
+                                       "listen=0.0.0.0:8473\n"
+                                       "site = 52.5, 13.4, 40\n"
+                                       "\n");
+    ASSERT_EQ(file.problem, "");
+    CommandLine line = line_of({"--listen", "127.0.0.1:9000", "--watch=/srv/drop"});
+    ASSERT_EQ(line.problem, "");
+    Resolved r = resolve(file.values, line.given);
+    ASSERT_EQ(r.problem, "");
+    EXPECT_TRUE(r.settings.ubx);
+    EXPECT_EQ(r.settings.device, "/dev/ttyUSB0");
+    EXPECT_EQ(r.settings.listen, "127.0.0.1:9000");
+    EXPECT_EQ(r.settings.watch, "/srv/drop");
+    ASSERT_TRUE(r.settings.site);
+    EXPECT_DOUBLE_EQ(r.settings.site->latitude_deg, 52.5);
+    EXPECT_DOUBLE_EQ(r.settings.site->height_m, 40);
+    EXPECT_EQ(r.settings.refit_every_s, 600);
+}
+
+TEST(StationSettings, RefusedLinesAndValues) {
+    EXPECT_NE(read_config_text("port = 80\n").problem.find("line 1"), std::string::npos);
+    EXPECT_NE(read_config_text("ubx = yes\njust words\n").problem.find("line 2"), std::string::npos);
+    EXPECT_NE(line_of({"--device"}).problem, "");
+    EXPECT_NE(line_of({"--bogus"}).problem, "");
+    EXPECT_NE(line_of({"--ubx=yes"}).problem, "");
+    struct Case {
+        std::map<std::string, std::string> given;
+        const char* part;
+    } cases[] = {
+        {{{"ubx", ""}, {"baud", "fast"}}, "baud"},
+        {{{"ubx", ""}, {"site", "95,10"}}, "site"},
+        {{{"ubx", ""}, {"listen", "8473"}}, "listen"},
+        {{{"ubx", ""}, {"refit-every", "0"}}, "refit-every"},
+        {{{"device", "/dev/ttyACM0"}}, "no source"},
+    };
+    for (const Case& c : cases) EXPECT_NE(resolve({}, c.given).problem.find(c.part), std::string::npos) << c.part;
+}
+
+TEST(StationSettings, Site) {
+    auto site = parse_site("-33.9,18.4");
+    ASSERT_TRUE(site);
+    EXPECT_DOUBLE_EQ(site->longitude_deg, 18.4);
+    EXPECT_DOUBLE_EQ(site->height_m, 0);
+    for (const char* bad : {"", "1", "1,2,3,4", "1,,2", "1,2,", "a,b", "10,200"})
+        EXPECT_FALSE(parse_site(bad)) << bad;
+}
+
+} // namespace
+} // namespace gnss_station
