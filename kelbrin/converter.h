@@ -5,6 +5,7 @@
 #include "convert/source_sets.h"
 #include "kelbrin/fit_report.h"
 #include "kelbrin/options.h"
+#include "kelbrin/ut1_use.h"
 #include "omm/omm_file.h"
 #include "satellites/identities.h"
 #include "text/dos_text.h"
@@ -17,12 +18,24 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace kelbrin {
 
 // Without the satellite table, what names a broadcast source's satellites.
 inline constexpr const char* only_xref_names = "only KELBRIN.XRF names satellites";
+
+// How a run ended: what was said is said, the outputs are settled, and
+// `main` returns the status.
+struct RunEnd {
+    int status;
+};
+// A step's result, or the end of the run met on the way.
+template <class T>
+using OrEnd = std::variant<T, RunEnd>;
+// A step that yields nothing: nothing when the run goes on.
+using MaybeEnd = std::optional<RunEnd>;
 
 class Converter {
 public:
@@ -36,7 +49,7 @@ public:
         // Reads the opened source (its path as the user named it) into what
         // the run loop writes, showing what it read; ends the run on what
         // stops it there. Among several sources (--with) it says less.
-        convert::SourceSets (Converter::*read)(text::LineReader& reader, const std::string& path);
+        OrEnd<convert::SourceSets> (Converter::*read)(text::LineReader& reader, const std::string& path);
         // A form that names satellites of every system by the satellite
         // table reads it whatever the options, and this ends the yellow
         // line when it cannot be read; null: an almanac, which reads it
@@ -63,29 +76,29 @@ public:
     // "kelbrin reads YUMA almanacs, ..., each plain or gzip-compressed".
     static std::string forms_read();
 
-    // Runs the converter to its end; never returns.
-    [[noreturn]] void run(int argc, char** argv);
+    // Runs the converter to its end; the process's status.
+    int run(int argc, char** argv);
 
 private:
     // Start-up (run.cpp): options, title, the side files and the outputs'
     // check, the same for every source; a form that dates its own records
     // takes over at its end.
-    void start_up(int argc, char** argv);
+    MaybeEnd start_up(int argc, char** argv);
     // No output may be an input of the run or another output.
     void refuse_output_onto_input();
     // The outputs made sure to be writable before anything is read:
     // GPS.TLE (created when missing), and the OMM file's new file.
-    void check_output_writable();
+    MaybeEnd check_output_writable();
     // The banner of a form other than a YUMA almanac, and the options that
     // change nothing for it.
     void show_banner(bool one_form);
     std::string almanac_file_name() const;
-    void settle_week();
-    void open_almanac();
+    MaybeEnd settle_week();
+    MaybeEnd open_almanac();
     // The almanac's form by the head of its text, once it is open.
     void recognise_almanac();
     // The recognised form's sets written, when it takes over at this stage.
-    void run_form_at(SourceForm::Stage stage);
+    MaybeEnd run_form_at(SourceForm::Stage stage);
     // "X is no almanac or navigation file ...", for a file without records
     // that cannot be a YUMA almanac.
     void show_not_an_almanac() const;
@@ -100,28 +113,28 @@ private:
     // source was read to its end and a set was written; otherwise the old
     // file stays as it was and a red line says so. Status 1 instead of 0
     // when an output could not be written or standard output failed.
-    [[noreturn]] void finish_run(int status, bool almanac_read_to_end = false);
+    RunEnd finish_run(int status, bool almanac_read_to_end = false);
     // A red line, then the key wait where a key can come; status 1.
-    [[noreturn]] void end_with_refusal(const std::string& text);
-    [[noreturn]] void end_after_key_wait();
-    [[noreturn]] void end_for_output(const std::string& name, int reason);
-    [[noreturn]] void end_for_read_error(const std::string& name, const std::string& reason);
+    RunEnd end_with_refusal(const std::string& text);
+    RunEnd end_after_key_wait();
+    RunEnd end_for_output(const std::string& name, int reason);
+    RunEnd end_for_read_error(const std::string& name, const std::string& reason);
     // The almanac was cut inside a record.
-    [[noreturn]] void end_for_cut_file(const std::string& message);
+    RunEnd end_for_cut_file(const std::string& message);
 
     // The readers of the form table (source_items.cpp).
     template <std::unique_ptr<convert::AlmanacSource> (*make_source)(text::LineReader&)>
-    convert::SourceSets read_almanac(text::LineReader& reader, const std::string& path);
-    convert::SourceSets read_rinex(text::LineReader& reader, const std::string& path);
-    convert::SourceSets read_log(text::LineReader& reader, const std::string& path);
-    convert::SourceSets read_precise_orbit(text::LineReader& reader, const std::string& path);
+    OrEnd<convert::SourceSets> read_almanac(text::LineReader& reader, const std::string& path);
+    OrEnd<convert::SourceSets> read_rinex(text::LineReader& reader, const std::string& path);
+    OrEnd<convert::SourceSets> read_log(text::LineReader& reader, const std::string& path);
+    OrEnd<convert::SourceSets> read_precise_orbit(text::LineReader& reader, const std::string& path);
     bool several_sources() const { return !options_.with_paths.empty(); }
     // Several sources in one run (--with): each satellite's set from its
     // most accurate source.
-    convert::SourceSets read_with_sources();
+    OrEnd<convert::SourceSets> read_with_sources();
     // A RINEX file read and checked, what it held shown (`brief` among
     // several sources); its problem in red ends the run.
-    rinex::NavigationFile read_checked_navigation(text::LineReader& reader, const std::string& path, bool brief);
+    OrEnd<rinex::NavigationFile> read_checked_navigation(text::LineReader& reader, const std::string& path, bool brief);
     // "A RINEX file dates its own records": a week given is ignored.
     void note_week_ignored(const char* source);
     convert::IdentityLookup broadcast_identity() const;
@@ -130,14 +143,15 @@ private:
     // almanac candidate converted, a broadcast set), refused (a problem), or
     // the run ended (a cut or unreadable file); then the source's summary,
     // the identified count and the fit summary, and the end of the run.
-    [[noreturn]] void write_source(const SourceForm& form);
-    [[noreturn]] void write_sets(const convert::SourceSets& sets, std::string_view summary_name);
+    RunEnd write_source(const SourceForm& form);
+    RunEnd write_sets(const convert::SourceSets& sets, std::string_view summary_name);
     // By item: whether its set went into GPS.TLE.
-    std::vector<bool> write_items(const convert::SourceSets& sets);
+    OrEnd<std::vector<bool>> write_items(const convert::SourceSets& sets);
     void show_summary(const convert::SourceSets& sets, const std::vector<bool>& written) const;
     // A source's item that is no candidate: a problem refused, or the run
-    // ended for a cut or unreadable file. The candidate otherwise.
-    const convert::AlmanacCandidate* candidate_of(const convert::SourceItem& item, const text::LineReader& file,
+    // ended for a cut or unreadable file. The candidate otherwise (null
+    // for a problem refused).
+    OrEnd<const convert::AlmanacCandidate*> candidate_of(const convert::SourceItem& item, const text::LineReader& file,
                                                   const std::string& name);
     // An almanac candidate converted (fitted with --fit), checked,
     // identified and written; false when refused. The first set converted
@@ -162,12 +176,6 @@ private:
     // UT1-UTC for an almanac record's fit at its epoch (UTC seconds since
     // 1980-01-06), the source's own values first.
     time_scale::Ut1Utc almanac_ut1_utc(double epoch_utc_seconds);
-    // After the summary, when a fitted set was written: the UT1-UTC its fit
-    // was turned by and where it came from; yellow when none was known.
-    void report_ut1() const;
-    // A fitted set written, turned by `ut1` at its epoch (GPS seconds): the
-    // newest one's is reported.
-    void note_ut1_used(const time_scale::Ut1Utc& ut1, double epoch_gps_seconds);
 
     Options options_;
     int file_week_ = -1;
@@ -191,8 +199,7 @@ private:
     FitRun fit_run_;
     std::optional<time_scale::Ut1Setting> ut1_setting_;
     std::vector<time_scale::Ut1Record> source_ut1_;     // the source's own UT1-UTC
-    std::optional<time_scale::Ut1Utc> ut1_used_;        // by the newest fitted set written
-    double ut1_used_epoch_ = 0;
+    Ut1Use ut1_used_;
 };
 
 } // namespace kelbrin

@@ -4,5 +4,5 @@
 int main(int argc, char** argv) {
     files::open_closed_standard_descriptors();
     static kelbrin::Converter converter;
-    converter.run(argc, argv);
+    return converter.run(argc, argv);
 }

@@ -12,7 +12,6 @@
 #include "text/number_text.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -56,29 +55,33 @@ void show_hints() {
 
 } // namespace
 
-void Converter::run(int argc, char** argv) {
-    start_up(argc, argv);
-    if (!options_.with_paths.empty()) write_sets(read_with_sources(), "ALMANAC file");
-    run_form_at(SourceForm::Stage::after_side_files);
-    settle_week();
+int Converter::run(int argc, char** argv) {
+    if (MaybeEnd end = start_up(argc, argv)) return end->status;
+    if (!options_.with_paths.empty()) {
+        OrEnd<convert::SourceSets> sets = read_with_sources();
+        if (auto* end = std::get_if<RunEnd>(&sets)) return end->status;
+        return write_sets(std::get<convert::SourceSets>(sets), "ALMANAC file").status;
+    }
+    if (MaybeEnd end = run_form_at(SourceForm::Stage::after_side_files)) return end->status;
+    if (MaybeEnd end = settle_week()) return end->status;
     refuse_output_onto_input();
-    open_almanac();
+    if (MaybeEnd end = open_almanac()) return end->status;
     // A file named at the week prompt is told only now.
     read_table_for(almanac_form_, false);
-    write_source(almanac_form_ ? *almanac_form_ : yuma_form);
+    return write_source(almanac_form_ ? *almanac_form_ : yuma_form).status;
 }
 
 // Every source's start-up, in one order. A form that dates its own records
 // (stage `first`) reads neither the clock's year nor GPS-UTC.OFF, and takes
 // over once the side files are read.
-void Converter::start_up(int argc, char** argv) {
+MaybeEnd Converter::start_up(int argc, char** argv) {
     options_ = read_options(argc, argv);
     file_week_ = options_.file_week;
     refuse_output_onto_input();
     console::set_signal_note(options_.output_name + " left as it was");
     if (!console::set_time_zone()) {
         console::failure_write("Error in defining TZ !!!");
-        std::exit(1);
+        return RunEnd{1};
     }
     show_title(console::take_hand_over_mark());
     // An almanac named on the command line is told by its content now.
@@ -96,7 +99,7 @@ void Converter::start_up(int argc, char** argv) {
         clock_year_ = console::read_clock_year();
         if (!console::clock_year_accepted(clock_year_)) {
             console::report_clock_year_refused();
-            std::exit(1);
+            return RunEnd{1};
         }
     }
     int xref_error = 0, offset_error = 0;
@@ -105,20 +108,21 @@ void Converter::start_up(int argc, char** argv) {
     std::vector<std::string> notes{xref_note};
     for (long line : malformed) notes.push_back(satellites::malformed_xref_line(line));
     show_side_file_notes(notes);
-    if (xref_error != 0) end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
+    if (xref_error != 0) return end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     // A file named at the week prompt is told only once it is open: the
     // table waits for it, so that its line says what its absence means there.
     if (options_.almanac_path || file_week_ != -1) read_table_for(almanac_form_, !one_form);
     if (!dates_own_records) {
         time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error, &offset_note);
         show_side_file_notes({offset_note});
-        if (offset_error != 0) end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
+        if (offset_error != 0) return end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
     }
     leap_seconds_ = time_scale::load_leap_seconds();
     if (one_form && !almanac_form_) print_banner();
-    check_output_writable();
+    if (MaybeEnd end = check_output_writable()) return end;
     console::drain_keys();
-    if (one_form) run_form_at(SourceForm::Stage::first);
+    if (one_form) return run_form_at(SourceForm::Stage::first);
+    return std::nullopt;
 }
 
 // The banner of a source other than a YUMA almanac, naming its form (or
@@ -172,68 +176,69 @@ void Converter::refuse_output_onto_input() {
 // does not fill it), but an existing one keeps its content until the run
 // has succeeded. The OMM file's new file is made beside its target now, so
 // that a name or folder that takes none ends the run before anything is read.
-void Converter::check_output_writable() {
+MaybeEnd Converter::check_output_writable() {
     console::add_exit_hook(files::remove_placeholder);
-    if (int error = files::check_output(options_.output_name)) end_for_output(options_.output_name, error);
-    if (!options_.omm_name) return;
+    if (int error = files::check_output(options_.output_name)) return end_for_output(options_.output_name, error);
+    if (!options_.omm_name) return std::nullopt;
     // A signal or an exit before the commit removes the new file.
     console::add_exit_hook(files::remove_temporary_files);
-    if (!omm_file_.open(*options_.omm_name)) end_for_output(*options_.omm_name, omm_file_.error_number());
+    if (!omm_file_.open(*options_.omm_name)) return end_for_output(*options_.omm_name, omm_file_.error_number());
+    return std::nullopt;
 }
 
-void Converter::end_for_read_error(const std::string& name, const std::string& reason) {
+RunEnd Converter::end_for_read_error(const std::string& name, const std::string& reason) {
     console::set_text_colour(console::red);
     console::bell();
     console::console_printf("\r\n  Could not read %s: %s\r\n", name.c_str(), reason.c_str());
-    finish_run(1);
+    return finish_run(1);
 }
 
-void Converter::end_for_output(const std::string& name, int reason) {
+RunEnd Converter::end_for_output(const std::string& name, int reason) {
     almanac_.close();
     output_.discard();
     console::set_text_colour(console::red);
     console::bell();
     console::console_printf("  Could not open %s: %s", name.c_str(), std::strerror(reason));
     console::set_text_colour(console::white);
-    std::exit(1);
+    return RunEnd{1};
 }
 
-void Converter::settle_week() {
-    if (file_week_ != -1 || options_.almanac_path) return;
+MaybeEnd Converter::settle_week() {
+    if (file_week_ != -1 || options_.almanac_path) return std::nullopt;
     show_hints();
     console::console_write("Please enter week number (only) of Yuma file to convert > ");
     std::string answer;
-    if (!console::read_line(answer)) end_with_refusal("\r\n\r\n  No week number: the input has ended.");
+    if (!console::read_line(answer)) return end_with_refusal("\r\n\r\n  No week number: the input has ended.");
     if (auto week = time_scale::week_from_answer(answer)) {
         file_week_ = *week;
-        return;
+        return std::nullopt;
     }
-    end_with_refusal("\r\n\r\n  Week Number must >= 0 and < 1024, please try again...");
+    return end_with_refusal("\r\n\r\n  Week Number must >= 0 and < 1024, please try again...");
 }
 
 std::string Converter::almanac_file_name() const {
     return options_.almanac_path ? *options_.almanac_path : text::format_text("YUMA%d.TXT", file_week_);
 }
 
-void Converter::open_almanac() {
+MaybeEnd Converter::open_almanac() {
     std::string name = almanac_file_name();
     almanac_name_ = name;
     if (almanac_.is_open() || almanac_.open(name)) {
-        if (!output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
+        if (!output_.create(options_.output_name)) return end_for_output(options_.output_name, errno);
         recognise_almanac();
-        return;
+        return std::nullopt;
     }
-    end_with_refusal(text::format_text("\r\n\r\n      Could not open < %s >: %s", name.c_str(), std::strerror(errno)));
+    return end_with_refusal(text::format_text("\r\n\r\n      Could not open < %s >: %s", name.c_str(), std::strerror(errno)));
 }
 
-void Converter::end_with_refusal(const std::string& text) {
+RunEnd Converter::end_with_refusal(const std::string& text) {
     console::bell();
     console::set_text_colour(console::red);
     console::console_write(text);
-    end_after_key_wait();
+    return end_after_key_wait();
 }
 
-void Converter::end_after_key_wait() {
+RunEnd Converter::end_after_key_wait() {
     // The prompt only where a key can come: no wait follows otherwise.
     if (console::terminal_fd() >= 0)
         console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
@@ -244,10 +249,10 @@ void Converter::end_after_key_wait() {
     console::drain_keys();
     console::read_key();
     console::set_text_colour(console::white);
-    std::exit(1);
+    return RunEnd{1};
 }
 
-void Converter::finish_run(int status, bool almanac_read_to_end) {
+RunEnd Converter::finish_run(int status, bool almanac_read_to_end) {
     almanac_.close();
     auto show_write_failure = [&status](const std::string& name, int reason) {
         console::set_text_colour(console::red);
@@ -279,7 +284,7 @@ void Converter::finish_run(int status, bool almanac_read_to_end) {
     }
     if (console::output_failure() != 0) status = 1;
     console::set_text_colour(console::white);
-    std::exit(status);
+    return RunEnd{status};
 }
 
 } // namespace kelbrin

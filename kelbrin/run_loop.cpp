@@ -29,15 +29,19 @@ bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
 
 } // namespace
 
-void Converter::write_source(const SourceForm& form) {
-    write_sets((this->*form.read)(almanac_, almanac_name_), form.summary_name);
+RunEnd Converter::write_source(const SourceForm& form) {
+    OrEnd<convert::SourceSets> sets = (this->*form.read)(almanac_, almanac_name_);
+    if (auto* end = std::get_if<RunEnd>(&sets)) return *end;
+    return write_sets(std::get<convert::SourceSets>(sets), form.summary_name);
 }
 
-void Converter::write_sets(const convert::SourceSets& sets, std::string_view summary_name) {
+RunEnd Converter::write_sets(const convert::SourceSets& sets, std::string_view summary_name) {
     // An almanac's GPS.TLE was opened before its records were read.
-    if (!output_.is_open() && !output_.create(options_.output_name)) end_for_output(options_.output_name, errno);
+    if (!output_.is_open() && !output_.create(options_.output_name)) return end_for_output(options_.output_name, errno);
     source_ut1_ = sets.ut1_records;
-    std::vector<bool> written = write_items(sets);
+    OrEnd<std::vector<bool>> items_written = write_items(sets);
+    if (auto* end = std::get_if<RunEnd>(&items_written)) return *end;
+    const std::vector<bool>& written = std::get<std::vector<bool>>(items_written);
     show_summary(sets, written);
     // The end every source shares: the summary naming the source (or that
     // the file holds no almanac), for almanac sets the identified count and
@@ -46,16 +50,16 @@ void Converter::write_sets(const convert::SourceSets& sets, std::string_view sum
     if (!sets.any_record && !convert::plausibly_yuma(almanac_head_)) show_not_an_almanac();
     else show_end_of_file_summary(sets.any_record, sets_written_, options_.output_name, summary_name);
     if (sets.almanac_reports) report_identified();
-    report_ut1();
+    report_ut1_use(ut1_used_, options_.fit_days);
     if (sets.note_after_summary) {
         console::set_text_colour(console::yellow);
         console::console_write(*sets.note_after_summary);
     }
     if (sets.almanac_reports && options_.fit) fit_run_.report(options_.fit_days);
-    finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
+    return finish_run(sets_written_ > 0 && !refused_any_ ? 0 : 1, true);
 }
 
-std::vector<bool> Converter::write_items(const convert::SourceSets& sets) {
+OrEnd<std::vector<bool>> Converter::write_items(const convert::SourceSets& sets) {
     // The era a u-blox log or --with's ephemerides give the almanac records,
     // else the week given.
     AlmanacEra era{sets.almanac_week ? sets.almanac_week : options_.full_week,
@@ -64,10 +68,14 @@ std::vector<bool> Converter::write_items(const convert::SourceSets& sets) {
     std::vector<bool> written;
     written.reserve(items.size());
     for (const convert::SourceItem& item : items) {
-        if (item.kind == convert::SourceItem::Kind::broadcast) written.push_back(write_broadcast_set(item.broadcast));
-        else if (const convert::AlmanacCandidate* candidate = candidate_of(item, almanac_, almanac_name_))
-            written.push_back(write_candidate(*candidate, era));
-        else written.push_back(false);
+        if (item.kind == convert::SourceItem::Kind::broadcast) {
+            written.push_back(write_broadcast_set(item.broadcast));
+            continue;
+        }
+        OrEnd<const convert::AlmanacCandidate*> candidate = candidate_of(item, almanac_, almanac_name_);
+        if (auto* end = std::get_if<RunEnd>(&candidate)) return *end;
+        const convert::AlmanacCandidate* taken = std::get<const convert::AlmanacCandidate*>(candidate);
+        written.push_back(taken && write_candidate(*taken, era));
     }
     return written;
 }
@@ -82,7 +90,7 @@ void Converter::show_summary(const convert::SourceSets& sets, const std::vector<
 
 bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
     if (s.written()) {
-        note_ut1_used(s.ut1_utc, s.newest_reference_gps_seconds);
+        ut1_used_.note(s.ut1_utc, s.newest_reference_gps_seconds);
         output_.write(s.lines);
         ++sets_written_;
         ++sets_identified_;  // an ephemeris set is written only with its identity
@@ -96,17 +104,17 @@ bool Converter::write_broadcast_set(const convert::SatelliteSet& s) {
     return s.written();
 }
 
-const convert::AlmanacCandidate* Converter::candidate_of(const convert::SourceItem& item, const text::LineReader& file,
-                                                         const std::string& name) {
+OrEnd<const convert::AlmanacCandidate*> Converter::candidate_of(const convert::SourceItem& item,
+                                                                const text::LineReader& file, const std::string& name) {
     using Kind = convert::SourceItem::Kind;
     switch (item.kind) {
     case Kind::candidate: return &item.candidate;
     case Kind::problem: refuse(item.message); return nullptr;
-    case Kind::cut: end_for_cut_file(item.message);
+    case Kind::cut: return end_for_cut_file(item.message);
     case Kind::corrupted:
         show_corrupted_file_report(item.message);
-        finish_run(1);
-    case Kind::read_error: end_for_read_error(name, file.error_text());
+        return finish_run(1);
+    case Kind::read_error: return end_for_read_error(name, file.error_text());
     case Kind::broadcast:
     case Kind::end: break;
     }
@@ -158,7 +166,7 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate, cons
         qzss_reported_ = true;
     }
     if (finished.fitted() && finished.ut1)
-        note_ut1_used(*finished.ut1, static_cast<double>(conversion.instant - time_scale::gps_epoch_instant));
+        ut1_used_.note(*finished.ut1, static_cast<double>(conversion.instant - time_scale::gps_epoch_instant));
     output_.write(set.lines.lines);
     ++sets_written_;
     return true;
@@ -166,14 +174,14 @@ bool Converter::write_candidate(const convert::AlmanacCandidate& candidate, cons
 
 // An almanac cut inside its last record: the summary, the reason in red and
 // "Output data INVALID !!!"; the old output is kept.
-void Converter::end_for_cut_file(const std::string& message) {
+RunEnd Converter::end_for_cut_file(const std::string& message) {
     show_end_of_file_summary(true, sets_written_, options_.output_name);
     console::set_text_colour(console::red);
     console::bell();
     console::console_write(message);
     console::console_write("\r\n\r\nOutput data INVALID !!!");
     console::set_text_colour(console::white);
-    finish_run(1);
+    return finish_run(1);
 }
 
 void Converter::refuse(const std::string& message) {

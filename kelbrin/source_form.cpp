@@ -62,8 +62,9 @@ void Converter::recognise_almanac() {
     almanac_form_ = recognise_source(almanac_, almanac_head_);
 }
 
-void Converter::run_form_at(SourceForm::Stage stage) {
-    if (almanac_form_ && almanac_form_->stage == stage) write_source(*almanac_form_);
+MaybeEnd Converter::run_form_at(SourceForm::Stage stage) {
+    if (almanac_form_ && almanac_form_->stage == stage) return write_source(*almanac_form_);
+    return std::nullopt;
 }
 
 void Converter::show_not_an_almanac() const {

@@ -27,14 +27,14 @@
 namespace kelbrin {
 
 template <std::unique_ptr<convert::AlmanacSource> (*make_source)(text::LineReader&)>
-convert::SourceSets Converter::read_almanac(text::LineReader& reader, const std::string&) {
+OrEnd<convert::SourceSets> Converter::read_almanac(text::LineReader& reader, const std::string&) {
     auto source = make_source(reader);
     convert::SourceSets sets = convert::almanac_sets(*source);
     console::set_text_colour(console::magenta);
     return sets;
 }
-template convert::SourceSets Converter::read_almanac<convert::yuma_source>(text::LineReader&, const std::string&);
-template convert::SourceSets Converter::read_almanac<convert::sem_source>(text::LineReader&, const std::string&);
+template OrEnd<convert::SourceSets> Converter::read_almanac<convert::yuma_source>(text::LineReader&, const std::string&);
+template OrEnd<convert::SourceSets> Converter::read_almanac<convert::sem_source>(text::LineReader&, const std::string&);
 
 void Converter::note_week_ignored(const char* source) {
     if ((file_week_ == -1 && !options_.full_week) || several_sources()) return;
@@ -42,10 +42,11 @@ void Converter::note_week_ignored(const char* source) {
     console::console_printf("\r\n%s dates its own records: the week given beside it is ignored.\r\n", source);
 }
 
-rinex::NavigationFile Converter::read_checked_navigation(text::LineReader& reader, const std::string& path, bool brief) {
+OrEnd<rinex::NavigationFile> Converter::read_checked_navigation(text::LineReader& reader, const std::string& path,
+                                                              bool brief) {
     auto read = convert::read_navigation(reader, path, leap_seconds_);
     if (auto* why = std::get_if<std::string>(&read))
-        end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
+        return end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
     rinex::NavigationFile file = std::move(std::get<rinex::NavigationFile>(read));
     convert::NavigationRead checked = convert::check_navigation(file);
     if (brief) show_navigation_brief(checked, path);
@@ -54,9 +55,11 @@ rinex::NavigationFile Converter::read_checked_navigation(text::LineReader& reade
     return file;
 }
 
-convert::SourceSets Converter::read_rinex(text::LineReader& reader, const std::string& path) {
+OrEnd<convert::SourceSets> Converter::read_rinex(text::LineReader& reader, const std::string& path) {
     note_week_ignored("A RINEX file");
-    rinex::NavigationFile file = read_checked_navigation(reader, path, several_sources());
+    OrEnd<rinex::NavigationFile> read = read_checked_navigation(reader, path, several_sources());
+    if (auto* end = std::get_if<RunEnd>(&read)) return *end;
+    rinex::NavigationFile& file = std::get<rinex::NavigationFile>(read);
     ProgressLine progress;
     convert::SourceSets sets = convert::rinex_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(),
                                                    identities_.unknown_reason(), options_.fit_days, progress.callback());
@@ -65,12 +68,12 @@ convert::SourceSets Converter::read_rinex(text::LineReader& reader, const std::s
     return sets;
 }
 
-convert::SourceSets Converter::read_precise_orbit(text::LineReader& reader, const std::string& path) {
+OrEnd<convert::SourceSets> Converter::read_precise_orbit(text::LineReader& reader, const std::string& path) {
     note_week_ignored("An SP3 file");
     // Only the newest span of each satellite is fitted: only it is kept.
     auto read = sp3::read_precise_orbit(reader, path, convert::longest_fit_s);
     if (auto* why = std::get_if<std::string>(&read))
-        end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
+        return end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
     const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
     std::set<std::pair<char, int>> satellites;
     for (const sp3::PrecisePosition& p : file.positions) satellites.insert({p.system, p.prn});
@@ -92,20 +95,20 @@ convert::SourceSets Converter::read_precise_orbit(text::LineReader& reader, cons
                              options_.fit_days);
 }
 
-convert::SourceSets Converter::read_log(text::LineReader& reader, const std::string& name) {
+OrEnd<convert::SourceSets> Converter::read_log(text::LineReader& reader, const std::string& name) {
     std::string path = text::find_file_any_case(name);
     ubx::NavigationCollector collector;
-    if (!convert::collect_log(reader, collector)) end_for_read_error(path, reader.error_text());
+    if (!convert::collect_log(reader, collector)) return end_for_read_error(path, reader.error_text());
     show_log(collector, path);
     if (collector.messages_taken() == 0)
-        end_with_refusal(text::format_text(
+        return end_with_refusal(text::format_text(
             "\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)", path.c_str()));
     // The clock's full GPS week (its leap seconds do not move a week's era).
     std::int64_t clock_week = (static_cast<std::int64_t>(std::time(nullptr)) - time_scale::gps_epoch_instant) /
                               time_scale::seconds_per_week;
     auto [week, week_from] = convert::log_week(collector, options_.full_week, clock_week);
     if (!week)
-        end_with_refusal(text::format_text("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS "
+        return end_with_refusal(text::format_text("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS "
                                            "subframe 1): give the full week after the log's name",
                                            path.c_str()));
     console::set_text_colour(console::light_cyan);
@@ -137,7 +140,7 @@ convert::SourceSets Converter::read_log(text::LineReader& reader, const std::str
 // The source of the operands and every --with file, each told by its
 // content and read by its form's reader as it would be alone; then each
 // satellite's set from the best offer among them.
-convert::SourceSets Converter::read_with_sources() {
+OrEnd<convert::SourceSets> Converter::read_with_sources() {
     std::vector<std::string> paths{text::find_file_any_case(almanac_file_name())};
     for (const std::string& with : options_.with_paths) paths.push_back(text::find_file_any_case(with));
 
@@ -148,7 +151,7 @@ convert::SourceSets Converter::read_with_sources() {
         // file is opened and told by its content the same way.
         text::LineReader with_reader;
         text::LineReader& reader = i == 0 ? almanac_ : with_reader;
-        if (!reader.is_open() && !reader.open(path)) end_for_read_error(path, std::strerror(errno));
+        if (!reader.is_open() && !reader.open(path)) return end_for_read_error(path, std::strerror(errno));
         std::string head;
         const SourceForm* form = nullptr;
         if (i == 0) {
@@ -159,16 +162,23 @@ convert::SourceSets Converter::read_with_sources() {
             form = recognise_source(reader, head);
         }
         if (!form && !convert::plausibly_yuma(head))
-            end_with_refusal(text::format_text("\r\n\r\n      < %s > is no almanac or navigation file: %s", path.c_str(),
+            return end_with_refusal(text::format_text("\r\n\r\n      < %s > is no almanac or navigation file: %s", path.c_str(),
                                                forms_read().c_str()));
         const SourceForm& read_as = form ? *form : yuma_form;
-        convert::SourceSets sets = (this->*read_as.read)(reader, path);
+        OrEnd<convert::SourceSets> read = (this->*read_as.read)(reader, path);
+        if (auto* end = std::get_if<RunEnd>(&read)) return *end;
+        convert::SourceSets& sets = std::get<convert::SourceSets>(read);
         // A refused record is said now, and what ends the run ends it here.
         std::vector<convert::SourceItem> offered;
         std::size_t records = 0;
         for (convert::SourceItem& item : sets.items) {
-            if (item.kind == convert::SourceItem::Kind::broadcast) offered.push_back(std::move(item));
-            else if (candidate_of(item, reader, path)) {
+            if (item.kind == convert::SourceItem::Kind::broadcast) {
+                offered.push_back(std::move(item));
+                continue;
+            }
+            OrEnd<const convert::AlmanacCandidate*> candidate = candidate_of(item, reader, path);
+            if (auto* end = std::get_if<RunEnd>(&candidate)) return *end;
+            if (std::get<const convert::AlmanacCandidate*>(candidate)) {
                 offered.push_back(std::move(item));
                 ++records;
             }

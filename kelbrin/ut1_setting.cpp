@@ -2,6 +2,7 @@
 // series found first among the user's, /etc's and the installed copy; and
 // the summary line that says which turned the fitted sets.
 #include "kelbrin/converter.h"
+#include "kelbrin/ut1_use.h"
 
 #include "console/console.h"
 
@@ -28,19 +29,13 @@ time_scale::Ut1Utc Converter::almanac_ut1_utc(double epoch_utc_seconds) {
     return time_scale::choose_ut1_utc(ut1_setting(), source_ut1_, time_scale::mjd_of_utc_seconds(epoch_utc_seconds));
 }
 
-void Converter::note_ut1_used(const time_scale::Ut1Utc& ut1, double epoch_gps_seconds) {
-    if (ut1_used_ && epoch_gps_seconds < ut1_used_epoch_) return;
-    ut1_used_ = ut1;
-    ut1_used_epoch_ = epoch_gps_seconds;
-}
-
-void Converter::report_ut1() const {
-    if (!ut1_used_) return;
-    const time_scale::Ut1Utc& u = *ut1_used_;
-    if (options_.fit_days > 1) {
+void report_ut1_use(const Ut1Use& use, int fit_days) {
+    if (!use.newest()) return;
+    const time_scale::Ut1Utc& u = *use.newest();
+    if (fit_days > 1) {
         console::set_text_colour(console::light_cyan);
         console::console_printf("\r\nFitted sets made for %d days: each follows the orbit over the %d days from its "
-                                "epoch\r\n", options_.fit_days, options_.fit_days);
+                                "epoch\r\n", fit_days, fit_days);
     }
     if (u.origin == time_scale::Ut1Origin::none) {
         console::set_text_colour(console::yellow);
