@@ -1,5 +1,7 @@
 #include "gnss-sky/options.h"
 
+#include "sky/site_text.h"
+
 #include "console/command_line.h"
 #include "sky/satellite.h"
 #include "sky/utc_text.h"
@@ -88,33 +90,6 @@ bool names_a_file(const std::string& text) {
 
 } // namespace
 
-std::optional<sky::Site> parse_site(const std::string& text) {
-    std::vector<double> values;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t comma = text.find(',', start);
-        auto value = number_of(std::string_view(text).substr(start, comma == std::string::npos ? comma : comma - start));
-        if (!value) return std::nullopt;
-        values.push_back(*value);
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    if (values.size() < 2 || values.size() > 3) return std::nullopt;
-    return sky::Site{values[0], values[1], values.size() == 3 ? values[2] : 0.0};
-}
-
-std::string site_problem(const sky::Site& site) {
-    char text[160];
-    if (site.latitude_deg < -90 || site.latitude_deg > 90)
-        std::snprintf(text, sizeof text, "the latitude %g is outside -90 to 90 degrees", site.latitude_deg);
-    else if (site.longitude_deg < -180 || site.longitude_deg > 180)
-        std::snprintf(text, sizeof text, "the longitude %g is outside -180 to 180 degrees", site.longitude_deg);
-    else if (site.height_m < -500 || site.height_m > 10000)
-        std::snprintf(text, sizeof text, "the height %g m is outside -500 m to 10000 m", site.height_m);
-    else return {};
-    return text;
-}
-
 Options read_options(int argc, char** argv) {
     console::CommandLine line =
         console::read_command_line("gnss-sky", argc, argv, option_specs,
@@ -127,8 +102,8 @@ Options read_options(int argc, char** argv) {
 
     auto site = line.value("site");
     if (!site) refuse("--site is required: LAT,LON[,HEIGHT] or a u-blox log or NMEA capture");
-    if (auto parsed = parse_site(*site)) {
-        std::string problem = site_problem(*parsed);
+    if (auto parsed = sky::parse_site(*site)) {
+        std::string problem = sky::site_problem(*parsed);
         if (!problem.empty()) refuse("--site " + *site + ": " + problem);
         options.site = parsed;
     } else if (names_a_file(*site)) {

@@ -32,12 +32,4 @@ inline constexpr double longest_span_hours = 31 * 24;
 // The options read, or the program ended with its usage line and status 2.
 Options read_options(int argc, char** argv);
 
-// "LAT,LON[,HEIGHT]" in degrees and metres; nothing when it is not three
-// numbers or two. Range checks are the caller's.
-std::optional<sky::Site> parse_site(const std::string& text);
-
-// The reason a site is not on the Earth's surface as taken here, or empty:
-// latitude within +-90, longitude within +-180, height -500 m to 10 km.
-std::string site_problem(const sky::Site& site);
-
 } // namespace gnss_sky

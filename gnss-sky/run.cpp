@@ -6,6 +6,7 @@
 #include "gnss-sky/options.h"
 #include "gnss-sky/report.h"
 #include "gnss-sky/site_file.h"
+#include "sky/site_text.h"
 #include "sky/utc_text.h"
 
 #include <algorithm>
@@ -116,7 +117,7 @@ int run(int argc, char** argv) {
             return 1;
         }
         const SiteFromFile& found = std::get<SiteFromFile>(read);
-        std::string problem = site_problem(found.site);
+        std::string problem = sky::site_problem(found.site);
         if (!problem.empty()) {
             complain("--site " + *options.site_file + ": " + problem);
             return 1;

@@ -1,5 +1,7 @@
 #include "gnss-station/options.h"
 
+#include "sky/site_text.h"
+
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -51,8 +53,9 @@ std::string apply(Settings& s, const std::string& key, const std::string& value)
         if (value.rfind(':') == std::string::npos) return "listen takes ADDR:PORT, not \"" + value + "\"";
         s.listen = value;
     } else if (key == "site") {
-        s.site = parse_site(value);
+        s.site = sky::parse_site(value);
         if (!s.site) return "site takes LAT,LON[,HEIGHT] in degrees and metres, not \"" + value + "\"";
+        if (std::string problem = sky::site_problem(*s.site); !problem.empty()) return "site " + value + ": " + problem;
     } else if (key == "refit-every") {
         auto seconds = whole_number(value);
         if (!seconds || *seconds < 1 || *seconds > 86400) return "refit-every takes 1 to 86400 seconds";
@@ -65,22 +68,6 @@ std::string apply(Settings& s, const std::string& key, const std::string& value)
 
 } // namespace
 
-std::optional<sky::Site> parse_site(const std::string& text) {
-    std::vector<double> values;
-    std::stringstream in(text);
-    std::string part;
-    while (std::getline(in, part, ',')) {
-        part = trimmed(part);
-        double value = 0;
-        auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
-        if (part.empty() || error != std::errc{} || end != part.data() + part.size() || !std::isfinite(value))
-            return std::nullopt;
-        values.push_back(value);
-    }
-    if (values.size() < 2 || values.size() > 3 || text.ends_with(',')) return std::nullopt;
-    if (std::fabs(values[0]) > 90 || std::fabs(values[1]) > 180) return std::nullopt;
-    return sky::Site{values[0], values[1], values.size() == 3 ? values[2] : 0.0};
-}
 
 CommandLine read_command_line(int argc, char** argv) {
     CommandLine line;

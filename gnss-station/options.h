@@ -49,9 +49,6 @@ struct Resolved {
 };
 Resolved resolve(const std::map<std::string, std::string>& config, const std::map<std::string, std::string>& given);
 
-// "LAT,LON[,HEIGHT]" in degrees and metres.
-std::optional<sky::Site> parse_site(const std::string& text);
-
 std::string usage();
 
 } // namespace gnss_station

@@ -2,6 +2,7 @@
 
 #include "sky/earth_rotation.h"
 #include "sky/utc_text.h"
+#include "text/json_text.h"
 
 #include <array>
 #include <cmath>
@@ -10,25 +11,6 @@
 
 namespace station {
 namespace {
-
-// Bytes beyond ASCII are escaped as the Latin-1 letters they would be, so
-// the text is JSON whatever a name holds.
-void append_string(std::string& out, std::string_view text) {
-    out += '"';
-    for (char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7f) {
-            char escape[8];
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-            out += escape;
-        } else {
-            out += c;
-        }
-    }
-    out += '"';
-}
 
 void append_number(std::string& out, double value, const char* format) {
     if (!std::isfinite(value)) {
@@ -45,7 +27,7 @@ void append_integer(std::string& out, std::int64_t value) { out += std::to_strin
 // A member: ,"key": or "key": first in its object.
 void key(std::string& out, std::string_view name) {
     if (out.back() != '{' && out.back() != '[') out += ',';
-    append_string(out, name);
+    text::append_json_string(out, name);
     out += ':';
 }
 
@@ -100,9 +82,9 @@ std::string status_json(const Snapshot& snapshot, std::int64_t now_unix) {
     for (const SourceState& source : snapshot.sources) {
         out += out.back() == '[' ? "{" : ",{";
         key(out, "name");
-        append_string(out, source.name);
+        text::append_json_string(out, source.name);
         key(out, "state");
-        append_string(out, source.state);
+        text::append_json_string(out, source.state);
         key(out, "messages");
         out += std::to_string(source.messages);
         key(out, "last_message_unix");
@@ -120,17 +102,17 @@ std::string status_json(const Snapshot& snapshot, std::int64_t now_unix) {
         double epoch = epoch_unix(p.set);
         out += out.back() == '[' ? "{" : ",{";
         key(out, "name");
-        append_string(out, p.set.name);
+        text::append_json_string(out, p.set.name);
         key(out, "system");
-        append_string(out, std::string(1, p.system));
+        text::append_json_string(out, std::string(1, p.system));
         key(out, "catalogue_number");
         append_integer(out, p.set.catalogue_number);
         key(out, "epoch_utc");
-        append_string(out, std::isfinite(epoch) ? sky::utc_text(epoch) : "");
+        text::append_json_string(out, std::isfinite(epoch) ? sky::utc_text(epoch) : "");
         key(out, "epoch_age_s");
         append_number(out, static_cast<double>(now_unix) - epoch, "%.0f");
         key(out, "data_time_utc");
-        append_string(out, p.data_time_utc);
+        text::append_json_string(out, p.data_time_utc);
         key(out, "fitted_unix");
         append_integer(out, p.fitted_unix);
         key(out, "fitted_age_s");
@@ -140,7 +122,7 @@ std::string status_json(const Snapshot& snapshot, std::int64_t now_unix) {
         if (p.rms_km >= 0) append_number(out, p.rms_km, "%.3f");
         else out += "null";
         key(out, "source");
-        append_string(out, p.source);
+        text::append_json_string(out, p.source);
         out += '}';
     }
     out += "]}\n";

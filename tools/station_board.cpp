@@ -6,8 +6,8 @@
 //   station_board --sets FILE --listen ADDR:PORT [--site LAT,LON,H]
 //                 [--connection-limit N] [--per-address N] [--idle-timeout S]
 #include "gnss-sky/input_sets.h"
-#include "gnss-sky/options.h"
 #include "sky/satellite.h"
+#include "sky/site_text.h"
 #include "sky/utc_text.h"
 #include "station/board.h"
 #include "station/server.h"
@@ -49,7 +49,7 @@ Options read_options(int argc, char** argv) {
         if (option == "--sets") out.sets_file = value;
         else if (option == "--listen") out.server.listen = value;
         else if (option == "--site") {
-            out.site = gnss_sky::parse_site(value);
+            out.site = sky::parse_site(value);
             if (!out.site) usage(std::string("--site ") + value + ": not LAT,LON[,HEIGHT]");
         } else if (option == "--connection-limit") out.server.connection_limit = count_of(option, value);
         else if (option == "--per-address") out.server.per_address_limit = count_of(option, value);

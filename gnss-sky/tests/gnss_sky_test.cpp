@@ -2,6 +2,7 @@
 #include "gnss-sky/input_sets.h"
 #include "gnss-sky/labels.h"
 #include "gnss-sky/options.h"
+#include "sky/site_text.h"
 #include "gnss-sky/site_file.h"
 
 #include <gtest/gtest.h>
@@ -11,22 +12,22 @@
 namespace {
 
 TEST(SiteOption, ReadsTwoOrThreeNumbersAndNamesWhatIsOutOfRange) {
-    auto site = gnss_sky::parse_site("52.1,-4.25,35");
+    auto site = sky::parse_site("52.1,-4.25,35");
     ASSERT_TRUE(site);
     EXPECT_EQ(site->latitude_deg, 52.1);
     EXPECT_EQ(site->longitude_deg, -4.25);
     EXPECT_EQ(site->height_m, 35);
-    EXPECT_EQ(gnss_sky::parse_site("0,0")->height_m, 0);
+    EXPECT_EQ(sky::parse_site("0,0")->height_m, 0);
     for (const char* bad : {"52", "52,4,3,2", "52,,4", "north,4", "52,4,", ""})
-        EXPECT_FALSE(gnss_sky::parse_site(bad)) << bad;
+        EXPECT_FALSE(sky::parse_site(bad)) << bad;
     struct {
         sky::Site site;
         const char* part;
     } cases[] = {{{90.01, 0, 0}, "latitude"}, {{-90.5, 0, 0}, "latitude"}, {{0, 180.5, 0}, "longitude"},
                  {{0, -181, 0}, "longitude"}, {{0, 0, -501}, "height"},     {{0, 0, 10001}, "height"}};
-    for (auto c : cases) EXPECT_NE(gnss_sky::site_problem(c.site).find(c.part), std::string::npos);
-    EXPECT_EQ(gnss_sky::site_problem({-90, 180, 10000}), "");
-    EXPECT_EQ(gnss_sky::site_problem({90, -180, -500}), "");
+    for (auto c : cases) EXPECT_NE(sky::site_problem(c.site).find(c.part), std::string::npos);
+    EXPECT_EQ(sky::site_problem({-90, 180, 10000}), "");
+    EXPECT_EQ(sky::site_problem({90, -180, -500}), "");
 }
 
 TEST(SiteFile, GgaGivesTheHeightAboveTheEllipsoid) {

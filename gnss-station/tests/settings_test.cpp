@@ -57,12 +57,13 @@ TEST(StationSettings, RefusedLinesAndValues) {
 }
 
 TEST(StationSettings, Site) {
-    auto site = parse_site("-33.9,18.4");
-    ASSERT_TRUE(site);
-    EXPECT_DOUBLE_EQ(site->longitude_deg, 18.4);
-    EXPECT_DOUBLE_EQ(site->height_m, 0);
-    for (const char* bad : {"", "1", "1,2,3,4", "1,,2", "1,2,", "a,b", "10,200"})
-        EXPECT_FALSE(parse_site(bad)) << bad;
+    auto site = resolve({}, {{"site", "-33.9, 18.4"}});
+    ASSERT_TRUE(site.settings.site) << site.problem;
+    EXPECT_DOUBLE_EQ(site.settings.site->longitude_deg, 18.4);
+    EXPECT_DOUBLE_EQ(site.settings.site->height_m, 0);
+    for (const char* bad : {"", "1", "1,2,3,4", "1,,2", "1,2,", "a,b"})
+        EXPECT_NE(resolve({}, {{"site", bad}}).problem.find("site takes LAT,LON"), std::string::npos) << bad;
+    EXPECT_NE(resolve({}, {{"site", "10,200"}}).problem.find("the longitude 200 is outside"), std::string::npos);
 }
 
 } // namespace
