@@ -2,7 +2,8 @@
 // YUMA62.TXT, KELBRIN.XRF and GPS-UTC.OFF taken from the input, and an old
 // GPS.TLE in place. The input is the almanac, optionally followed by
 // "\n#XRF\n" and the cross-reference file, then "\n#OFF\n" and the offset
-// file. The run ends with exit(), which this harness links to an exception
+// file. The run returns its status; what still ends with exit() (the
+// command line's refusals) this harness links to an exception
 // (-Wl,--wrap=exit), so it runs in-process with its coverage seen.
 //
 // Properties: status 0 or 1; no new file left behind; with status 0
@@ -76,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int status = -1;
     in_run = true;
     try {
-        converter->run(2, argv);
+        status = converter->run(2, argv);
     } catch (const RunEnded& ended) {
         status = ended.status;
     }
