@@ -58,7 +58,10 @@ class StationTest(harness.ScratchTest):
         if clock:
             command = harness.faketime_prefix(clock) + command
             env = harness.faketime_env()
-        self.board = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        # A group of its own: faketime runs the fixture as its child, and the
+        # signals that stop it must reach the fixture, not faketime alone.
+        self.board = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                                      start_new_session=True)
         self.addCleanup(self.stop)
         line = self.board.stdout.readline()
         self.assertTrue(line.strip().isdigit(), (line, self.board.stderr.read() if self.board.poll() else b""))
@@ -67,11 +70,11 @@ class StationTest(harness.ScratchTest):
 
     def stop(self):
         if self.board.poll() is None:
-            self.board.send_signal(signal.SIGTERM)
+            os.killpg(self.board.pid, signal.SIGTERM)
             try:
                 self.board.wait(timeout=20)
             except subprocess.TimeoutExpired:
-                self.board.kill()
+                os.killpg(self.board.pid, signal.SIGKILL)
                 self.board.wait()
         self.board.stdout.close()
         self.board.stderr.close()
