@@ -16,7 +16,7 @@ cd "$(dirname "$0")"
 
 stage() { printf '== %s\n' "$*"; }
 
-packages=(cmake g++ make tzdata libeigen3-dev zlib1g-dev libcairo2-dev pkg-config)
+packages=(cmake g++ make tzdata libeigen3-dev zlib1g-dev libcairo2-dev pkg-config libmicrohttpd-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
