@@ -1,4 +1,5 @@
 #include "convert/almanac_finish.h"
+#include "convert/tests/worked_example.h"
 
 #include "time/time_scales.h"
 
@@ -12,16 +13,7 @@ using namespace convert;
 
 AlmanacCandidate candidate_of_prn_7() {
     AlmanacCandidate c;
-    RecordValues& v = c.values;
-    v.prn = 7;
-    v.eccentricity = 0.5123456789E-002;
-    v.time_of_applicability = 405504.0000;
-    v.inclination = 0.9612345678;
-    v.sqrt_a = 5153.654300;
-    v.right_ascension_at_toa = 0.2345678901E+001;
-    v.argument_of_perigee = 0.8765432100;
-    v.mean_anomaly = -0.2468013579E+001;
-    v.week = 261;
+    c.values = test_support::worked_example();
     c.name = "PRN 7";
     c.bad_sqrt_a = "bad SQRT(A) of PRN 7";
     c.bad_week = "no epoch for PRN 7";

@@ -1,5 +1,6 @@
 #include "convert/almanac_set.h"
 #include "convert/record_conversion.h"
+#include "convert/tests/worked_example.h"
 #include "satellites/satellite_identity.h"
 #include "tle/form.h"
 #include "tle/write.h"
@@ -15,19 +16,7 @@ using namespace convert;
 using namespace satellites;
 using namespace time_scale;
 
-RecordValues worked_example() {
-    RecordValues v;
-    v.prn = 7;
-    v.eccentricity = 0.5123456789E-002;
-    v.time_of_applicability = 405504.0000;
-    v.inclination = 0.9612345678;
-    v.sqrt_a = 5153.654300;
-    v.right_ascension_at_toa = 0.2345678901E+001;
-    v.argument_of_perigee = 0.8765432100;
-    v.mean_anomaly = -0.2468013579E+001;
-    v.week = 261;
-    return v;
-}
+using test_support::worked_example;
 
 // The set's lines as the converter writes them: identified by its
 // KELBRIN.XRF entry when the PRN has one.
