@@ -1,6 +1,7 @@
 #include "convert/record_conversion.h"
 
 #include "convert/plain_sidereal.h"
+#include "gnss/constants.h"
 #include "text/number_text.h"
 
 #include <cmath>

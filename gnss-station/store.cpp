@@ -1,5 +1,7 @@
 #include "gnss-station/store.h"
 
+#include "time/gnss_weeks.h"
+
 #include <cmath>
 
 namespace gnss_station {
@@ -8,7 +10,6 @@ namespace {
 constexpr std::uint8_t class_nav = 0x01, class_rxm = 0x02, class_ack = 0x05, class_cfg = 0x06, class_mon = 0x0A;
 constexpr std::uint8_t id_rxm_sfrbx = 0x13, id_rxm_raw = 0x10, id_rxm_rawx = 0x15;
 constexpr std::uint8_t gnss_gps = 0, gnss_qzss = 5;
-constexpr double seconds_per_week = 604800.0;
 // The dating collector is renewed after this many messages.
 constexpr std::size_t clock_renewal = 20000;
 
@@ -45,9 +46,9 @@ void CaptureStore::note_time(const ubx::Frame& frame) {
     clock_.take(frame);
     auto time = clock_.newest_gps_time();
     if (!time) return;
-    double seconds = (time->week % 1024) * seconds_per_week + time->seconds_of_week;
+    double seconds = (time->week % 1024) * time_scale::seconds_per_gps_week + time->seconds_of_week;
     // The 10-bit week rolled over (once in 19.6 years): the newest starts again.
-    if (!newest_ || seconds > *newest_ || seconds < *newest_ - 512 * seconds_per_week) newest_ = seconds;
+    if (!newest_ || seconds > *newest_ || seconds < *newest_ - 512 * time_scale::seconds_per_gps_week) newest_ = seconds;
 }
 
 bool CaptureStore::take(const ubx::Frame& frame) {

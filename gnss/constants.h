@@ -1,16 +1,10 @@
 // The constants of the navigation systems, each once, with the document and
-// section that fix it. The orbits (orbit/gnss_orbit.h, orbit/glonass_orbit.h),
-// the decoders of the navigation messages and the time scales take them from
-// here.
+// section that fix it. The orbits (orbit/gnss_orbit.h, orbit/glonass_orbit.h)
+// and the decoders of the navigation messages take them from here; the GPS
+// epoch and the week's seconds are time constants (time/time_scales.h).
 #pragma once
 
-#include <cstdint>
-
 namespace gnss {
-
-// GPS time began at 1980-01-06 00:00:00 UTC (IS-GPS-200, section 3.3.4):
-// seconds since 1970-01-01 00:00:00 on a calendar of 86400-second days.
-inline constexpr std::int64_t gps_epoch_unix_s = 315964800;
 
 // Pi as each interface turns semicircles into radians: IS-GPS-200, sections
 // 20.3.3.3.1.3 and 30.3.3.1.3; Galileo OS SIS ICD, section 5.1.1;

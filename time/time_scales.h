@@ -6,8 +6,6 @@
 // no time zone. They are 64-bit, so the calendar runs on past 2038.
 #pragma once
 
-#include "gnss/constants.h"
-
 #include <cstdint>
 #include <string>
 
@@ -15,7 +13,9 @@ namespace time_scale {
 
 using Instant = std::int64_t;
 
-inline constexpr Instant gps_epoch_instant = gnss::gps_epoch_unix_s;  // 1980-01-06 00:00:00, a Sunday
+// GPS time began at 1980-01-06 00:00:00 UTC, a Sunday (IS-GPS-200, section
+// 3.3.4): seconds since 1970-01-01 00:00:00 on a calendar of 86400-second days.
+inline constexpr Instant gps_epoch_instant = 315964800;
 inline constexpr std::int64_t seconds_per_week = 604800;
 
 struct Calendar {

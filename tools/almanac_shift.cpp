@@ -1,6 +1,7 @@
 #include "tools/almanac_shift.h"
 
 #include "gnss/constants.h"
+#include "time/time_scales.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,8 +10,7 @@
 namespace oncore {
 namespace {
 
-constexpr std::int64_t gps_epoch_unix = gnss::gps_epoch_unix_s;
-constexpr double seconds_per_week = 604800;
+constexpr double seconds_per_week = time_scale::seconds_per_week;
 constexpr double toa_unit_seconds = 4096;            // the almanac page's toa scale
 constexpr double earth_gravity = gnss::gps_gravity_m3_per_s2;
 
@@ -20,7 +20,7 @@ double wrapped(double radians) { return std::remainder(radians, 2 * std::numbers
 } // namespace
 
 GpsWeekTime gps_week_time(std::int64_t unix_seconds, int gps_minus_utc) {
-    std::int64_t gps_seconds = unix_seconds - gps_epoch_unix + gps_minus_utc;
+    std::int64_t gps_seconds = unix_seconds - time_scale::gps_epoch_instant + gps_minus_utc;
     auto week_seconds = static_cast<std::int64_t>(seconds_per_week);
     std::int64_t week = gps_seconds / week_seconds;
     std::int64_t rest = gps_seconds % week_seconds;
