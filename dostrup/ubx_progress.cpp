@@ -1,5 +1,6 @@
 #include "dostrup/ubx_progress.h"
 
+#include "gnss/system.h"
 #include "ubx/configuration.h"
 
 #include <cstdio>
@@ -19,7 +20,6 @@ char system_letter(int gnss_id) {
 }
 
 constexpr int glonass_slot_unknown = 255;
-constexpr char system_order[] = {'G', 'E', 'C', 'J', 'R'};
 
 } // namespace
 
@@ -85,7 +85,8 @@ std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& com
                           long seconds) {
     std::string text = "Ephemerides";
     bool any = false;
-    for (char system : system_order) {
+    for (const gnss::System& s : gnss::systems) {
+        char system = s.letter;
         auto t = tracked.find(system);
         auto c = complete.find(system);
         std::size_t tracked_count = t == tracked.end() ? 0 : t->second.size();
@@ -102,10 +103,11 @@ std::string progress_text(const SatelliteSets& tracked, const SatelliteSets& com
     if (!any) text += " none yet";
     char rest[64];
     if (almanac.complete) {
-        text += almanac.system == 'R' ? "  GLONASS almanac complete" : "  Almanac complete";
+        // GLONASS's almanac is named; GPS's is the almanac of a download.
+        text += almanac.system == 'R' ? "  " + gnss::system_name('R') + " almanac complete" : "  Almanac complete";
     } else {
-        std::snprintf(rest, sizeof rest, "  Almanac %d/%d %s", almanac.heard, almanac.of,
-                      almanac.system == 'R' ? "GLONASS strings" : "pages");
+        std::string unit = almanac.system == 'R' ? gnss::system_name('R') + " strings" : "pages";
+        std::snprintf(rest, sizeof rest, "  Almanac %d/%d %s", almanac.heard, almanac.of, unit.c_str());
         text += rest;
     }
     if (seconds >= 0) {

@@ -12,8 +12,8 @@
 
 namespace dostrup {
 
-// Satellites by system letter (G GPS, E Galileo, C BeiDou, J QZSS, R
-// GLONASS) and number (PRN, or GLONASS slot).
+// Satellites by system letter (gnss::System: G GPS, R GLONASS, E Galileo,
+// C BeiDou, J QZSS) and number (PRN, or GLONASS slot).
 using SatelliteSets = std::map<char, std::set<int>>;
 
 // The satellites heard in subframe messages: RXM-SFRBX by its gnssId and
@@ -66,7 +66,8 @@ bool download_complete(const SatelliteSets& tracked, const SatelliteSets& comple
                        bool almanac_complete);
 
 // "Ephemerides G 5/7 E 3/4  Almanac 12/34 pages  1:05": per system with a
-// tracked or complete satellite, those complete of those tracked; the GPS
+// tracked or complete satellite, in the order of the systems, those
+// complete of those tracked; the GPS
 // almanac pages ("Almanac 14/48 GLONASS strings" for GLONASS's), or
 // "Almanac complete" once it is (from its pages or from the receiver's
 // AID-ALM answers); the time elapsed (minutes and seconds) when seconds >= 0.

@@ -3,6 +3,7 @@
 #include "sky/site_text.h"
 
 #include "console/command_line.h"
+#include "gnss/system.h"
 #include "sky/satellite.h"
 #include "sky/utc_text.h"
 
@@ -51,9 +52,9 @@ constexpr std::string_view usage_head =
     "  --hours N          the span, default 24, at most 744 (31 days)\n"
     "  --step MINUTES     between rows, default 5\n"
     "  --mask DEGREES     the elevation mask, default 10\n"
-    "  --horizon FILE     obstructions: lines \"azimuth elevation\" in degrees\n"
-    "  --systems GREJCI   only these systems (G GPS, R GLONASS, E Galileo,\n"
-    "                     J QZSS, C BeiDou, I NavIC)\n"
+    "  --horizon FILE     obstructions: lines \"azimuth elevation\" in degrees\n";
+
+constexpr std::string_view usage_outputs =
     "  --csv TABLE        write one table as CSV instead: positions, timeline or\n"
     "                     passes\n"
     "  --plot FILE        draw the sky plot: SVG, PNG or PDF by the file's name\n"
@@ -71,6 +72,22 @@ std::optional<double> number_of(std::string_view text) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// "  --systems GRECJI   only these systems (G GPS, R GLONASS, E Galileo,"
+// and the rest of the systems on the next line, in the order of the systems.
+std::string systems_usage() {
+    std::string letters = sky::system_letters();
+    std::string text = "  --systems " + letters + std::string(9 - letters.size(), ' ') + "only these systems (";
+    for (std::size_t k = 0; k < sky::system_count; ++k) {
+        if (k == 3) text += "\n                     ";
+        else if (k > 0) text += ' ';
+        text += gnss::systems[k].letter;
+        text += ' ';
+        text += gnss::systems[k].name;
+        text += k + 1 < sky::system_count ? "," : ")\n";
+    }
+    return text;
 }
 
 [[noreturn]] void refuse(const std::string& text) { console::refuse_command_line("gnss-sky", text); }
@@ -93,7 +110,7 @@ bool names_a_file(const std::string& text) {
 Options read_options(int argc, char** argv) {
     console::CommandLine line =
         console::read_command_line("gnss-sky", argc, argv, option_specs,
-                                   console::join_usage({usage_head, console::common_options_usage, usage_tail}));
+                                   console::join_usage({usage_head, systems_usage(), usage_outputs, console::common_options_usage, usage_tail}));
     Options options;
     if (line.operands.size() != 1)
         refuse(line.operands.empty() ? "name the file of element sets or the source" : "one file of sets, not " +
@@ -127,10 +144,11 @@ Options read_options(int argc, char** argv) {
     }
     options.horizon_file = line.value("horizon");
     if (auto systems = line.value("systems")) {
-        if (systems->empty()) refuse("--systems takes letters of GREJCI");
+        const std::string letters = sky::system_letters();
+        if (systems->empty()) refuse("--systems takes letters of " + letters);
         for (char c : *systems)
             if (sky::system_index(c) < 0)
-                refuse("--systems " + *systems + ": \"" + std::string(1, c) + "\" is none of GREJCI");
+                refuse("--systems " + *systems + ": \"" + std::string(1, c) + "\" is none of " + letters);
         options.systems = *systems;
     }
     if (auto csv = line.value("csv")) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "sky/earth_rotation.h"
+#include "sky/satellite.h"
 #include "sky/site.h"
 
 #include <optional>
@@ -21,7 +22,7 @@ struct Options {
     double step_minutes = 5;
     double mask_deg = 10;
     std::optional<std::string> horizon_file;
-    std::string systems = "GREJCI";
+    std::string systems = sky::system_letters();
     CsvTable csv = CsvTable::none;
     std::optional<std::string> plot_file;
     std::optional<std::string> chart_file;

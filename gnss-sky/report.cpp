@@ -1,5 +1,6 @@
 #include "gnss-sky/report.h"
 
+#include "sky/site_text.h"
 #include "sky/utc_text.h"
 
 #include <cmath>
@@ -35,29 +36,24 @@ std::string optional_time(const std::optional<sky::UtcSeconds>& t) { return t ? 
 
 } // namespace
 
-std::string site_text(const sky::Site& site) {
+std::string report_text(const sky::SkyRun& run) {
     std::string out;
-    append(out, "%.5f %c %.5f %c %.0f m", std::abs(site.latitude_deg), site.latitude_deg < 0 ? 'S' : 'N',
-           std::abs(site.longitude_deg), site.longitude_deg < 0 ? 'W' : 'E', site.height_m);
-    return out;
-}
-
-std::string report_text(const SkyRun& run) {
-    std::string out;
-    append(out, "Site %s", site_text(run.site).c_str());
+    append(out, "Site %s", sky::site_text(run.site).c_str());
     if (!run.site_from.empty()) append(out, " (%s)", run.site_from.c_str());
     append(out, "\nFrom %s for %g h, step %g min, mask %g deg%s\n", sky::utc_text(run.from).c_str(), run.span_s / 3600,
            run.step_s / 60, run.visibility.mask_deg, run.visibility.horizon.empty() ? "" : " and the horizon");
 
-    std::vector<StartLook> start = in_view_at_start(run);
+    std::vector<sky::StartLook> start = sky::in_view_at_start(run);
     append(out, "\nIn view at %s: %zu\n", sky::utc_text(run.from).c_str(), start.size());
     if (!start.empty()) out += "  sat   azimuth  elevation   range km\n";
-    for (const StartLook& s : start)
+    for (const sky::StartLook& s : start)
         append(out, "  %-4s  %7.1f  %9.1f  %9.0f  %s\n", run.satellites[s.satellite].id().label().c_str(),
                s.look.azimuth_deg, s.look.elevation_deg, s.look.range_km, s.rising ? "rising" : "setting");
 
     out += "\nTime line (satellites in view per system, DOP)\n";
-    out += "  time (UTC)             all   G   R   E   J   C   I   GDOP   PDOP   HDOP   VDOP   TDOP\n";
+    out += "  time (UTC)             all";
+    for (char system : sky::system_letters()) append(out, "   %c", system);
+    out += "   GDOP   PDOP   HDOP   VDOP   TDOP\n";
     for (const sky::Row& row : run.rows) {
         append(out, "  %s  %3zu", sky::utc_text(row.time).c_str(), row.in_view.size());
         for (int n : row.per_system) append(out, " %3d", n);
@@ -77,7 +73,7 @@ std::string report_text(const SkyRun& run) {
     return out;
 }
 
-std::string csv_text(const SkyRun& run, CsvTable table) {
+std::string csv_text(const sky::SkyRun& run, CsvTable table) {
     std::string out;
     switch (table) {
     case CsvTable::positions:
@@ -90,7 +86,9 @@ std::string csv_text(const SkyRun& run, CsvTable table) {
             }
         break;
     case CsvTable::timeline:
-        out = "time_utc,in_view,G,R,E,J,C,I,gdop,pdop,hdop,vdop,tdop\n";
+        out = "time_utc,in_view";
+        for (char system : sky::system_letters()) append(out, ",%c", system);
+        out += ",gdop,pdop,hdop,vdop,tdop\n";
         for (const sky::Row& row : run.rows) {
             append(out, "%s,%zu", sky::utc_text(row.time).c_str(), row.in_view.size());
             for (int n : row.per_system) append(out, ",%d", n);

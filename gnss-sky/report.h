@@ -4,16 +4,13 @@
 #pragma once
 
 #include "gnss-sky/options.h"
-#include "gnss-sky/sky_run.h"
+#include "sky/sky_run.h"
 
 #include <string>
 
 namespace gnss_sky {
 
-std::string report_text(const SkyRun& run);
-std::string csv_text(const SkyRun& run, CsvTable table);
-
-// "52.00000 N 4.40000 E 35 m"
-std::string site_text(const sky::Site& site);
+std::string report_text(const sky::SkyRun& run);
+std::string csv_text(const sky::SkyRun& run, CsvTable table);
 
 } // namespace gnss_sky

@@ -1,11 +1,11 @@
 #include "gnss-sky/run.h"
 
 #include "files/replace_file.h"
-#include "gnss-sky/drawing.h"
 #include "gnss-sky/input_sets.h"
 #include "gnss-sky/options.h"
 #include "gnss-sky/report.h"
 #include "gnss-sky/site_file.h"
+#include "sky/drawing.h"
 #include "sky/site_text.h"
 #include "sky/utc_text.h"
 
@@ -90,7 +90,7 @@ bool write_file(const std::string& path, const std::string& bytes) {
 int run(int argc, char** argv) {
     Options options = read_options(argc, argv);
     for (const auto& picture : {options.plot_file, options.chart_file})
-        if (picture && !image_form_of(*picture)) {
+        if (picture && !sky::image_form_of(*picture)) {
             std::fprintf(stderr, "gnss-sky: %s: a picture is named .svg, .png or .pdf (see gnss-sky --help)\n",
                          picture->c_str());
             return 2;
@@ -102,7 +102,7 @@ int run(int argc, char** argv) {
         return 2;
     }
 
-    SkyRun run;
+    sky::SkyRun run;
     run.from = options.at ? *options.at : static_cast<double>(std::time(nullptr));
     run.span_s = options.hours * 3600.0;
     run.step_s = step_s;
@@ -173,12 +173,12 @@ int run(int argc, char** argv) {
         warn(std::to_string(stale_count) + " set(s) with an epoch more than 30 days from the span have lost their "
              "accuracy: " + stale);
 
-    work_out(run);
+    sky::work_out(run);
 
     // Everything is worked out: now the outputs, each whole.
     std::optional<std::string> plot, chart;
-    if (options.plot_file) plot = sky_plot(run, *image_form_of(*options.plot_file));
-    if (options.chart_file) chart = sky_chart(run, *image_form_of(*options.chart_file));
+    if (options.plot_file) plot = sky::sky_plot(run, *sky::image_form_of(*options.plot_file));
+    if (options.chart_file) chart = sky::sky_chart(run, *sky::image_form_of(*options.chart_file));
     std::string out = options.csv == CsvTable::none ? report_text(run) : csv_text(run, options.csv);
     // A picture that cannot be written ends the run before the report.
     if (plot && !write_file(*options.plot_file, *plot)) return 1;

@@ -1,18 +1,10 @@
 #include "gnss-station/sets.h"
 
+#include "gnss/system.h"
+
 #include <algorithm>
-#include <string_view>
 
 namespace gnss_station {
-namespace {
-
-int system_rank(char system) {
-    constexpr std::string_view order = "GRECJI";
-    std::size_t at = order.find(system);
-    return at == std::string_view::npos ? static_cast<int>(order.size()) : static_cast<int>(at);
-}
-
-} // namespace
 
 bool replaces(const station::PublishedSet& candidate, const station::PublishedSet& held) {
     if (from_almanac(candidate) != from_almanac(held)) return !from_almanac(candidate);
@@ -38,7 +30,7 @@ std::vector<station::PublishedSet> SetTable::ordered() const {
     sets.reserve(held_.size());
     for (const auto& [name, set] : held_) sets.push_back(set);
     std::stable_sort(sets.begin(), sets.end(), [](const station::PublishedSet& a, const station::PublishedSet& b) {
-        return system_rank(a.system) < system_rank(b.system);
+        return gnss::system_order(a.system) < gnss::system_order(b.system);
     });
     return sets;
 }

@@ -1,5 +1,7 @@
 #include "sky/dop.h"
 
+#include "sky/satellite.h"
+
 #include <Eigen/Dense>
 
 #include <cmath>
@@ -7,12 +9,13 @@
 namespace sky {
 
 std::optional<Dop> dop_of(const std::vector<LineOfSight>& in_view) {
-    // Clock columns in dop_clock_order, for the systems present.
-    int clock_column[6] = {-1, -1, -1, -1, -1, -1};
+    // Clock columns in the order of the systems, for the systems present.
+    std::array<int, system_count> clock_column;
+    clock_column.fill(-1);
     int unknowns = 3;
-    for (int k = 0; k < 6; ++k)
+    for (std::size_t k = 0; k < system_count; ++k)
         for (const LineOfSight& s : in_view)
-            if (s.system == dop_clock_order[k]) {
+            if (system_index(s.system) == static_cast<int>(k)) {
                 clock_column[k] = unknowns++;
                 break;
             }
@@ -22,9 +25,8 @@ std::optional<Dop> dop_of(const std::vector<LineOfSight>& in_view) {
     // negated unit line of sight and a one in the satellite's clock column.
     Eigen::MatrixXd normal = Eigen::MatrixXd::Zero(unknowns, unknowns);
     for (const LineOfSight& s : in_view) {
-        int clock = -1;
-        for (int k = 0; k < 6; ++k)
-            if (s.system == dop_clock_order[k]) clock = clock_column[k];
+        int k = system_index(s.system);
+        int clock = k < 0 ? -1 : clock_column[static_cast<std::size_t>(k)];
         if (clock < 0) continue;
         double length = std::sqrt(s.enu_km[0] * s.enu_km[0] + s.enu_km[1] * s.enu_km[1] + s.enu_km[2] * s.enu_km[2]);
         double row[3] = {-s.enu_km[0] / length, -s.enu_km[1] / length, -s.enu_km[2] / length};

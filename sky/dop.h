@@ -1,7 +1,7 @@
 // Dilution of precision by least squares over the satellites in view: the
 // position in east/north/up and one receiver clock for each system present.
-// TDOP is the clock of the first system present in the order G, R, E, C,
-// J, I, and GDOP = sqrt(PDOP^2 + TDOP^2).
+// TDOP is the clock of the first system present in the order of the
+// systems (sky::system_index), and GDOP = sqrt(PDOP^2 + TDOP^2).
 #pragma once
 
 #include <array>
@@ -9,9 +9,6 @@
 #include <vector>
 
 namespace sky {
-
-// The order in which the first system present gives TDOP.
-inline constexpr char dop_clock_order[] = {'G', 'R', 'E', 'C', 'J', 'I'};
 
 struct Dop {
     double gdop = 0, pdop = 0, hdop = 0, vdop = 0, tdop = 0;

@@ -15,14 +15,18 @@ std::string upper(std::string_view text) {
     return out;
 }
 
+// The system a name starts with: the label of a set this suite writes
+// ("GLO PRN=03"), or how the catalogues name the satellites ("NAVSTAR 81
+// (USA 309)", "COSMOS 2545 (759)", "GSAT0223 (GALILEO 27)", "BEIDOU-3 M1",
+// "IRNSS-1I"; QZSS's own name starts with its label).
 char system_of_label(const std::string& name) {
-    static const std::pair<const char*, char> labels[] = {
-        {"GPS", 'G'},     {"NAVSTAR", 'G'}, {"GLO", 'R'}, {"COSMOS", 'R'}, {"GAL", 'E'}, {"GSAT", 'E'},
-        {"BDS", 'C'},     {"BEIDOU", 'C'},  {"QZS", 'J'}, {"QZSS", 'J'},   {"IRN", 'I'}, {"IRNSS", 'I'},
-        {"NAVIC", 'I'},
+    for (std::size_t k = 0; k < system_count; ++k)
+        if (name.starts_with(gnss::systems[k].label)) return gnss::systems[k].letter;
+    static const std::pair<const char*, char> catalogue_names[] = {
+        {"NAVSTAR", 'G'}, {"COSMOS", 'R'}, {"GSAT", 'E'}, {"BEIDOU", 'C'}, {"NAVIC", 'I'},
     };
-    for (const auto& [label, system] : labels)
-        if (name.starts_with(label)) return system;
+    for (const auto& [start, system] : catalogue_names)
+        if (name.starts_with(start)) return system;
     return 0;
 }
 
@@ -34,9 +38,15 @@ std::string SatelliteId::label() const {
     return text;
 }
 
+std::string system_letters() {
+    std::string letters;
+    for (std::size_t k = 0; k < system_count; ++k) letters += gnss::systems[k].letter;
+    return letters;
+}
+
 int system_index(char system) {
-    auto at = system_letters.find(system);
-    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+    std::size_t at = gnss::system_order(system);
+    return at < system_count ? static_cast<int>(at) : -1;
 }
 
 std::optional<SatelliteId> satellite_id_of_name(std::string_view name) {

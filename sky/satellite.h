@@ -3,6 +3,7 @@
 // positions at UTC instants.
 #pragma once
 
+#include "gnss/system.h"
 #include "orbit/sgp4.h"
 #include "sky/earth_rotation.h"
 #include "tle/element_set.h"
@@ -14,11 +15,14 @@
 
 namespace sky {
 
-// The systems in the order every list, table and legend shows them.
-inline constexpr std::string_view system_letters = "GREJCI";
+// The systems of the sky, in the order every list, table and legend shows
+// them: those of gnss::systems that get element sets (G R E C J I).
+inline constexpr std::size_t system_count = gnss::systems_with_sets;
+// Their letters in that order: "GRECJI".
+std::string system_letters();
 
 struct SatelliteId {
-    char system = 0;  // G, R, E, J, C, I
+    char system = 0;  // G, R, E, C, J, I
     int number = 0;   // PRN, or GLONASS slot
     std::string label() const;  // "G07", "R12"
 };
@@ -29,7 +33,7 @@ struct SatelliteId {
 // that names no GNSS satellite.
 std::optional<SatelliteId> satellite_id_of_name(std::string_view name);
 
-// The index of a system letter in system_letters, or -1.
+// The place of a system letter in that order, or -1 for a letter of none.
 int system_index(char system);
 
 class Satellite {

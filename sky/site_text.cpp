@@ -47,4 +47,12 @@ std::string site_problem(const Site& site) {
     return text;
 }
 
+std::string site_text(const Site& site) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.5f %c %.5f %c %.0f m", std::abs(site.latitude_deg),
+                  site.latitude_deg < 0 ? 'S' : 'N', std::abs(site.longitude_deg), site.longitude_deg < 0 ? 'W' : 'E',
+                  site.height_m);
+    return text;
+}
+
 } // namespace sky

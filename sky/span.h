@@ -23,7 +23,7 @@ struct Seen {
 struct Row {
     UtcSeconds time = 0;
     std::vector<Seen> in_view;        // in the satellites' order
-    std::array<int, 6> per_system{};  // counts in the order of system_letters
+    std::array<int, system_count> per_system{};  // counts in the order of the systems
     std::optional<Dop> dop;
 };
 

@@ -1,8 +1,8 @@
 #include "station/sky_svg.h"
 
-#include "gnss-sky/drawing.h"
-#include "gnss-sky/sky_run.h"
+#include "sky/drawing.h"
 #include "sky/satellite.h"
+#include "sky/sky_run.h"
 
 #include <algorithm>
 #include <utility>
@@ -22,7 +22,7 @@ const char* no_site_svg =
 
 std::string sky_svg(const Snapshot& snapshot, std::int64_t at_unix) {
     if (!snapshot.site) return no_site_svg;
-    gnss_sky::SkyRun run;
+    sky::SkyRun run;
     run.site = *snapshot.site;
     run.from = static_cast<double>(at_unix);
     run.span_s = sky_span_s;
@@ -40,8 +40,8 @@ std::string sky_svg(const Snapshot& snapshot, std::int64_t at_unix) {
         return std::pair(sky::system_index(a.id().system), a.id().number) <
                std::pair(sky::system_index(b.id().system), b.id().number);
     });
-    gnss_sky::work_out(run);
-    return gnss_sky::sky_plot(run, gnss_sky::ImageForm::svg);
+    sky::work_out(run);
+    return sky::sky_plot(run, sky::ImageForm::svg);
 }
 
 std::shared_ptr<const std::string> SkyPlots::plot(const Snapshot& snapshot, std::int64_t now_unix) {

@@ -1,6 +1,6 @@
-// /sky.svg: the sky plot of gnss-sky for the snapshot's site at an
-// instant, from the snapshot's sets; without a site, a plain picture that
-// says so.
+// /sky.svg: the sky plot that gnss-sky draws (sky/drawing.h) for the
+// snapshot's site at an instant, from the snapshot's sets; without a site,
+// a plain picture that says so.
 #pragma once
 
 #include "station/board.h"

@@ -1,5 +1,6 @@
 #include "station/status_json.h"
 
+#include "gnss/system.h"
 #include "sky/earth_rotation.h"
 #include "sky/utc_text.h"
 #include "text/json_text.h"
@@ -67,7 +68,8 @@ std::string status_json(const Snapshot& snapshot, std::int64_t now_unix) {
     out += '{';
     key(out, "sets");
     append_integer(out, static_cast<std::int64_t>(snapshot.sets.size()));
-    for (char system : std::string_view("GRECJI")) {
+    for (std::size_t k = 0; k < gnss::systems_with_sets; ++k) {
+        char system = gnss::systems[k].letter;
         std::int64_t n = 0;
         for (const PublishedSet& p : snapshot.sets) n += p.system == system;
         key(out, std::string(1, system));

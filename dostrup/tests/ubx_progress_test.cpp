@@ -98,6 +98,11 @@ TEST(UbxProgress, ProgressText) {
               "Ephemerides R 1/2  Almanac 14/48 GLONASS strings  1:10");
     EXPECT_EQ(dostrup::progress_text({{'R', {2}}}, {{'R', {2}}}, {'R', 48, 48, true}, -1),
               "Ephemerides R 1/1  GLONASS almanac complete");
+    // Every system a receiver sends, in the suite's order of systems
+    // whatever order the map keeps them in.
+    EXPECT_EQ(dostrup::progress_text({{'J', {1}}, {'C', {19, 20}}, {'E', {11}}, {'R', {7}}, {'G', {3}}},
+                                     {{'C', {19}}, {'R', {7}}}, {'G', 0, 34, false}, -1),
+              "Ephemerides G 0/1 R 1/1 E 0/1 C 1/2 J 0/1  Almanac 0/34 pages");
 }
 
 } // namespace

@@ -24,7 +24,11 @@ TEST(SatelliteId, ReadsTheSuitesNamesAndTheCataloguesPrn) {
         const char* name;
         const char* label;
     } cases[] = {{"GPS PRN=05", "G05"}, {"GLO PRN=12", "R12"}, {"GAL PRN=21", "E21"}, {"BDS PRN=46", "C46"},
-                 {"QZS PRN=02", "J02"}, {"QZS PRN=194", "J02"}, {"IRN PRN=09", "I09"}, {"GPS BIIR-2  (PRN 13)", "G13"}};
+                 {"QZS PRN=02", "J02"}, {"QZS PRN=194", "J02"}, {"IRN PRN=09", "I09"}, {"GPS BIIR-2  (PRN 13)", "G13"},
+                 // The catalogues' own names of the satellites, with a PRN.
+                 {"NAVSTAR 81 (PRN 14)", "G14"}, {"COSMOS 2545 (PRN 7)", "R07"}, {"GSAT0223 (PRN 34)", "E34"},
+                 {"BEIDOU-3 M1 (PRN 19)", "C19"}, {"QZSS (PRN 195)", "J03"}, {"IRNSS-1I (PRN 9)", "I09"},
+                 {"NAVIC (PRN 10)", "I10"}};
     for (auto c : cases) {
         auto id = sky::satellite_id_of_name(c.name);
         ASSERT_TRUE(id) << c.name;

@@ -176,7 +176,7 @@ class BadInput(SkyTest):
             (["--site", SITE, "--hours", "745"], 2, "a span of more than 31 days"),
             (["--site", SITE, "--horizon", "horizon.txt"], 1, "horizon.txt line 4:"),
             (["--site", SITE, "--csv", "sats"], 2, "--csv sats: the tables are positions, timeline and passes"),
-            (["--site", SITE, "--systems", "GX"], 2, "\"X\" is none of GREJCI"),
+            (["--site", SITE, "--systems", "GX"], 2, "\"X\" is none of GRECJI"),
             (["--site", SITE, "--plot", "sky.gif"], 2, "a picture is named .svg, .png or .pdf"),
         ]
         for extra, status, text in cases:
@@ -264,6 +264,36 @@ class Report(SkyTest):
                          ["time_utc", "satellite", "catalogue", "azimuth_deg", "elevation_deg", "range_km"])
         g13 = [p for p in positions if p["satellite"] == "G13"]
         self.assertTrue(all(p["catalogue"] == "24876" for p in g13))
+
+    def test_every_list_and_table_keeps_the_order_of_the_systems(self):
+        # The public GPS sets renamed in turn for the six systems, so that
+        # each system has satellites in view: the names alone decide.
+        with open(PUBLIC_SETS) as f:
+            sets = sets_of(f.read())
+        labels = ["GPS", "GLO", "GAL", "BDS", "QZS", "IRN"]
+        with open(self.path("six.tle"), "w") as f:
+            for i, (_, l1, l2) in enumerate(sets):
+                f.write("%s PRN=%02d\n%s\n%s\n" % (labels[i % 6], i // 6 + 1, l1, l2))
+        order = "GRECJI"
+        args = ["six.tle", "--site", SITE, "--at", PUBLIC_AT, "--hours", "2", "--step", "30"]
+        result = self.sky(*args)
+        self.assertEqual(result.returncode, 0, result.stderr.decode())
+        text = result.stdout.decode()
+        self.assertIn("\n  time (UTC)             all   G   R   E   C   J   I   GDOP", text)
+        in_view = text.split("range km\n")[1].split("\n\n")[0]
+        listed = [line.split()[0] for line in in_view.splitlines()]
+        self.assertEqual(listed, sorted(listed, key=lambda s: (order.index(s[0]), int(s[1:]))))
+        self.assertLessEqual({"C", "J"}, {s[0] for s in listed})
+
+        timeline = self.csv_rows(*args, "--csv", "timeline")
+        self.assertEqual(list(timeline[0].keys())[:8], ["time_utc", "in_view"] + list(order))
+        positions = self.csv_rows(*args, "--csv", "positions")
+        for row in timeline:
+            at = [p["satellite"] for p in positions if p["time_utc"] == row["time_utc"]]
+            self.assertEqual(at, sorted(at, key=lambda s: (order.index(s[0]), int(s[1:]))))
+            for system in order:
+                self.assertEqual(int(row[system]), sum(1 for s in at if s[0] == system), (row["time_utc"], system))
+        self.assertEqual({system for row in timeline for system in order if int(row[system])}, set(order))
 
     def test_omm_forms_and_three_line_sets_give_the_same_sky(self):
         # kelbrin writes the same sets as GPS.TLE and in each OMM form.

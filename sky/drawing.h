@@ -6,13 +6,13 @@
 // in memory; the program writes them whole.
 #pragma once
 
-#include "gnss-sky/sky_run.h"
+#include "sky/sky_run.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace gnss_sky {
+namespace sky {
 
 enum class ImageForm { svg, png, pdf };
 
@@ -22,4 +22,4 @@ std::optional<ImageForm> image_form_of(std::string_view path);
 std::string sky_plot(const SkyRun& run, ImageForm form);
 std::string sky_chart(const SkyRun& run, ImageForm form);
 
-} // namespace gnss_sky
+} // namespace sky

@@ -1,10 +1,10 @@
-#include "gnss-sky/labels.h"
+#include "sky/labels.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-namespace gnss_sky {
+namespace sky {
 
 std::vector<Box> place_labels(const std::vector<Marker>& markers, const std::vector<LabelSize>& sizes) {
     std::vector<Box> taken;
@@ -38,4 +38,4 @@ std::vector<Box> place_labels(const std::vector<Marker>& markers, const std::vec
     return labels;
 }
 
-} // namespace gnss_sky
+} // namespace sky

@@ -1,7 +1,8 @@
-#include "gnss-sky/drawing.h"
+#include "sky/drawing.h"
 
-#include "gnss-sky/labels.h"
-#include "gnss-sky/report.h"
+#include "gnss/system.h"
+#include "sky/labels.h"
+#include "sky/site_text.h"
 #include "sky/utc_text.h"
 
 #include <cairo-pdf.h>
@@ -16,28 +17,27 @@
 #include <functional>
 #include <numbers>
 
-namespace gnss_sky {
+namespace sky {
 namespace {
 
 struct Colour {
     double r, g, b;
 };
 
-// One colour per system, in the order of sky::system_letters (G R E J C I).
-constexpr std::array<Colour, 6> system_colours{{
+// One colour per system, in the order of the systems (system_index).
+constexpr std::array<Colour, system_count> system_colours{{
     {0.12, 0.40, 0.75},  // GPS, blue
     {0.80, 0.15, 0.15},  // GLONASS, red
     {0.15, 0.60, 0.20},  // Galileo, green
-    {0.55, 0.30, 0.70},  // QZSS, purple
     {0.95, 0.50, 0.05},  // BeiDou, orange
+    {0.55, 0.30, 0.70},  // QZSS, purple
     {0.50, 0.35, 0.25},  // NavIC, brown
 }};
-constexpr std::array<const char*, 6> system_names{{"GPS", "GLONASS", "Galileo", "QZSS", "BeiDou", "NavIC"}};
 
 void set_colour(cairo_t* cr, Colour c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
 
 Colour colour_of(char system) {
-    int k = sky::system_index(system);
+    int k = system_index(system);
     return k < 0 ? Colour{0, 0, 0} : system_colours[static_cast<std::size_t>(k)];
 }
 
@@ -86,17 +86,17 @@ void text_at(cairo_t* cr, double x, double y, const std::string& text, double si
 
 std::string span_title(const SkyRun& run) {
     char text[200];
-    std::snprintf(text, sizeof text, "%s, %s to %s", site_text(run.site).c_str(), sky::utc_text(run.from).c_str(),
-                  sky::utc_text(run.from + run.span_s).c_str());
+    std::snprintf(text, sizeof text, "%s, %s to %s", site_text(run.site).c_str(), utc_text(run.from).c_str(),
+                  utc_text(run.from + run.span_s).c_str());
     return text;
 }
 
-// The systems among the run's satellites, in the order of sky::system_letters.
+// The systems among the run's satellites, in the order of the systems.
 std::vector<int> systems_present(const SkyRun& run) {
     std::vector<int> present;
-    for (int k = 0; k < 6; ++k)
-        for (const sky::Satellite& s : run.satellites)
-            if (sky::system_index(s.id().system) == k) {
+    for (int k = 0; k < static_cast<int>(system_count); ++k)
+        for (const Satellite& s : run.satellites)
+            if (system_index(s.id().system) == k) {
                 present.push_back(k);
                 break;
             }
@@ -109,7 +109,7 @@ void legend(cairo_t* cr, const std::vector<int>& systems, double x, double y) {
         cairo_rectangle(cr, x, y + 2, 12, 12);
         cairo_fill(cr);
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
-        text_at(cr, x + 18, y + 8, system_names[static_cast<std::size_t>(k)], 13, 0, 0.5);
+        text_at(cr, x + 18, y + 8, std::string(gnss::systems[static_cast<std::size_t>(k)].name), 13, 0, 0.5);
         y += 20;
     }
 }
@@ -187,7 +187,7 @@ void paint_sky(cairo_t* cr, const SkyRun& run) {
 
     // Tracks over the span, drawn where the satellite is above the horizon
     // line of 0 degrees; fainter where the mask or the horizon hides it.
-    sky::Topocentre site(run.site);
+    Topocentre site(run.site);
     double track_step = std::min(run.step_s, 300.0);
     auto tracks = sky::tracks(run.satellites, site, run.from, run.span_s, track_step);
     cairo_set_line_width(cr, 2);
@@ -321,7 +321,7 @@ void axes(cairo_t* cr, const SkyRun& run, double top, double y_max, const char* 
         cairo_move_to(cr, x, top + panel_height);
         cairo_line_to(cr, x, top + panel_height + 4);
         cairo_stroke(cr);
-        std::string t = sky::utc_text(run.from + h * 3600).substr(5, 11);  // "12-13T09:00"
+        std::string t = utc_text(run.from + h * 3600).substr(5, 11);  // "12-13T09:00"
         t[5] = ' ';
         text_at(cr, x, top + panel_height + 7, t, 10, 0.5, 0);
     }
@@ -333,7 +333,7 @@ void series(cairo_t* cr, const SkyRun& run, double top, double y_max, Colour c, 
     set_colour(cr, c);
     cairo_set_line_width(cr, 2);
     bool drawing = false;
-    for (const sky::Row& row : run.rows) {
+    for (const Row& row : run.rows) {
         auto v = value(row);
         if (!v) {
             drawing = false;
@@ -359,18 +359,18 @@ void paint_chart(cairo_t* cr, const SkyRun& run) {
     std::vector<int> present = systems_present(run);
 
     int most = 1;
-    for (const sky::Row& row : run.rows)
+    for (const Row& row : run.rows)
         for (int n : row.per_system) most = std::max(most, n);
     double count_max = most + 1;
     axes(cr, run, panel_top[0], count_max, "satellites in view per system");
     for (int k : present)
         series(cr, run, panel_top[0], count_max, system_colours[static_cast<std::size_t>(k)],
-               [k](const sky::Row& row) { return std::optional<double>(row.per_system[static_cast<std::size_t>(k)]); },
+               [k](const Row& row) { return std::optional<double>(row.per_system[static_cast<std::size_t>(k)]); },
                true);
     legend(cr, present, chart_width - right + 20, panel_top[0]);
 
     double dop_max = 1;
-    for (const sky::Row& row : run.rows)
+    for (const Row& row : run.rows)
         if (row.dop) dop_max = std::max({dop_max, row.dop->pdop, row.dop->hdop, row.dop->vdop});
     dop_max = std::min(std::ceil(dop_max * 1.1), 20.0);
     axes(cr, run, panel_top[1], dop_max, "DOP (UTC on the time axis)");
@@ -378,7 +378,7 @@ void paint_chart(cairo_t* cr, const SkyRun& run) {
                                                               {"HDOP", {0.1, 0.5, 0.8}},
                                                               {"VDOP", {0.85, 0.35, 0.1}}}};
     for (std::size_t d = 0; d < dops.size(); ++d) {
-        series(cr, run, panel_top[1], dop_max, dops[d].second, [d](const sky::Row& row) -> std::optional<double> {
+        series(cr, run, panel_top[1], dop_max, dops[d].second, [d](const Row& row) -> std::optional<double> {
             if (!row.dop) return std::nullopt;
             return d == 0 ? row.dop->pdop : d == 1 ? row.dop->hdop : row.dop->vdop;
         });
@@ -411,4 +411,4 @@ std::string sky_chart(const SkyRun& run, ImageForm form) {
     return draw(form, chart_width, chart_height, [&run](cairo_t* cr) { paint_chart(cr, run); });
 }
 
-} // namespace gnss_sky
+} // namespace sky

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace gnss_sky {
+namespace sky {
 
 struct Box {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -25,4 +25,4 @@ struct LabelSize {
 inline constexpr double label_reach = 60;
 std::vector<Box> place_labels(const std::vector<Marker>& markers, const std::vector<LabelSize>& sizes);
 
-} // namespace gnss_sky
+} // namespace sky

@@ -10,17 +10,17 @@
 #include <string>
 #include <vector>
 
-namespace gnss_sky {
+namespace sky {
 
 struct SkyRun {
-    std::vector<sky::Satellite> satellites;  // by system (GREJCI), then number
-    sky::Site site;
+    std::vector<Satellite> satellites;  // by system (system_index), then number
+    Site site;
     std::string site_from;                   // "", or "NAV-PVT of FILE (120 fixes)"
-    sky::Visibility visibility;
-    sky::UtcSeconds from = 0;
+    Visibility visibility;
+    UtcSeconds from = 0;
     double span_s = 0, step_s = 0;
-    std::vector<sky::Row> rows;
-    std::vector<std::vector<sky::Pass>> passes;  // per satellite
+    std::vector<Row> rows;
+    std::vector<std::vector<Pass>> passes;  // per satellite
 };
 
 void work_out(SkyRun& run);
@@ -28,9 +28,9 @@ void work_out(SkyRun& run);
 // The satellites in view at the start, in the order of the satellites.
 struct StartLook {
     std::size_t satellite = 0;
-    sky::Look look;
+    Look look;
     bool rising = false;
 };
 std::vector<StartLook> in_view_at_start(const SkyRun& run);
 
-} // namespace gnss_sky
+} // namespace sky
