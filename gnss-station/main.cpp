@@ -1,7 +1,6 @@
 // gnss-station: start-up, the sources, the server, and the signals: SIGHUP
 // reads the configuration again, SIGTERM and SIGINT end the run with the
 // receiver's rate put back and the state written.
-#include "console/command_line.h"
 #include "files/standard_descriptors.h"
 #include "gnss-station/log.h"
 #include "gnss-station/options.h"
@@ -219,18 +218,6 @@ int main(int argc, char** argv) {
     using namespace gnss_station;
     files::open_closed_standard_descriptors();
     CommandLine line = read_command_line(argc, argv);
-    if (line.help) {
-        std::fputs(usage().c_str(), stdout);
-        return 0;
-    }
-    if (line.version) {
-        std::printf("%s\n", console::version_line("gnss-station").c_str());
-        return 0;
-    }
-    if (!line.problem.empty()) {
-        std::fprintf(stderr, "gnss-station: %s\n%s", line.problem.c_str(), usage().c_str());
-        return 2;
-    }
     Resolved resolved = read_settings(line);
     if (!resolved.problem.empty()) {
         std::fprintf(stderr, "gnss-station: %s\n", resolved.problem.c_str());

@@ -4,14 +4,19 @@
 
 #include <charconv>
 #include <cmath>
-#include <set>
 #include <sstream>
 
 namespace gnss_station {
 namespace {
 
-// The options that take a value; "ubx" is the one flag.
-const std::set<std::string> valued = {"device", "baud", "watch", "state", "listen", "site", "refit-every"};
+// The option of a key of the configuration file; nothing for a key that
+// is none (--config is no key).
+const console::OptionSpec* key_option(const std::string& key) {
+    if (key == "config") return nullptr;
+    for (const console::OptionSpec& spec : option_specs)
+        if (spec.long_name == key) return &spec;
+    return nullptr;
+}
 
 std::string trimmed(const std::string& text) {
     std::size_t first = text.find_first_not_of(" \t\r");
@@ -69,48 +74,20 @@ std::string apply(Settings& s, const std::string& key, const std::string& value)
 } // namespace
 
 
-CommandLine read_command_line(int argc, char** argv) {
-    CommandLine line;
-    for (int i = 1; i < argc; ++i) {
-        std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            line.help = true;
-            continue;
-        }
-        if (argument == "--version") {
-            line.version = true;
-            continue;
-        }
-        if (!argument.starts_with("--")) {
-            line.problem = "unexpected argument \"" + argument + "\"";
-            return line;
-        }
-        std::string name = argument.substr(2), value;
-        bool inline_value = false;
-        if (auto equals = name.find('='); equals != std::string::npos) {
-            value = name.substr(equals + 1);
-            name = name.substr(0, equals);
-            inline_value = true;
-        }
-        bool takes_value = valued.contains(name) || name == "config";
-        if (!takes_value && name != "ubx") {
-            line.problem = "unknown option --" + name;
-            return line;
-        }
-        if (takes_value && !inline_value) {
-            if (i + 1 >= argc) {
-                line.problem = "--" + name + " needs a value";
-                return line;
-            }
-            value = argv[++i];
-        }
-        if (!takes_value && inline_value) {
-            line.problem = "--" + name + " takes no value";
-            return line;
-        }
-        if (name == "config") line.config = value;
-        else line.given[name] = value;
+CommandLine settings_given(const console::CommandLine& line) {
+    CommandLine given;
+    for (const console::CommandLine::Given& option : line.options) {
+        if (option.long_name == "config") given.config = option.value;
+        else given.given[std::string(option.long_name)] = option.value;
     }
+    if (!line.operands.empty()) given.problem = "unexpected argument \"" + line.operands.front() + "\"";
+    return given;
+}
+
+CommandLine read_command_line(int argc, char** argv) {
+    CommandLine line =
+        settings_given(console::read_command_line("gnss-station", argc, argv, option_specs, usage()));
+    if (!line.problem.empty()) console::refuse_command_line("gnss-station", line.problem);
     return line;
 }
 
@@ -125,7 +102,8 @@ ConfigFile read_config_text(const std::string& text) {
         if (line.empty()) continue;
         std::size_t equals = line.find('=');
         std::string key = trimmed(line.substr(0, equals));
-        if (equals == std::string::npos ? key != "ubx" : !(valued.contains(key) || key == "ubx")) {
+        const console::OptionSpec* option = key_option(key);
+        if (!option || (equals == std::string::npos && option->takes_value)) {
             file.problem = "line " + std::to_string(number) + ": \"" + line + "\" is not a known key = value";
             return file;
         }

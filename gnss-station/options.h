@@ -3,8 +3,10 @@
 // a comment); an option on the command line wins over the file.
 #pragma once
 
+#include "console/command_line.h"
 #include "sky/site.h"
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,13 +27,33 @@ struct Settings {
     int refit_every_s = 600;
 };
 
+// The options of the command line; but for --config, each long name is also
+// a key of the configuration file (--ubx alone, or "ubx = yes").
+inline constexpr std::array<console::OptionSpec, 9> option_specs{{
+    {"ubx", 0, false},
+    {"device", 0, true},
+    {"baud", 0, true},
+    {"watch", 0, true},
+    {"state", 0, true},
+    {"listen", 0, true},
+    {"site", 0, true},
+    {"refit-every", 0, true},
+    {"config", 0, true},
+}};
+
 struct CommandLine {
-    std::map<std::string, std::string> given;  // long name: value ("" for a flag)
+    std::map<std::string, std::string> given;  // long name: value ("" for a flag); the last one given wins
     std::optional<std::string> config;         // --config FILE
-    bool help = false, version = false;
-    std::string problem;                        // why the line is refused
+    std::string problem;                        // why the line is refused: it has an operand
 };
 
+// What a command line read by console::parse_command_line gives the
+// settings.
+CommandLine settings_given(const console::CommandLine& line);
+
+// The command line of argv: --help and --version answered and a wrong
+// line refused by console::read_command_line, and an operand refused
+// here, each ending the program (status 0, 0 and 2).
 CommandLine read_command_line(int argc, char** argv);
 
 // "key = value" lines; the problem (with its line number) when one is not.

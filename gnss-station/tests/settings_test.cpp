@@ -7,12 +7,14 @@
 namespace gnss_station {
 namespace {
 
-CommandLine line_of(std::vector<std::string> words) {
-    std::vector<char*> argv;
-    static std::string program = "gnss-station";
-    argv.push_back(program.data());
-    for (std::string& w : words) argv.push_back(w.data());
-    return read_command_line(static_cast<int>(argv.size()), argv.data());
+console::CommandLine parsed(const std::vector<std::string>& words) {
+    return console::parse_command_line("gnss-station", words, option_specs);
+}
+
+CommandLine line_of(const std::vector<std::string>& words) {
+    console::CommandLine line = parsed(words);
+    EXPECT_EQ(line.error, "");
+    return settings_given(line);
 }
 
 TEST(StationSettings, ConfigurationOverlaidByTheCommandLine) {
@@ -23,8 +25,11 @@ TEST(StationSettings, ConfigurationOverlaidByTheCommandLine) {
                                        "site = 52.5, 13.4, 40\n"
                                        "\n");
     ASSERT_EQ(file.problem, "");
-    CommandLine line = line_of({"--listen", "127.0.0.1:9000", "--watch=/srv/drop"});
+    CommandLine line = line_of({"--listen", "127.0.0.1:8000", "--watch=/srv/drop", "--listen", "127.0.0.1:9000",
+                                "--config", "station.conf"});
     ASSERT_EQ(line.problem, "");
+    EXPECT_EQ(line.config, "station.conf");
+    EXPECT_FALSE(line.given.contains("config"));
     Resolved r = resolve(file.values, line.given);
     ASSERT_EQ(r.problem, "");
     EXPECT_TRUE(r.settings.ubx);
@@ -40,9 +45,19 @@ TEST(StationSettings, ConfigurationOverlaidByTheCommandLine) {
 TEST(StationSettings, RefusedLinesAndValues) {
     EXPECT_NE(read_config_text("port = 80\n").problem.find("line 1"), std::string::npos);
     EXPECT_NE(read_config_text("ubx = yes\njust words\n").problem.find("line 2"), std::string::npos);
-    EXPECT_NE(line_of({"--device"}).problem, "");
-    EXPECT_NE(line_of({"--bogus"}).problem, "");
-    EXPECT_NE(line_of({"--ubx=yes"}).problem, "");
+    EXPECT_NE(read_config_text("config = other.conf\n").problem.find("line 1"), std::string::npos);
+    EXPECT_NE(read_config_text("device\n").problem.find("line 1"), std::string::npos);
+    struct {
+        std::vector<std::string> words;
+        const char* error;
+    } wrong_lines[] = {
+        {{"--device"}, "gnss-station: option '--device' needs a value (see gnss-station --help)"},
+        {{"--bogus"}, "gnss-station: unknown option '--bogus' (see gnss-station --help)"},
+        {{"--ubx=yes"}, "gnss-station: option '--ubx' takes no value (see gnss-station --help)"},
+    };
+    for (const auto& c : wrong_lines) EXPECT_EQ(parsed(c.words).error, c.error);
+    EXPECT_EQ(line_of({"--ubx", "drop"}).problem, "unexpected argument \"drop\"");
+    EXPECT_EQ(line_of({"--ubx", "--", "--watch"}).problem, "unexpected argument \"--watch\"");
     struct Case {
         std::map<std::string, std::string> given;
         const char* part;

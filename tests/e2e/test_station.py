@@ -368,6 +368,45 @@ class WatchedFolder(StationTest):
         self.assertEqual(station.stop(), 0)
 
 
+class CommandLine(ScratchTest):
+    """A wrong command line or setting ends the program at once with one
+    line and status 2, before anything starts; --help and --version end it
+    with status 0."""
+
+    def test_wrong_lines_and_settings_each_get_their_line_and_status_2(self):
+        self.put("station.conf", "# the station\nport = 80\n")
+        quiet = ["--config", os.devnull]
+        cases = [
+            (quiet + ["--bogus"], "unknown option '--bogus' (see gnss-station --help)"),
+            (quiet + ["--watch", ".", "--device"], "option '--device' needs a value (see gnss-station --help)"),
+            (quiet + ["--ubx=yes"], "option '--ubx' takes no value (see gnss-station --help)"),
+            (quiet + ["--watch", ".", "drop"], "unexpected argument \"drop\" (see gnss-station --help)"),
+            (quiet + ["--ubx", "--baud", "fast"], "baud: \"fast\" is not a baud rate"),
+            (quiet + ["--watch", ".", "--site", "91,10"], "site 91,10: the latitude 91 is outside -90 to 90 degrees"),
+            (quiet + ["--device", "/dev/null"], "no source: give --ubx --device PATH, --watch DIR, or both"),
+            (["--watch", ".", "--config", "missing.conf"], "cannot read the configuration missing.conf"),
+            (["--watch", ".", "--config", "station.conf"],
+             "station.conf: line 2: \"port = 80\" is not a known key = value"),
+        ]
+        for args, line in cases:
+            with self.subTest(args=args):
+                result = harness.run([harness.program("gnss-station")] + args, self.dir, timeout=20)
+                self.assertEqual((result.returncode, result.stdout), (2, b""))
+                self.assertEqual(result.stderr.decode(), "gnss-station: %s\n" % line)
+
+    def test_help_and_version(self):
+        for args, start in ((["--help"], "Usage: gnss-station [--ubx --device PATH"), (["-h"], "Usage: gnss-station"),
+                            (["--version"], "gnss-station (")):
+            with self.subTest(args=args):
+                result = harness.run([harness.program("gnss-station")] + args, self.dir, timeout=20)
+                self.assertEqual((result.returncode, result.stderr), (0, b""))
+                self.assertTrue(result.stdout.decode().startswith(start), result.stdout)
+        usage = harness.run([harness.program("gnss-station"), "--help"], self.dir).stdout.decode()
+        for option in ("--ubx", "--device PATH", "--baud N", "--watch DIR", "--state DIR", "--listen ADDR:PORT",
+                       "--site LAT,LON[,H]", "--refit-every S", "--config FILE"):
+            self.assertIn("\n  " + option + " ", usage)
+
+
 class ServiceUnit(unittest.TestCase):
     @unittest.skipUnless(shutil.which("systemd-analyze"), "systemd-analyze is not installed")
     def test_the_unit_verifies(self):
