@@ -31,12 +31,19 @@ def floor_of(floors):
     return {folder: level for level, (_, folders) in enumerate(floors) for folder in folders}
 
 
+def is_build_tree(path):
+    """A CMake build folder (build/, build-asan/, ...) holds generated code of no floor."""
+    return os.path.exists(os.path.join(path, "CMakeCache.txt"))
+
+
 def includes(root, skip=("tests", "build")):
     """(folder, file, line number, included folder) for every include of a
     folder, in each top folder's code outside its tests."""
     found = []
     for top in sorted(os.listdir(root)):
         if top.startswith(".") or top in skip or not os.path.isdir(os.path.join(root, top)):
+            continue
+        if is_build_tree(os.path.join(root, top)):
             continue
         for here, dirs, files in os.walk(os.path.join(root, top)):
             dirs[:] = sorted(d for d in dirs if d != "tests" and not d.startswith("."))
@@ -57,6 +64,8 @@ def code_folders(root, skip=("tests", "build")):
     folders = set()
     for top in os.listdir(root):
         if top.startswith(".") or top in skip or not os.path.isdir(os.path.join(root, top)):
+            continue
+        if is_build_tree(os.path.join(root, top)):
             continue
         for here, dirs, files in os.walk(os.path.join(root, top)):
             dirs[:] = [d for d in dirs if d != "tests"]
@@ -147,6 +156,9 @@ class TheCheck(unittest.TestCase):
             # A folder's tests may include what they like.
             "text/tests/a_test.cpp": '#include "kelbrin/main.h"\n',
             "docs/notes.md": '#include "kelbrin/x.h"\n',
+            # A build folder's generated code stands on no floor and is no fault.
+            "build-asan/CMakeCache.txt": "",
+            "build-asan/CMakeFiles/CompilerIdCXX/CMakeCXXCompilerId.cpp": '#include "kelbrin/x.h"\n',
         })
         self.assertEqual(faults(root, self.FLOORS), [])
 
