@@ -5,11 +5,15 @@
 
 #include "convert/almanac_values.h"
 #include "convert/log_choice.h"
+#include "convert/navigation_checks.h"
 #include "convert/record_values.h"
 #include "convert/ubx_candidates.h"
 #include "gnss/system.h"
 #include "text/number_text.h"
 #include "time/time_scales.h"
+#include "ubx/navigation_data.h"
+
+#include <cmath>
 
 #include <tuple>
 
@@ -53,16 +57,6 @@ SourceItem gps_almanac_item(const yuma::AlmanacRecord& record) {
 
 } // namespace
 
-std::vector<time_scale::Ut1Record> glonass_ut1_records(const ubx::NavigationCollector& collector, int gps_minus_utc_s) {
-    std::vector<time_scale::Ut1Record> records;
-    for (const auto& [date, rotation] : collector.glonass_earth_rotations()) {
-        double day_start_gps = ubx::glonass_gps_seconds(date.four_year_interval, date.almanac_day, 0, gps_minus_utc_s);
-        records.push_back({time_scale::mjd_of_utc_seconds(day_start_gps - gps_minus_utc_s), rotation.b1_s,
-                           rotation.b2_s_per_day, "the GLONASS-M almanac's B1 and B2"});
-    }
-    return records;
-}
-
 LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_week,
                  const time_scale::LeapSecondTable& leap_seconds, const time_scale::Ut1Setting& ut1,
                  const IdentityLookup& identity, const std::string& unknown_reason, int fit_days,
@@ -73,24 +67,26 @@ LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t full_we
     int gps_minus_utc = time_scale::gps_minus_utc_at(leap_seconds, week_start);
 
     LogSets result;
-    rinex::NavigationFile broadcast = broadcast_ephemerides(collector, week, gps_minus_utc);
+    gnss::NavigationData broadcast = ubx::navigation_data(collector, week, gps_minus_utc);
     std::tie(result.oldest_gps_week, result.newest_gps_week) = gps_ephemeris_weeks(broadcast, week);
-    result.set_aside = broadcast.set_aside;
-    // The checks every broadcast ephemeris passes before use, as a RINEX file's do.
-    convert::CheckedEphemerides checked = convert::check_ephemerides(broadcast.ephemerides);
+    // The checks a RINEX file's data passes, on the log's.
+    CheckedNavigation checked = check_navigation_data(broadcast);
+    result.set_aside = std::move(checked.set_aside);
     result.left_out = std::move(checked.left_out);
-    broadcast.ephemerides = std::move(checked.kept);
-    const std::vector<time_scale::Ut1Record> ut1_records = glonass_ut1_records(collector, gps_minus_utc);
-    broadcast.ut1_records = ut1_records;
+    const std::vector<time_scale::Ut1Record>& ut1_records = broadcast.ut1_records;
     // The broadcast ephemerides' fits are what takes time.
     std::vector<SatelliteSet> sets =
         rinex_element_sets(broadcast, leap_seconds, ut1, identity, unknown_reason, fit_days, progress);
-    std::vector<yuma::AlmanacRecord> almanac = collector.gps_almanac(week);
-    rinex::NavigationFile glonass_almanac_orbits = glonass_almanac_ephemerides(collector, week, gps_minus_utc);
+    const std::vector<yuma::AlmanacRecord>& almanac = broadcast.gps_almanacs;
+    // The GLONASS almanacs are sampled over the day up to the log's newest time.
+    auto newest = collector.newest_gps_time();
+    double to = static_cast<double>(week) * time_scale::seconds_per_week + (newest ? newest->seconds_of_week : 0);
+    gnss::NavigationData glonass_almanac_orbits =
+        glonass_almanac_ephemerides(broadcast.glonass_almanacs, std::floor(to / 60) * 60, gps_minus_utc);
     glonass_almanac_orbits.ut1_records = ut1_records;
     std::vector<SatelliteSet> glonass_almanac_sets =
         rinex_element_sets(glonass_almanac_orbits, leap_seconds, ut1, identity, unknown_reason, fit_days);
-    rinex::NavigationFile keplerian_almanac_orbits = keplerian_almanac_ephemerides(collector, week, sets);
+    gnss::NavigationData keplerian_almanac_orbits = keplerian_almanac_ephemerides(broadcast.keplerian_almanacs, sets);
     keplerian_almanac_orbits.ut1_records = ut1_records;
     std::vector<SatelliteSet> keplerian_almanac_sets =
         rinex_element_sets(keplerian_almanac_orbits, leap_seconds, ut1, identity, unknown_reason, fit_days);

@@ -167,11 +167,8 @@ struct LogSets {
 };
 
 // The log's sets of GPS week `week`: each satellite's from the source
-// choose_log_sets gives it, its ephemerides checked as a RINEX file's are.
-// UT1-UTC of the GLONASS-M strings heard (B1 and B2 of each day NA), each
-// from 00:00 Moscow time of its day.
-std::vector<time_scale::Ut1Record> glonass_ut1_records(const ubx::NavigationCollector& collector, int gps_minus_utc_s);
-
+// choose_log_sets gives it, its data (ubx::navigation_data) checked as a
+// RINEX file's is (check_navigation_data).
 // The GLONASS-M almanacs' UT1-UTC (B1, B2) heard in the log comes before
 // what `ut1` says, for every fit.
 LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t week,

@@ -1,15 +1,22 @@
-// The values of a GLONASS broadcast record that no real satellite sends:
-// the reader sets such a record aside with the reason, so that no element
-// set is fitted to it.
+// The checks a source's navigation data passes before any set is fitted to
+// it, the same whatever read it (a RINEX file, a u-blox log): a GLONASS
+// record with a value no satellite sends (slot, channel, a position inside
+// the Earth or beyond the orbits, the lunisolar acceleration) or dated on a
+// day apart from the source's other records is set aside; then each
+// ephemeris's own values and its agreement with the same satellite's
+// others (convert/ephemeris_check.h). A record is named where the source
+// held it: its line, or its byte and the log's time.
 #pragma once
 
+#include "convert/ephemeris_check.h"
 #include "gnss/glonass_records.h"
+#include "gnss/navigation_data.h"
 
 #include <optional>
 #include <string>
 #include <vector>
 
-namespace rinex {
+namespace convert {
 
 // Slots: 1..24 in the constellation, spares above; RINEX numbers up to 32.
 inline constexpr int glonass_highest_slot = 32;
@@ -42,4 +49,18 @@ struct FileDays {
 };
 FileDays file_days(std::vector<double> record_epochs_seconds, std::optional<double> anchor_seconds = std::nullopt);
 
-} // namespace rinex
+struct CheckedNavigation {
+    // GLONASS records set aside, one line each, values first, then dates:
+    // "line 12: GLONASS FDMA record of R05 set aside: ...", "byte 1234
+    // (2023-06-28 08:15:12 GPS): GLONASS FDMA ephemeris of R05 set aside: ...".
+    std::vector<std::string> set_aside;
+    // Ephemerides left out by check_ephemerides.
+    std::vector<LeftOutEphemeris> left_out;
+};
+
+// Every check made on the data's ephemerides: those that pass stay in it,
+// in their order. The source's days are those of data.record_epochs_s
+// (around data.receiver_utc_seconds when a log's receiver told the time).
+CheckedNavigation check_navigation_data(gnss::NavigationData& data);
+
+} // namespace convert
