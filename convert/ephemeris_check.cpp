@@ -193,6 +193,28 @@ void check_agreement(const std::vector<Ephemeris>& all, std::vector<std::size_t>
 
 namespace {
 
+// The numbers each system gives its satellites: GPS PRN 1..32 (IS-GPS-200,
+// section 3.2.1), Galileo SVID 1..36 (OS SIS ICD, section 3.1), BeiDou PRN
+// 1..63 (BDS-SIS-ICD, section 3.2), QZSS J01..J10, PRN 193..202 (IS-QZSS-PNT,
+// section 3.1), NavIC 1..63 (the 6-bit PRN ID of its navigation message,
+// IRNSS SIS ICD for SPS, section 6.2).
+std::optional<int> highest_number(char system) {
+    switch (system) {
+    case 'G': return 32;
+    case 'E': return 36;
+    case 'C': return 63;
+    case 'J': return 10;
+    case 'I': return 63;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> number_fault(const Ephemeris& e) {
+    auto highest = highest_number(e.system);
+    if (!highest || (e.prn >= 1 && e.prn <= *highest)) return std::nullopt;
+    return "the PRN " + std::to_string(e.prn) + " is outside 1.." + std::to_string(*highest);
+}
+
 // An epoch an element set can date, and a reference time near it.
 std::optional<std::string> epoch_fault(const Ephemeris& e) {
     double reference = orbit::reference_gps_seconds(e.broadcast);
@@ -212,6 +234,7 @@ std::optional<std::string> ephemeris_value_fault(const Ephemeris& e) {
     const auto* keplerian = std::get_if<orbit::KeplerianOrbit>(&e.broadcast.orbit);
     if (!keplerian) return epoch_fault(e);
     const orbit::KeplerianOrbit& o = *keplerian;
+    if (auto fault = number_fault(e)) return fault;
     if (!(o.sqrt_a_m > 0 && o.sqrt_a_m <= greatest_sqrt_a_m))
         return text("the square root of A %.12g is outside (0, %.0f]", o.sqrt_a_m, greatest_sqrt_a_m);
     if (!(o.eccentricity >= 0 && o.eccentricity < greatest_eccentricity))

@@ -18,8 +18,9 @@ namespace convert {
 // there; consecutive real ones part by metres.
 inline constexpr double greatest_disagreement_m = 1000.0;
 
-// Why an ephemeris's values cannot be a navigation satellite's orbit (a value
-// beyond its field in the navigation message, a perigee inside the Earth, a
+// Why an ephemeris's values cannot be a navigation satellite's orbit (a PRN
+// its system does not give, a value beyond its field in the navigation
+// message, a perigee inside the Earth, a
 // reference time far from the record's epoch, an epoch from 2057 on, which
 // an element set cannot date); none when they can.
 std::optional<std::string> ephemeris_value_fault(const gnss::Ephemeris& ephemeris);

@@ -39,6 +39,9 @@ std::optional<std::string> glonass_value_problem(const gnss::GlonassEphemeris& e
         return "the position lies inside the Earth (" + formatted("%.1f", radius) + " km from its centre)";
     if (!(radius <= glonass_highest_radius_km))
         return "the position lies beyond 30 000 km (" + formatted("%.1f", radius) + " km from the Earth's centre)";
+    double speed = length(e.velocity_km_per_s);
+    if (!(speed <= glonass_highest_speed_km_per_s))
+        return "the velocity " + formatted("%.3f", speed) + " km/s is above 8 km/s";
     double acceleration = length(e.acceleration_km_per_s2);
     if (!(acceleration <= glonass_highest_acceleration_km_per_s2))
         return "the lunisolar acceleration " + formatted("%.3g", acceleration) + " km/s^2 is above 1e-5 km/s^2";
@@ -82,9 +85,9 @@ CheckedNavigation check_navigation_data(gnss::NavigationData& data) {
             if (glonass[i]) {
                 const auto& g = std::get<gnss::GlonassEphemeris>(passed[i].broadcast.orbit);
                 if (!days.holds(g.reference_utc_seconds)) {
-                    checked.set_aside.push_back(set_aside_line(
-                        passed[i],
-                        passed[i].place.in_log() ? "its epoch lies outside the log's days" : "its epoch lies outside the file's days"));
+                    const char* source = passed[i].place.in_log() ? "log's" : "file's";
+                    checked.set_aside.push_back(
+                        set_aside_line(passed[i], std::string("its epoch lies outside the ") + source + " days"));
                     continue;
                 }
             }

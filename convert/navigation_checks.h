@@ -28,11 +28,16 @@ inline constexpr int glonass_highest_channel = 13;
 // is 25 500 km).
 inline constexpr double glonass_lowest_radius_km = 6378.136;
 inline constexpr double glonass_highest_radius_km = 30000.0;
+// A satellite that stays with the Earth moves below the escape speed at the
+// orbit's radius (5.6 km/s at 25 500 km, from GM = 398 600.44 km^3/s^2 of
+// PZ-90), and the Earth-fixed frame adds at most its turn at 30 000 km
+// (2.2 km/s): 8 km/s bounds the speed of any state vector.
+inline constexpr double glonass_highest_speed_km_per_s = 8.0;
 // The lunisolar acceleration is of the order of 1e-8 km/s^2.
 inline constexpr double glonass_highest_acceleration_km_per_s2 = 1e-5;
 
-// Why the slot, channel, position or acceleration cannot be a GLONASS
-// satellite's, or nothing.
+// Why the slot, channel, position, velocity or acceleration cannot be a
+// GLONASS satellite's, or nothing.
 std::optional<std::string> glonass_value_problem(const gnss::GlonassEphemeris& ephemeris);
 
 // The days a file's records belong to, in UTC seconds since 1980-01-06

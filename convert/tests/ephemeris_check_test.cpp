@@ -53,6 +53,10 @@ TEST(EphemerisCheck, ValuesNoOrbitCanHaveAreNamed) {
     const Case cases[] = {
         {"eccentricity 0.99", [](gnss::Ephemeris& e) { kepler(e).eccentricity = 0.99; },
          "the eccentricity 0.99 is outside [0, 0.5)"},
+        {"PRN 33", [](gnss::Ephemeris& e) { e.prn = 33; }, "the PRN 33 is outside 1..32"},
+        {"PRN 0", [](gnss::Ephemeris& e) { e.prn = 0; }, "the PRN 0 is outside 1..32"},
+        {"Galileo E37", [](gnss::Ephemeris& e) { e.system = 'E'; e.prn = 37; }, "the PRN 37 is outside 1..36"},
+        {"QZSS J11", [](gnss::Ephemeris& e) { e.system = 'J'; e.prn = 11; }, "the PRN 11 is outside 1..10"},
         {"inclination 1E308", [](gnss::Ephemeris& e) { kepler(e).inclination_rad = 1e308; },
          "the inclination 1e+308 is beyond +-3.14159"},
         {"mean anomaly 1E20", [](gnss::Ephemeris& e) { kepler(e).mean_anomaly_rad = 1e20; },

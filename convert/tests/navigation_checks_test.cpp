@@ -71,6 +71,8 @@ TEST(NavigationChecks, FileRecordsNoSatelliteSendsAreSetAsideWithTheirLine) {
          "the position lies inside the Earth (", "    4.442449218750D+03" + good_z.substr(22)},
         {"beyond 30 000 km", good_first, "   -4.261202880859D+04" + good_x.substr(22), good_y,
          "the position lies beyond 30 000 km (44228.3 km"},
+        {"velocity", good_first, good_x.substr(0, 22) + " 9.100064277649D+00" + good_x.substr(41), good_y,
+         "the velocity 9.695 km/s is above 8 km/s"},
         {"acceleration", good_first, good_x.substr(0, 41) + " 2.000000000000D-05" + good_x.substr(60), good_y,
          "the lunisolar acceleration 2e-05 km/s^2 is above 1e-5 km/s^2"},
         {"another day", " 3 12 11 05  0 45  0.0" + good_first.substr(22), good_x, good_y,
