@@ -39,7 +39,7 @@
 // window (without --eop: UTC taken for UT1, as simple trackers do).
 #include "convert/precise_fit.h"
 #include "orbit/almanac_track.h"
-#include "convert/ephemeris_check.h"
+#include "convert/navigation_checks.h"
 #include "orbit/broadcast_track.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
@@ -81,9 +81,10 @@ using Ephemerides = std::map<Satellite, std::vector<orbit::BroadcastEphemeris>>;
 std::variant<Ephemerides, std::string> read_ephemerides(const std::string& path, double gps_utc) {
     auto read = rinex::read_navigation_file(path, [gps_utc](double) { return gps_utc; });
     if (auto* why = std::get_if<std::string>(&read)) return *why;
+    rinex::NavigationFile& file = std::get<rinex::NavigationFile>(read);
+    convert::check_navigation_data(file);
     Ephemerides by_satellite;
-    for (const rinex::Ephemeris& e : convert::check_ephemerides(std::get<rinex::NavigationFile>(read).ephemerides).kept)
-        by_satellite[{e.system, e.prn}].push_back(e.broadcast);
+    for (const gnss::Ephemeris& e : file.ephemerides) by_satellite[{e.system, e.prn}].push_back(e.broadcast);
     return by_satellite;
 }
 

@@ -12,8 +12,7 @@
 
 namespace convert {
 
-using rinex::Ephemeris;
-using rinex::place_of;
+using gnss::Ephemeris;
 
 namespace {
 
@@ -78,7 +77,7 @@ std::optional<double> disagreement_m(const Ephemeris& a, const Ephemeris& b) {
 }
 
 LeftOutEphemeris left_out(const Ephemeris& e, std::string reason, bool value_fault) {
-    return {e.line_number, place_of(e), e.system, e.prn, e.kind, std::move(reason), value_fault};
+    return {e.place, e.system, e.prn, e.kind, std::move(reason), value_fault};
 }
 
 struct Pair { std::size_t a, b; double distance_m; };
@@ -123,8 +122,8 @@ bool manoeuvre_split(const std::vector<Ephemeris>& all, std::vector<std::size_t>
         if (p.distance_m > greatest_disagreement_m && (!confirmed.count(p.a) || !confirmed.count(p.b))) return false;
     const Ephemeris& before = all[by_time[split - 1]];
     const Ephemeris& after = all[by_time[split]];
-    std::string reason = "the satellite manoeuvred between its ephemerides of " + place_of(before) + " and " +
-                         place_of(after) + text(" (up to %.3f km apart): those after are used", widest->distance_m / 1000);
+    std::string reason = "the satellite manoeuvred between its ephemerides of " + before.place.text() + " and " +
+                         after.place.text() + text(" (up to %.3f km apart): those after are used", widest->distance_m / 1000);
     for (std::size_t r = 0; r < split; ++r) out.push_back(left_out(all[by_time[r]], reason, false));
     kept.assign(by_time.begin() + static_cast<std::ptrdiff_t>(split), by_time.end());
     std::sort(kept.begin(), kept.end());
@@ -178,7 +177,7 @@ void check_agreement(const std::vector<Ephemeris>& all, std::vector<std::size_t>
             const Pair& named = *farthest_from(k);
             std::size_t other = named.a == k ? named.b : named.a;
             std::string reason = text("it places the satellite %.3f km", named.distance_m / 1000) +
-                                 " from the ephemeris of " + place_of(all[other]) +
+                                 " from the ephemeris of " + all[other].place.text() +
                                  " halfway between their reference times";
             if (leave.size() > 1) reason += ", and no other ephemeris tells which is right";
             else reason += " (it disagrees with " + std::to_string(disagree[k]) + ", agrees with " +
@@ -194,6 +193,28 @@ void check_agreement(const std::vector<Ephemeris>& all, std::vector<std::size_t>
 
 namespace {
 
+// The numbers each system gives its satellites: GPS PRN 1..32 (IS-GPS-200,
+// section 3.2.1), Galileo SVID 1..36 (OS SIS ICD, section 3.1), BeiDou PRN
+// 1..63 (BDS-SIS-ICD, section 3.2), QZSS J01..J10, PRN 193..202 (IS-QZSS-PNT,
+// section 3.1), NavIC 1..63 (the 6-bit PRN ID of its navigation message,
+// IRNSS SIS ICD for SPS, section 6.2).
+std::optional<int> highest_number(char system) {
+    switch (system) {
+    case 'G': return 32;
+    case 'E': return 36;
+    case 'C': return 63;
+    case 'J': return 10;
+    case 'I': return 63;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> number_fault(const Ephemeris& e) {
+    auto highest = highest_number(e.system);
+    if (!highest || (e.prn >= 1 && e.prn <= *highest)) return std::nullopt;
+    return "the PRN " + std::to_string(e.prn) + " is outside 1.." + std::to_string(*highest);
+}
+
 // An epoch an element set can date, and a reference time near it.
 std::optional<std::string> epoch_fault(const Ephemeris& e) {
     double reference = orbit::reference_gps_seconds(e.broadcast);
@@ -207,12 +228,13 @@ std::optional<std::string> epoch_fault(const Ephemeris& e) {
 
 } // namespace
 
-// GLONASS state vectors are held to their own bounds as they are read
-// (glonass_checks.h); here only their epochs.
+// GLONASS state vectors are held to their own bounds before this
+// (navigation_checks.h); here only their epochs.
 std::optional<std::string> ephemeris_value_fault(const Ephemeris& e) {
     const auto* keplerian = std::get_if<orbit::KeplerianOrbit>(&e.broadcast.orbit);
     if (!keplerian) return epoch_fault(e);
     const orbit::KeplerianOrbit& o = *keplerian;
+    if (auto fault = number_fault(e)) return fault;
     if (!(o.sqrt_a_m > 0 && o.sqrt_a_m <= greatest_sqrt_a_m))
         return text("the square root of A %.12g is outside (0, %.0f]", o.sqrt_a_m, greatest_sqrt_a_m);
     if (!(o.eccentricity >= 0 && o.eccentricity < greatest_eccentricity))
@@ -255,7 +277,7 @@ CheckedEphemerides check_ephemerides(const std::vector<Ephemeris>& ephemerides) 
     for (std::size_t k = 0; k < ephemerides.size(); ++k)
         if (keep[k]) result.kept.push_back(ephemerides[k]);
     std::stable_sort(result.left_out.begin(), result.left_out.end(),
-                     [](const auto& a, const auto& b) { return a.line_number < b.line_number; });
+                     [](const auto& a, const auto& b) { return a.place.line < b.place.line; });
     return result;
 }
 

@@ -5,7 +5,7 @@
 // agreement of neighbours takes.
 #pragma once
 
-#include "rinex/navigation_file.h"
+#include "gnss/navigation_data.h"
 
 #include <optional>
 #include <string>
@@ -18,15 +18,15 @@ namespace convert {
 // there; consecutive real ones part by metres.
 inline constexpr double greatest_disagreement_m = 1000.0;
 
-// Why an ephemeris's values cannot be a navigation satellite's orbit (a value
-// beyond its field in the navigation message, a perigee inside the Earth, a
+// Why an ephemeris's values cannot be a navigation satellite's orbit (a PRN
+// its system does not give, a value beyond its field in the navigation
+// message, a perigee inside the Earth, a
 // reference time far from the record's epoch, an epoch from 2057 on, which
 // an element set cannot date); none when they can.
-std::optional<std::string> ephemeris_value_fault(const rinex::Ephemeris& ephemeris);
+std::optional<std::string> ephemeris_value_fault(const gnss::Ephemeris& ephemeris);
 
 struct LeftOutEphemeris {
-    long line_number = 0;
-    std::string place;  // "line 12", or where a log held it
+    gnss::Place place;  // its line, or where a log held it
     char system = 'G';
     int prn = 0;
     std::string kind;
@@ -35,8 +35,8 @@ struct LeftOutEphemeris {
 };
 
 struct CheckedEphemerides {
-    std::vector<rinex::Ephemeris> kept;           // in the order given
-    std::vector<LeftOutEphemeris> left_out;  // by line number
+    std::vector<gnss::Ephemeris> kept;           // in the order given
+    std::vector<LeftOutEphemeris> left_out;  // by line number (a log's in the order given)
 };
 
 // The ephemerides that pass: first each alone (ephemeris_value_fault), then
@@ -45,6 +45,6 @@ struct CheckedEphemerides {
 // (on a tie, the one that agrees with fewer) is left out, again and again
 // until none disagree; two that disagree and that nothing else decides
 // between are both left out.
-CheckedEphemerides check_ephemerides(const std::vector<rinex::Ephemeris>& ephemerides);
+CheckedEphemerides check_ephemerides(const std::vector<gnss::Ephemeris>& ephemerides);
 
 } // namespace convert

@@ -18,6 +18,7 @@ std::vector<orbit::BroadcastEphemeris> glonass_almanac_samples(const gnss::Glona
         e.slot = almanac.slot;
         e.frequency_channel = almanac.frequency_channel;
         e.reference_gps_seconds = t;
+        e.reference_utc_seconds = t - gps_minus_utc_s;
         e.position_km = state.position_km;
         e.velocity_km_per_s = state.velocity_km_per_s;
         e.health = almanac.healthy ? 0 : 1;

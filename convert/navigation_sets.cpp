@@ -2,6 +2,7 @@
 // broadcast ephemerides, and the per-system summary.
 #include "convert/source_sets.h"
 
+#include "convert/navigation_checks.h"
 #include "gnss/system.h"
 #include "time/time_scales.h"
 
@@ -24,18 +25,21 @@ std::variant<rinex::NavigationFile, std::string> read_navigation(text::LineReade
 NavigationRead check_navigation(rinex::NavigationFile& file) {
     NavigationRead read;
     read.version = file.version;
-    read.ephemerides = file.ephemerides.size();
-    read.set_aside = file.set_aside;
+    CheckedNavigation checked = check_navigation_data(file);
+    read.set_aside = std::move(checked.set_aside);
+    read.left_out = std::move(checked.left_out);
+    // What was read: the ephemerides kept and those the checks of their
+    // values and neighbours left out, not the records set aside.
+    read.ephemerides = file.ephemerides.size() + read.left_out.size();
     for (const auto& [kind, count] : file.records) {
         const std::string& record_kind = kind;
         bool kept = std::any_of(file.ephemerides.begin(), file.ephemerides.end(),
-                                [&record_kind](const rinex::Ephemeris& e) { return e.kind == record_kind; });
+                                [&record_kind](const gnss::Ephemeris& e) { return e.kind == record_kind; }) ||
+                    std::any_of(read.left_out.begin(), read.left_out.end(),
+                                [&record_kind](const LeftOutEphemeris& e) { return e.kind == record_kind; });
         std::string& list = kept ? read.kinds_read : read.kinds_passed;
         list += (list.empty() ? "" : ", ") + kind + " " + std::to_string(count);
     }
-    convert::CheckedEphemerides checked = convert::check_ephemerides(file.ephemerides);
-    read.left_out = std::move(checked.left_out);
-    file.ephemerides = std::move(checked.kept);
     return read;
 }
 

@@ -149,13 +149,13 @@ bool SatelliteSet::beyond_alpha5() const {
     return fitted() && identity.catalogue_number > tle::highest_alpha5_catalogue_number;
 }
 
-std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
+std::vector<SatelliteSet> rinex_element_sets(const gnss::NavigationData& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
                                              const std::string& unknown_reason, int fit_days,
                                              const SatelliteProgress& progress) {
     std::map<std::pair<int, int>, std::vector<orbit::BroadcastEphemeris>> by_satellite;
     std::set<std::pair<int, int>> almanacs;
-    for (const rinex::Ephemeris& e : file.ephemerides) {
+    for (const gnss::Ephemeris& e : file.ephemerides) {
         by_satellite[{system_order(e.system), e.prn}].push_back(e.broadcast);
         if (e.kind.ends_with(" almanac")) almanacs.insert({system_order(e.system), e.prn});
     }

@@ -112,7 +112,7 @@ void take_outcome(SatelliteSet& s, Outcome outcome, const satellites::SatelliteI
 // fit_days above 1 each fit also follows the orbit on to fit_days after its
 // epoch: an almanac's by its own model extrapolated, broadcast ephemerides'
 // by the integrated orbit.
-std::vector<SatelliteSet> rinex_element_sets(const rinex::NavigationFile& file, const time_scale::LeapSecondTable& leap_seconds,
+std::vector<SatelliteSet> rinex_element_sets(const gnss::NavigationData& file, const time_scale::LeapSecondTable& leap_seconds,
                                              const time_scale::Ut1Setting& ut1, const IdentityLookup& identity,
                                              const std::string& unknown_reason = "", int fit_days = 1,
                                              const SatelliteProgress& progress = {});

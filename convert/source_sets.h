@@ -166,12 +166,22 @@ struct LogSets {
     std::vector<std::string> set_aside;
 };
 
-// The log's sets of GPS week `week`: each satellite's from the source
-// choose_log_sets gives it, its ephemerides checked as a RINEX file's are.
-// UT1-UTC of the GLONASS-M strings heard (B1 and B2 of each day NA), each
-// from 00:00 Moscow time of its day.
-std::vector<time_scale::Ut1Record> glonass_ut1_records(const ubx::NavigationCollector& collector, int gps_minus_utc_s);
+// A log's items and summary from its sets: each satellite's offers (its
+// ephemeris set, its GPS almanac record or its almanac orbit's set) chosen
+// by gather_offers as --with's are (ephemerides over an almanac, then the
+// newer). Written GPS by PRN (1..32), GLONASS by slot (1..24), then for
+// each other system its ephemeris sets followed by its almanac sets; every
+// satellite whose ephemerides (or almanac orbit) gave no set is named, with
+// the item written in its place. A GPS record whose values fail is refused
+// where its set would be written. The almanac records' weeks are widened
+// near `full_week`.
+SourceSets log_items(const std::vector<SatelliteSet>& ephemeris_sets, const std::vector<yuma::AlmanacRecord>& gps_almanac,
+                     const std::vector<SatelliteSet>& glonass_almanac_sets,
+                     const std::vector<SatelliteSet>& keplerian_almanac_sets, std::int64_t full_week);
 
+// The log's sets of GPS week `week`: its data (ubx::navigation_data)
+// checked as a RINEX file's is (check_navigation_data), fitted, and each
+// satellite's set chosen by log_items.
 // The GLONASS-M almanacs' UT1-UTC (B1, B2) heard in the log comes before
 // what `ut1` says, for every fit.
 LogSets log_sets(const ubx::NavigationCollector& collector, std::int64_t week,

@@ -111,7 +111,7 @@ std::vector<SatelliteSet> precise_element_sets(const sp3::PreciseOrbitFile& file
                                                const std::string& unknown_reason, int fit_days) {
     std::map<std::pair<std::size_t, int>, EcefSamples> by_satellite;
     std::map<std::pair<char, int>, bool> other_systems;
-    for (const sp3::PrecisePosition& p : file.positions) {
+    for (const gnss::PrecisePosition& p : file.positions) {
         std::size_t order = gnss::system_order(p.system);
         if (order >= gnss::systems_with_sets)
             other_systems[{p.system, p.prn}] = true;

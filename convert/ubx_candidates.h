@@ -1,10 +1,10 @@
-// A u-blox log's candidates: its broadcast ephemerides as the fit of
-// broadcast ephemerides takes them, its GLONASS almanacs sampled into the
-// same form, and the GPS week that dates them.
+// A u-blox log read: its bytes through the collector, the GPS week that
+// dates its records, and its almanacs taken as the fit of broadcast
+// ephemerides takes them (GLONASS almanacs sampled into state vectors).
 #pragma once
 
 #include "convert/rinex_sets.h"
-#include "rinex/navigation_file.h"
+#include "gnss/navigation_data.h"
 #include "ubx/navigation_collector.h"
 #include "text/line_reader.h"
 
@@ -35,28 +35,18 @@ struct LogWeek {
 LogWeek log_week(const ubx::NavigationCollector& collector, std::optional<std::int64_t> given,
                  std::int64_t clock_full_week);
 
-// The log's ephemerides, each with its clock epoch on the GPS scale: the
-// Keplerian ones widened near the GPS week, GLONASS ones dated with GPS - UTC
-// as given. A GLONASS ephemeris is held to what a RINEX file's record is
-// held to as it is read: one with a value no satellite sends
-// (rinex::glonass_value_problem) or dated on a day apart from the log's
-// other ephemerides (rinex::file_days) is set aside, with a line in
-// set_aside naming where the log held it.
-rinex::NavigationFile broadcast_ephemerides(const ubx::NavigationCollector& collector, int week, int gps_minus_utc);
+// Every GLONASS almanac sampled over the day up to `to_gps_seconds`, as
+// broadcast ephemerides.
+gnss::NavigationData glonass_almanac_ephemerides(const std::vector<gnss::GlonassAlmanac>& almanacs,
+                                                 double to_gps_seconds, int gps_minus_utc);
 
-// Every GLONASS almanac (dated near the GPS week) sampled over the day up to
-// the log's newest time, as broadcast ephemerides.
-rinex::NavigationFile glonass_almanac_ephemerides(const ubx::NavigationCollector& collector, int week,
-                                                  int gps_minus_utc);
-
-// The Galileo, BeiDou and QZSS almanacs (dated near the GPS week) of
-// satellites without a set from their ephemerides, as the fit of broadcast
-// ephemerides takes them.
-rinex::NavigationFile keplerian_almanac_ephemerides(const ubx::NavigationCollector& collector, int week,
-                                                    const std::vector<SatelliteSet>& ephemeris_sets);
+// The Galileo, BeiDou and QZSS almanacs of satellites without a set from
+// their ephemerides, as the fit of broadcast ephemerides takes them.
+gnss::NavigationData keplerian_almanac_ephemerides(const std::vector<gnss::KeplerianEphemeris>& almanacs,
+                                                   const std::vector<SatelliteSet>& ephemeris_sets);
 
 // The oldest and newest week of the GPS ephemerides (the week given when
 // there are none).
-std::pair<int, int> gps_ephemeris_weeks(const rinex::NavigationFile& broadcast, int week);
+std::pair<int, int> gps_ephemeris_weeks(const gnss::NavigationData& broadcast, int week);
 
 } // namespace convert

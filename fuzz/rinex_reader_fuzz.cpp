@@ -2,11 +2,10 @@
 // reason that names a line (or says that it is empty), or gives ephemerides whose orbits can be: a
 // positive finite semi-major axis, an eccentricity in [0, 1), a reference
 // time within its week and a fit interval of positive length, each counted
-// among the records of its kind; the checks before use keep or leave out
-// each, and keep none that fails on its own.
+// among the records of its kind; the checks of the data set aside, keep or
+// leave out each, and keep none that fails on its own.
 #include "fuzz/fuzz_support.h"
-#include "convert/ephemeris_check.h"
-#include "rinex/glonass_checks.h"
+#include "convert/navigation_checks.h"
 #include "rinex/navigation_file.h"
 #include "text/compressed_text.h"
 
@@ -26,11 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int records = 0;
     for (const auto& [kind, count] : navigation.records) records += count;
     if (records < static_cast<int>(navigation.ephemerides.size())) fuzz::property_failed("more ephemerides than records");
-    for (const rinex::Ephemeris& e : navigation.ephemerides) {
-        if (const auto* g = std::get_if<gnss::GlonassEphemeris>(&e.broadcast.orbit)) {
-            if (auto why = rinex::glonass_value_problem(*g)) fuzz::property_failed("a GLONASS record kept with " + *why);
-            continue;
-        }
+    for (const gnss::Ephemeris& e : navigation.ephemerides) {
+        if (std::holds_alternative<gnss::GlonassEphemeris>(e.broadcast.orbit)) continue;
         const gnss::KeplerianOrbit& o = std::get<gnss::KeplerianOrbit>(e.broadcast.orbit);
         if (!(o.sqrt_a_m > 0 && std::isfinite(o.sqrt_a_m))) fuzz::property_failed("no semi-major axis");
         if (!(o.eccentricity >= 0 && o.eccentricity < 1)) fuzz::property_failed("eccentricity outside [0, 1)");
@@ -39,13 +35,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!(e.broadcast.fit_half_interval_s > 0)) fuzz::property_failed("an empty fit interval");
         if (!navigation.records.count(e.kind)) fuzz::property_failed("an ephemeris of an uncounted kind");
     }
-    // The checks before use: each ephemeris kept or left out with a reason,
-    // and what is kept passes on its own.
-    convert::CheckedEphemerides checked = convert::check_ephemerides(navigation.ephemerides);
-    if (checked.kept.size() + checked.left_out.size() != navigation.ephemerides.size())
-        fuzz::property_failed("ephemerides neither kept nor left out");
-    for (const rinex::Ephemeris& e : checked.kept)
+    // The checks of the data: each ephemeris set aside, kept or left out
+    // with a reason, and what is kept passes on its own.
+    rinex::NavigationFile checked_file = navigation;
+    convert::CheckedNavigation checked = convert::check_navigation_data(checked_file);
+    if (checked.set_aside.size() + checked_file.ephemerides.size() + checked.left_out.size() !=
+        navigation.ephemerides.size())
+        fuzz::property_failed("ephemerides neither set aside, kept nor left out");
+    for (const gnss::Ephemeris& e : checked_file.ephemerides) {
         if (convert::ephemeris_value_fault(e)) fuzz::property_failed("an ephemeris kept with a value fault");
+        if (const auto* g = std::get_if<gnss::GlonassEphemeris>(&e.broadcast.orbit))
+            if (auto why = convert::glonass_value_problem(*g)) fuzz::property_failed("a GLONASS record kept with " + *why);
+    }
     for (const convert::LeftOutEphemeris& e : checked.left_out)
         if (e.reason.empty()) fuzz::property_failed("an ephemeris left out without its reason");
     return 0;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto& orbit = std::get<sp3::PreciseOrbitFile>(file);
     if (!orbit.positions.empty() && orbit.epochs == 0) fuzz::property_failed("positions without an epoch");
-    for (const sp3::PrecisePosition& p : orbit.positions) {
+    for (const gnss::PrecisePosition& p : orbit.positions) {
         if (p.system < 'A' || p.system > 'Z') fuzz::property_failed("no system letter");
         if (p.prn < 1) fuzz::property_failed("a PRN below 1");
         if (!std::isfinite(p.gps_seconds)) fuzz::property_failed("a time that is no number");

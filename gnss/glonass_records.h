@@ -6,6 +6,8 @@
 // units or kilometres as named, angles in radians.
 #pragma once
 
+#include "gnss/place.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -38,6 +40,9 @@ struct GlonassEphemeris {
     // tb, the instant the state is given for, on the GPS scale (seconds since
     // 1980-01-06 00:00:00 GPS); broadcast in UTC(SU) = UTC + 3 h.
     double reference_gps_seconds = 0;
+    // The same instant on the UTC scale, as the satellite dates it (seconds
+    // since 1980-01-06 00:00:00 UTC).
+    double reference_utc_seconds = 0;
     std::array<double, 3> position_km{};             // PZ-90, Earth-fixed
     std::array<double, 3> velocity_km_per_s{};       // PZ-90, Earth-fixed
     std::array<double, 3> acceleration_km_per_s2{};  // lunisolar, held constant
@@ -50,9 +55,8 @@ struct GlonassEphemeris {
     // the UTC week (from Sunday 00:00 UTC).
     double message_frame_utc_week_s = 0;
     GlonassFrameFlags flags;
-    long line_number = 0;  // of the record in a text file; 0 when not from one
-    // Where a log held it: "byte 1234 (2023-06-28 08:15:12 GPS)".
-    std::string heard_at;
+    // Where the source held it: its line, or its byte in a log.
+    Place place;
 };
 
 struct GlonassAlmanac {

@@ -5,6 +5,8 @@
 // orbit/broadcast_ephemeris.h turns it into the suite's orbit.
 #pragma once
 
+#include "gnss/place.h"
+
 #include <optional>
 #include <string>
 
@@ -16,9 +18,8 @@ struct KeplerianEphemeris {
     // The message it came from: "LNAV" (GPS, QZSS), "INAV" or "FNAV"
     // (Galileo), "D1" or "D2" (BeiDou), as RINEX 4 names them.
     const char* message = "LNAV";
-    // Where a log held it: "byte 1234 (2023-06-28 08:15:12 GPS)"; empty
-    // from a file, which names its line.
-    std::string heard_at;
+    // Where the source held it: its line, or its byte in a log.
+    Place place;
 
     // The full week of the system's own time scale, as RINEX writes it:
     // GPS weeks for GPS and QZSS, Galileo weeks continuous with GPS weeks

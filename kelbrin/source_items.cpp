@@ -76,7 +76,7 @@ OrEnd<convert::SourceSets> Converter::read_precise_orbit(text::LineReader& reade
         return end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
     const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
     std::set<std::pair<char, int>> satellites;
-    for (const sp3::PrecisePosition& p : file.positions) satellites.insert({p.system, p.prn});
+    for (const gnss::PrecisePosition& p : file.positions) satellites.insert({p.system, p.prn});
     console::set_text_colour(console::light_cyan);
     console::console_printf("\r\nSP3-%c precise orbit file %s: %zu satellites, %d epochs", file.version, path.c_str(),
                             satellites.size(), file.epochs);

@@ -38,10 +38,10 @@ bool show_left_out(const std::vector<convert::LeftOutEphemeris>& left_out, LeftO
         if (e.value_fault) console::bell();
         console::set_text_colour(e.value_fault ? console::red : console::yellow);
         if (lines == LeftOutLines::rinex)
-            console::console_printf("\r\n  line %ld: %s record of %c%02d left out: %s", e.line_number, e.kind.c_str(),
+            console::console_printf("\r\n  %s: %s record of %c%02d left out: %s", e.place.text().c_str(), e.kind.c_str(),
                                     e.system, e.prn, e.reason.c_str());
         else
-            console::console_printf("  %s: %s ephemeris of %c%02d left out: %s\r\n", e.place.c_str(), e.kind.c_str(),
+            console::console_printf("  %s: %s ephemeris of %c%02d left out: %s\r\n", e.place.text().c_str(), e.kind.c_str(),
                                     e.system, e.prn, e.reason.c_str());
         any_value_fault |= e.value_fault;
     }

@@ -3,7 +3,6 @@
 #include "gnss/broadcast_orbit.h"
 #include "gnss/system.h"
 #include "rinex/columns.h"
-#include "rinex/glonass_checks.h"
 #include "rinex/glonass_flags.h"
 #include "text/compressed_text.h"
 #include "time/gnss_weeks.h"
@@ -213,7 +212,6 @@ public:
         }
         if (record)
             if (auto problem = read_record(*record)) return *problem;
-        set_aside_glonass_outside_file_days();
         return std::move(file_);
     }
 
@@ -346,7 +344,7 @@ private:
         std::size_t epoch_from = layout.id_width;
         auto epoch = epoch_seconds(columns(first, epoch_from, layout.first_field - epoch_from), version_2());
         if (!epoch) return at_line(body_line, label + ": the epoch is no date");
-        epochs_.push_back(*epoch);
+        file_.record_epochs_s.push_back(*epoch);
 
         // The fields the orbit needs: lines 1 to 4, the inclination rate
         // and the fit interval; the clock, health and group delay fields
@@ -402,11 +400,12 @@ private:
         k.week = static_cast<int>(std::floor(reference / time_scale::seconds_per_gps_week));
         if (system == 'C') k.week -= time_scale::gps_week_of_beidou_week_zero;
 
-        Ephemeris e;
+        k.place = gnss::Place::at_line(body_line);
+        gnss::Ephemeris e;
         e.system = system;
         e.prn = prn;
         e.kind = kind;
-        e.line_number = body_line;
+        e.place = k.place;
         // The record's clock epoch on the GPS scale (BeiDou's in BDT).
         e.epoch_gps_seconds = *epoch + (system == 'C' ? time_scale::gps_minus_beidou_time_s : 0.0);
         e.broadcast = gnss::broadcast_ephemeris(k);
@@ -434,7 +433,7 @@ private:
         const Layout& layout = this->layout(first);
         auto epoch = epoch_seconds(columns(first, layout.id_width, layout.first_field - layout.id_width), version_2());
         if (!epoch) return at_line(body_line, label + ": the epoch is no date");
-        epochs_.push_back(*epoch);
+        file_.record_epochs_s.push_back(*epoch);
 
         std::array<std::array<double, 4>, orbit_lines> v{};
         for (std::size_t k = 0; k < orbit_lines; ++k)
@@ -461,7 +460,8 @@ private:
         g.frequency_channel = whole(v[1][3]);
         g.age_days = whole(v[2][3]);
         g.reference_gps_seconds = *epoch + gps_minus_utc_(*epoch);
-        g.line_number = body_line;
+        g.reference_utc_seconds = *epoch;
+        g.place = gnss::Place::at_line(body_line);
         // The clock and the flags are not needed for the orbit: each is
         // taken when it reads as a number and otherwise left as it is.
         auto optional_field = [&](std::string_view line, std::size_t from, double& value) {
@@ -479,43 +479,17 @@ private:
                 optional_field(r.lines[orbit_lines + 1], layout.orbit_field + j * field_width, flags[j]);
             g.flags = glonass_frame_flags(whole(flags[0]), flags[1], whole(flags[2]), whole(flags[3]));
         }
-        if (auto problem = glonass_value_problem(g)) {
-            file_.set_aside.push_back(at_line(body_line, label + " set aside: " + *problem));
-            return std::nullopt;
-        }
-
-        Ephemeris e;
+        gnss::Ephemeris e;
         e.system = 'R';
         e.prn = slot;
         e.kind = kind;
-        e.line_number = body_line;
+        e.place = g.place;
         e.epoch_gps_seconds = g.reference_gps_seconds;  // the record's epoch is tb itself
         e.broadcast.orbit = g;
         // Records come every 30 minutes; one may be missed.
         e.broadcast.fit_half_interval_s = 1800;
-        glonass_epochs_.push_back({file_.ephemerides.size(), *epoch});
         file_.ephemerides.push_back(std::move(e));
         return std::nullopt;
-    }
-
-    // A GLONASS record dated on a day apart from the file's is set aside:
-    // a wrong date would move its whole orbit.
-    void set_aside_glonass_outside_file_days() {
-        if (glonass_epochs_.empty()) return;
-        FileDays days = file_days(epochs_);
-        std::vector<bool> outside(file_.ephemerides.size(), false);
-        for (const auto& [index, epoch] : glonass_epochs_) {
-            if (days.holds(epoch)) continue;
-            outside[index] = true;
-            const Ephemeris& e = file_.ephemerides[index];
-            file_.set_aside.push_back(at_line(e.line_number, e.kind + " record of R" + (e.prn < 10 ? "0" : "") +
-                                                                 std::to_string(e.prn) +
-                                                                 " set aside: its epoch lies outside the file's days"));
-        }
-        std::vector<Ephemeris> kept;
-        for (std::size_t i = 0; i < file_.ephemerides.size(); ++i)
-            if (!outside[i]) kept.push_back(std::move(file_.ephemerides[i]));
-        file_.ephemerides = std::move(kept);
     }
 
     LineSource next_line_;
@@ -523,8 +497,6 @@ private:
     Header header_;
     NavigationFile file_;
     std::unordered_set<std::string> seen_records_;
-    std::vector<double> epochs_;  // of every record read, on the scale of its system
-    std::vector<std::pair<std::size_t, double>> glonass_epochs_;  // index in the ephemerides, UTC epoch
 };
 
 } // namespace
@@ -573,10 +545,6 @@ std::variant<NavigationFile, std::string> read_navigation_file(const std::string
     if (!reader.open(path)) return "cannot open " + path + ": " + std::strerror(errno);
     if (text::looks_like_gzip(reader.head(2))) reader.decode_rest(text::gzip_decoder());
     return read_navigation(reader, path, gps_minus_utc);
-}
-
-std::string place_of(const Ephemeris& e) {
-    return e.heard_at.empty() ? "line " + std::to_string(e.line_number) : e.heard_at;
 }
 
 int element_set_prn(char system, int prn) { return system == 'J' ? prn + 192 : prn; }

@@ -5,9 +5,8 @@
 // STO/EOP/ION messages) is passed over and only counted.
 #pragma once
 
-#include "gnss/broadcast_orbit.h"
+#include "gnss/navigation_data.h"
 #include "text/line_reader.h"
-#include "time/ut1_utc.h"
 
 #include <functional>
 #include <map>
@@ -22,30 +21,12 @@ namespace rinex {
 // navigation file of version 2, 3 or 4.
 bool looks_like_rinex_navigation(std::string_view head);
 
-struct Ephemeris {
-    char system = 'G';        // RINEX letter: G GPS, R GLONASS, E Galileo, C BeiDou, J QZSS, I NavIC
-    int prn = 0;              // as the file numbers it (J01 is 1; GLONASS by its slot)
-    std::string kind;         // "GPS LNAV", "Galileo F/NAV", "GLONASS FDMA", ...
-    long line_number = 0;     // of the record's first line
-    // Where a log held it ("byte 1234 (2023-06-28 08:15:12 GPS)"), in
-    // place of a line.
-    std::string heard_at;
-    double epoch_gps_seconds = 0;  // the record's clock epoch (toc) on the GPS scale
-    gnss::BroadcastEphemeris broadcast;
-};
-
-// "line 12", or where a log held the ephemeris.
-std::string place_of(const Ephemeris& ephemeris);
-
-struct NavigationFile {
+// What a navigation file held: its broadcast data (each ephemeris with its
+// line) and what is RINEX's own, its version and the count of every kind
+// of record.
+struct NavigationFile : gnss::NavigationData {
     double version = 0;
-    std::vector<Ephemeris> ephemerides;   // in the order of the file
     std::map<std::string, int> records;   // every record, by kind, read or passed over
-    // Records read but set aside for values no satellite sends, one line
-    // each: "line 12: GLONASS record of R05 set aside: ...".
-    std::vector<std::string> set_aside;
-    // UT1-UTC as the file gives it (RINEX 4 EOP messages), in its order.
-    std::vector<time_scale::Ut1Record> ut1_records;
 };
 
 // GPS-UTC in seconds at a UTC instant (seconds since 1980-01-06 00:00:00
@@ -60,9 +41,9 @@ using GpsMinusUtc = std::function<double(double utc_seconds)>;
 // axis, eccentricity outside [0, 1)). A line longer than the suite's line
 // limit is passed over. An ephemeris that repeats an earlier one of the
 // same satellite character for character is counted but kept once. Without
-// gps_minus_utc GLONASS records are counted and passed over. A GLONASS
-// record with a value no satellite sends (glonass_checks.h) or dated outside
-// the file's days is set aside.
+// gps_minus_utc GLONASS records are counted and passed over. GLONASS records
+// are read as they stand (slot 0 too): the checks of the data
+// (convert/navigation_checks.h) judge their values and dates.
 std::variant<NavigationFile, std::string> parse_navigation(const std::vector<std::string>& lines,
                                                            const GpsMinusUtc& gps_minus_utc = {});
 

@@ -70,8 +70,8 @@ std::optional<double> epoch_seconds(std::string_view line) {
 
 // "PG01 -10814.532184  19731.805028 -14065.684957     15.944433" (SP3-a:
 // "P  1 ..."); the reason when it is not one.
-std::variant<PrecisePosition, std::string> position_line(std::string_view line) {
-    PrecisePosition p;
+std::variant<gnss::PrecisePosition, std::string> position_line(std::string_view line) {
+    gnss::PrecisePosition p;
     p.system = line.size() > 1 && line[1] != ' ' ? line[1] : 'G';
     auto prn = number(columns(line, 2, 2));
     if (p.system < 'A' || p.system > 'Z' || !prn || *prn < 1 || *prn != std::floor(*prn))
@@ -149,7 +149,7 @@ private:
     double scale_offset_s_ = 0;
     std::optional<long> announced_epochs_, announced_satellites_;
     // Each satellite's kept positions, with their place in the file.
-    std::map<std::pair<char, int>, std::deque<std::pair<std::size_t, PrecisePosition>>> by_satellite_;
+    std::map<std::pair<char, int>, std::deque<std::pair<std::size_t, gnss::PrecisePosition>>> by_satellite_;
     std::set<std::pair<char, int>> named_;  // every satellite of a position line
     std::size_t order_ = 0;
 };
@@ -183,7 +183,7 @@ std::optional<std::string> PreciseOrbitReader::take_position(std::string_view li
     if (!epoch_) return at_line(number, "a position before the first epoch");
     auto read = position_line(line);
     if (auto* why = std::get_if<std::string>(&read)) return at_line(number, *why);
-    PrecisePosition p = std::get<PrecisePosition>(read);
+    gnss::PrecisePosition p = std::get<gnss::PrecisePosition>(read);
     p.gps_seconds = *epoch_;
     named_.insert({p.system, p.prn});
     if (no_position_value(p.ecef_km[0]) || no_position_value(p.ecef_km[1]) || no_position_value(p.ecef_km[2])) {
@@ -225,7 +225,7 @@ std::optional<std::string> PreciseOrbitReader::take(std::string_view line, std::
 }
 
 PreciseOrbitFile PreciseOrbitReader::finish() {
-    std::vector<std::pair<std::size_t, PrecisePosition>> kept;
+    std::vector<std::pair<std::size_t, gnss::PrecisePosition>> kept;
     for (auto& [satellite, positions] : by_satellite_) kept.insert(kept.end(), positions.begin(), positions.end());
     std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     file_.positions.reserve(kept.size());

@@ -4,6 +4,8 @@
 // time scale. Velocity and correlation lines are passed over.
 #pragma once
 
+#include "gnss/navigation_data.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -15,23 +17,16 @@ namespace text { class LineReader; }
 
 namespace sp3 {
 
-struct PrecisePosition {
-    char system = 'G';                 // G GPS, R GLONASS, E Galileo, C BeiDou, J QZSS, ...
-    int prn = 0;                       // as the file numbers it (J01 is 1)
-    double gps_seconds = 0;            // since 1980-01-06 00:00:00 GPS
-    std::array<double, 3> ecef_km{};   // centre of mass, the file's Earth-fixed frame
-    std::optional<double> clock_us;    // none where the file writes 999999.999999
-};
-
-struct PreciseOrbitFile {
+// What an SP3 file held: its positions, as the navigation data every reader
+// hands on, and what is SP3's own.
+struct PreciseOrbitFile : gnss::NavigationData {
     char version = 'c';                // 'a', 'b', 'c' or 'd'
     std::string time_system;           // "GPS" (SP3-a and -b name none: GPS), "GAL", "BDT", ...
     int epochs = 0;                    // epoch lines read
     // "P" lines with a coordinate of no value (0.000000 or 999999.999999), left out.
     int positions_without_value = 0;
-    // In the order of the file (each satellite's newest span only, when the
-    // reader was given one).
-    std::vector<PrecisePosition> positions;
+    // The positions are in the order of the file (each satellite's newest
+    // span only, when the reader was given one).
     // Of the first and the last position of value in the file.
     std::optional<double> first_position_gps_seconds, last_position_gps_seconds;
     // The header's counts of epochs and satellites against the body's:

@@ -68,22 +68,21 @@ void NavigationCollector::problem(const Frame& frame, const std::string& what) {
     add_problem("byte " + std::to_string(frame.offset) + ": " + what);
 }
 
-std::string NavigationCollector::place(const Frame& frame) const {
-    std::string text = "byte " + std::to_string(frame.offset);
+gnss::Place NavigationCollector::place(const Frame& frame) const {
     auto time = newest_gps_time();
-    if (!time) return text;
+    if (!time) return gnss::Place::at_byte(frame.offset, "");
     if (!time->full) {
         char tow[48];
-        std::snprintf(tow, sizeof tow, " (GPS time of week %.0f s)", std::floor(time->seconds_of_week));
-        return text + tow;
+        std::snprintf(tow, sizeof tow, "GPS time of week %.0f s", std::floor(time->seconds_of_week));
+        return gnss::Place::at_byte(frame.offset, tow);
     }
     time_scale::Instant at = time_scale::gps_epoch_instant + static_cast<time_scale::Instant>(time->week) * 604800 +
                              static_cast<time_scale::Instant>(std::floor(time->seconds_of_week));
-    return text + " (" + time_scale::date_time_text(at) + " GPS)";
+    return gnss::Place::at_byte(frame.offset, time_scale::date_time_text(at) + " GPS");
 }
 
 void NavigationCollector::dated_problem(const Frame& frame, const std::string& what) {
-    if (problems_.size() < kept_problems) add_problem(place(frame) + ": " + what);
+    if (problems_.size() < kept_problems) add_problem(place(frame).text() + ": " + what);
     else ++problem_count_;
 }
 
@@ -244,7 +243,7 @@ void NavigationCollector::take_glonass(const Frame& frame, int sv_id, int freque
             auto e = glonass_ephemeris({*s.strings[0], *s.strings[1], *s.strings[2], *s.strings[3]}, frequency_channel);
             if (!e) return;
             if (sv_id >= 1 && sv_id <= 24) e->record.slot = e->slot = sv_id;
-            e->record.heard_at = place(frame);
+            e->record.place = place(frame);
             // A frame repeated whole is one ephemeris; one that differs in
             // its state is kept beside it, for the checks to judge.
             bool known = std::any_of(glonass_ephemerides_.begin(), glonass_ephemerides_.end(), [&](const auto& old) {
@@ -493,7 +492,7 @@ void NavigationCollector::keep(const gnss::KeplerianEphemeris& e) {
     });
     if (known) return;
     stored.push_back({e});
-    if (frame_) stored.back().ephemeris.heard_at = place(*frame_);
+    if (frame_) stored.back().ephemeris.place = place(*frame_);
 }
 
 void NavigationCollector::take_assistance(const Frame& frame) {
@@ -540,7 +539,7 @@ void NavigationCollector::take_assistance(const Frame& frame) {
                 return;
             }
             mga_ephemerides_.push_back(*e);
-            mga_ephemerides_.back().heard_at = place(frame);
+            mga_ephemerides_.back().place = place(frame);
         } else if (p[0] == mga_type_almanac) {
             auto a = mga_gps_almanac(p);
             if (a && (a->page.prn < 1 || a->page.prn > 32)) {
@@ -613,7 +612,7 @@ void NavigationCollector::take_mga_keplerian(const Frame& frame) {
     }
     if (ephemeris) {
         mga_ephemerides_.push_back(*e);
-        mga_ephemerides_.back().heard_at = place(frame);
+        mga_ephemerides_.back().place = place(frame);
     }
     else almanacs_.insert_or_assign(std::pair{e->system, e->prn}, StoredAlmanac{*e, true});
 }
@@ -748,6 +747,7 @@ std::vector<gnss::GlonassEphemeris> NavigationCollector::glonass_ephemerides(
         int interval = glonass_date_ ? glonass_date_->four_year_interval
                                      : four_year_interval_near(e.day_in_four_years, *reference_full_week);
         r.reference_gps_seconds = glonass_gps_seconds(interval, e.day_in_four_years, e.tb_minutes, gps_minus_utc_s);
+        r.reference_utc_seconds = r.reference_gps_seconds - gps_minus_utc_s;
         // tk lies in the same Moscow day as tb; the UTC week begins on a
         // Sunday, as 1980-01-06 was.
         double frame_utc_s = glonass_gps_seconds(interval, e.day_in_four_years, 0, 0) + e.tk_seconds;

@@ -176,7 +176,7 @@ private:
     void problem(const Frame& frame, const std::string& what);
     // "byte 1234 (2023-06-28 08:15:12 GPS)": the frame's offset and the
     // newest GPS time heard by then.
-    std::string place(const Frame& frame) const;
+    gnss::Place place(const Frame& frame) const;
     // A problem named with place().
     void dated_problem(const Frame& frame, const std::string& what);
     // Whether an SFRBX svId can be the system's; a line when not.

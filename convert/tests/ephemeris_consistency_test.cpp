@@ -32,9 +32,9 @@ std::map<char, Gaps> consecutive_gaps(const std::string& name) {
         ADD_FAILURE() << std::get<std::string>(result);
         return {};
     }
-    std::map<std::pair<char, int>, std::vector<const rinex::Ephemeris*>> by_satellite;
+    std::map<std::pair<char, int>, std::vector<const gnss::Ephemeris*>> by_satellite;
     const auto& file = std::get<rinex::NavigationFile>(result);
-    for (const rinex::Ephemeris& e : file.ephemerides) by_satellite[{e.system, e.prn}].push_back(&e);
+    for (const gnss::Ephemeris& e : file.ephemerides) by_satellite[{e.system, e.prn}].push_back(&e);
     std::map<char, Gaps> gaps;
     for (auto& [satellite, list] : by_satellite) {
         std::stable_sort(list.begin(), list.end(), [](const auto* a, const auto* b) {
@@ -95,7 +95,7 @@ TEST(EphemerisConsistency, BeidouGeoEphemeridesAgreeOnlyInTheirOwnFrame) {
     auto result = rinex::read_navigation_file(data_dir + "/navsol_KMS300DNK_R_20221591000_01H_MN.rnx.gz");
     ASSERT_TRUE(std::holds_alternative<rinex::NavigationFile>(result));
     std::vector<orbit::KeplerianOrbit> c05;
-    for (const rinex::Ephemeris& e : std::get<rinex::NavigationFile>(result).ephemerides)
+    for (const gnss::Ephemeris& e : std::get<rinex::NavigationFile>(result).ephemerides)
         if (e.system == 'C' && e.prn == 5) c05.push_back(std::get<orbit::KeplerianOrbit>(e.broadcast.orbit));
     ASSERT_EQ(c05.size(), 2u);
     ASSERT_TRUE(c05[0].beidou_geostationary && c05[1].beidou_geostationary);

@@ -2,6 +2,7 @@
 // them so) and read back give the converter the same element sets as the
 // file they came from.
 #include "convert/rinex_sets.h"
+#include "convert/navigation_checks.h"
 #include "rinex/navigation_writer.h"
 
 #include <gtest/gtest.h>
@@ -24,8 +25,9 @@ TEST(GlonassRinexWritten, GivesTheSetsOfTheFileItCameFrom) {
     auto gps_minus_utc = [](double) { return gps_minus_utc_2012_s; };
     rinex::NavigationFile day =
         parsed(rinex::read_navigation_file(CONVERT_TEST_DATA_DIR "/rinex/rtklib_brdc3050.12g", gps_minus_utc));
+    convert::check_navigation_data(day);
     std::vector<gnss::GlonassEphemeris> glonass;
-    for (const rinex::Ephemeris& e : day.ephemerides)
+    for (const gnss::Ephemeris& e : day.ephemerides)
         if (auto* g = std::get_if<gnss::GlonassEphemeris>(&e.broadcast.orbit)) glonass.push_back(*g);
     ASSERT_GT(glonass.size(), 500u);
 
@@ -34,8 +36,10 @@ TEST(GlonassRinexWritten, GivesTheSetsOfTheFileItCameFrom) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     rinex::NavigationFile written = parsed(rinex::parse_navigation(lines, gps_minus_utc));
-    EXPECT_TRUE(written.set_aside.empty());
     ASSERT_EQ(written.ephemerides.size(), glonass.size());
+    convert::CheckedNavigation checked = convert::check_navigation_data(written);
+    EXPECT_TRUE(checked.set_aside.empty()) << checked.set_aside.front();
+    EXPECT_TRUE(checked.left_out.empty());
 
     auto identity = [](char, int slot, double) -> std::optional<satellites::SatelliteIdentity> {
         return satellites::SatelliteIdentity{90000 + slot, "2012-001A", 'U'};

@@ -34,7 +34,7 @@ std::map<std::string, Ephemerides> station_day() {
         ADD_FAILURE() << *why;
         return out;
     }
-    for (const rinex::Ephemeris& e : std::get<rinex::NavigationFile>(result).ephemerides)
+    for (const gnss::Ephemeris& e : std::get<rinex::NavigationFile>(result).ephemerides)
         if (e.system != 'R') out[std::string(1, e.system) + std::to_string(100 + e.prn).substr(1)].push_back(e.broadcast);
     for (auto& [prn, list] : out)
         std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) {

@@ -17,7 +17,7 @@
 namespace {
 
 // The Keplerian orbit of an ephemeris of GPS, Galileo, BeiDou, QZSS or NavIC.
-orbit::KeplerianOrbit& kepler(rinex::Ephemeris& e) { return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit); }
+orbit::KeplerianOrbit& kepler(gnss::Ephemeris& e) { return std::get<orbit::KeplerianOrbit>(e.broadcast.orbit); }
 
 const std::string data_dir = CONVERT_TEST_DATA_DIR "/rinex";
 
@@ -101,7 +101,7 @@ TEST(RinexSets, GlonassSetsFollowTheIntegratedBroadcastOrbit) {
         // The newest record of the slot, 2012-11-01 00:15 UTC or earlier,
         // 16 s later on the GPS scale.
         double newest = 0;
-        for (const rinex::Ephemeris& e : file.ephemerides)
+        for (const gnss::Ephemeris& e : file.ephemerides)
             if (e.prn == s.prn) newest = std::max(newest, orbit::reference_gps_seconds(e.broadcast));
         EXPECT_EQ(s.newest_reference_gps_seconds, newest);
         EXPECT_EQ(std::fmod(newest - 16, 900.0), 0.0);
@@ -117,7 +117,7 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
     rinex::NavigationFile day = read("navsol_cbw10010.21n.gz");
     rinex::NavigationFile file;
     bool prn_5_taken = false;
-    for (const rinex::Ephemeris& e : day.ephemerides) {
+    for (const gnss::Ephemeris& e : day.ephemerides) {
         if (e.prn == 5) {  // one ephemeris valid for an hour: too short
             if (!prn_5_taken) {
                 file.ephemerides.push_back(e);
@@ -157,7 +157,7 @@ TEST(RinexSets, ShortSpansUnknownSatellitesAndTheThreeDayLimit) {
 TEST(RinexSets, CatalogueNumbersBeyondAlpha5AndFitsWorseThanTheBound) {
     rinex::NavigationFile day = read("navsol_cbw10010.21n.gz");
     rinex::NavigationFile file;
-    for (const rinex::Ephemeris& e : day.ephemerides) {
+    for (const gnss::Ephemeris& e : day.ephemerides) {
         if (e.prn != 7 && e.prn != 9) continue;
         file.ephemerides.push_back(e);
         double noon = 2138 * 604800.0 + 5 * 86400.0 + 12 * 3600.0;  // 2021-01-01 12:00, a Friday of week 2138
@@ -196,7 +196,7 @@ TEST(RinexSets, AOneDayOrbitNeedsARevolutionOfSamples) {
     NameEveryone names;
     for (double half_hours : {3.0, 5.0}) {
         rinex::NavigationFile file;
-        for (const rinex::Ephemeris& e : hour.ephemerides)
+        for (const gnss::Ephemeris& e : hour.ephemerides)
             if (e.system == 'C' && e.prn == 5) {
                 file.ephemerides.push_back(e);
                 file.ephemerides.back().broadcast.fit_half_interval_s = half_hours * 3600;
@@ -229,13 +229,13 @@ rinex::NavigationFile derived_navic_day() {
     rinex::NavigationFile example = read("orekit_Example_NavIC_Rinex400.n");
     rinex::NavigationFile day;
     if (example.ephemerides.empty()) return day;
-    const rinex::Ephemeris& first = example.ephemerides.front();
+    const gnss::Ephemeris& first = example.ephemerides.front();
     const orbit::KeplerianOrbit& o = std::get<orbit::KeplerianOrbit>(first.broadcast.orbit);
     double a_m = o.sqrt_a_m * o.sqrt_a_m;
     double mean_motion = std::sqrt(o.constants.gravity_m3_per_s2 / (a_m * a_m * a_m)) + o.mean_motion_correction_rad_per_s;
     for (int k = 0; k <= 12; ++k) {
         double dt = k * 7200.0;
-        rinex::Ephemeris e = first;
+        gnss::Ephemeris e = first;
         orbit::KeplerianOrbit& copy = kepler(e);
         copy.reference_gps_seconds += dt;
         copy.reference_seconds_of_week += dt;

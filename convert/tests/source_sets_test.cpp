@@ -1,6 +1,7 @@
 #include "convert/source_sets.h"
 
 #include "convert/ubx_candidates.h"
+#include "ubx/navigation_data.h"
 #include "gnss/system.h"
 
 #include <gtest/gtest.h>
@@ -310,7 +311,7 @@ TEST(LogSets, GlonassUt1UtcAgreesWithTheIersSeries) {
     ASSERT_TRUE(reader.open(data_dir + "/ubx/gpsd_ublox-glo.log"));
     ubx::NavigationCollector collector;
     ASSERT_TRUE(convert::collect_log(reader, collector));
-    auto records = convert::glonass_ut1_records(collector, 18);
+    auto records = ubx::glonass_ut1_records(collector, 18);
     ASSERT_FALSE(records.empty());
     auto series = time_scale::read_eop_series(EOP_SERIES_PATH);
     ASSERT_TRUE(std::holds_alternative<time_scale::EopSeries>(series));

@@ -31,13 +31,13 @@ std::optional<satellites::SatelliteIdentity> name_everyone(char system, int prn,
 // The file's positions no older than `hours` before its last epoch.
 sp3::PreciseOrbitFile newest_hours(sp3::PreciseOrbitFile file, double hours) {
     double last = file.positions.back().gps_seconds;
-    std::erase_if(file.positions, [&](const sp3::PrecisePosition& p) { return p.gps_seconds < last - hours * 3600; });
+    std::erase_if(file.positions, [&](const gnss::PrecisePosition& p) { return p.gps_seconds < last - hours * 3600; });
     return file;
 }
 
 convert::EcefSamples samples_of(const sp3::PreciseOrbitFile& file, char system, int prn) {
     convert::EcefSamples samples;
-    for (const sp3::PrecisePosition& p : file.positions)
+    for (const gnss::PrecisePosition& p : file.positions)
         if (p.system == system && p.prn == prn) samples[p.gps_seconds] = p.ecef_km;
     return samples;
 }
@@ -135,7 +135,7 @@ TEST(Sp3Sets, SatellitesLeftOutSayWhy) {
 TEST(Sp3Sets, FitTooFarNamesThePreciseOrbit) {
     sp3::PreciseOrbitFile file = newest_hours(read_day(), 6);
     int jumped = 0;
-    for (sp3::PrecisePosition& p : file.positions)
+    for (gnss::PrecisePosition& p : file.positions)
         if (p.system == 'G' && p.prn == 5 && jumped++ % 2 == 1) p.ecef_km[0] += 40;
     auto sets = convert::precise_element_sets(file, time_scale::built_in_leap_seconds(), {}, name_everyone, "unknown");
     auto five = std::find_if(sets.begin(), sets.end(), [](const auto& s) { return s.name == "GPS PRN=05"; });

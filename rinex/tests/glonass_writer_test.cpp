@@ -87,8 +87,7 @@ std::vector<gnss::GlonassEphemeris> read_back(const std::string& text, int gps_m
     if (auto* why = std::get_if<std::string>(&result)) ADD_FAILURE() << *why;
     std::vector<gnss::GlonassEphemeris> glonass;
     if (auto* file = std::get_if<rinex::NavigationFile>(&result)) {
-        EXPECT_TRUE(file->set_aside.empty()) << file->set_aside.front();
-        for (const rinex::Ephemeris& e : file->ephemerides)
+        for (const gnss::Ephemeris& e : file->ephemerides)
             if (auto* g = std::get_if<gnss::GlonassEphemeris>(&e.broadcast.orbit)) glonass.push_back(*g);
     }
     return glonass;

@@ -12,7 +12,7 @@
 namespace {
 
 // The Keplerian orbit of an ephemeris of GPS, Galileo, BeiDou, QZSS or NavIC.
-const gnss::KeplerianOrbit& kepler(const rinex::Ephemeris& e) {
+const gnss::KeplerianOrbit& kepler(const gnss::Ephemeris& e) {
     return std::get<gnss::KeplerianOrbit>(e.broadcast.orbit);
 }
 
@@ -73,7 +73,7 @@ TEST(RinexNavigationFile, ReadsEveryVersionAndCountsRecordsPerKind) {
         EXPECT_DOUBLE_EQ(file.version, c.version);
         EXPECT_EQ(file.records, c.records);
         EXPECT_EQ(static_cast<int>(file.ephemerides.size()), c.ephemerides);
-        for (const rinex::Ephemeris& e : file.ephemerides) {
+        for (const gnss::Ephemeris& e : file.ephemerides) {
             EXPECT_GT(kepler(e).sqrt_a_m, 4000);  // every system's orbits lie above 16 000 km
             EXPECT_LT(kepler(e).eccentricity, 0.2);  // Galileo E14 and E18: 0.16
         }
@@ -98,7 +98,7 @@ TEST(RinexNavigationFile, FieldsTimesAndSystemsOfARecord) {
     // BeiDou: C01 is geostationary and its time of ephemeris is BeiDou time,
     // 14 s behind GPS time; C06 is not.
     rinex::NavigationFile bds = read_ok("orekit_Example_Beidou_Rinex400.n");
-    for (const rinex::Ephemeris& e : bds.ephemerides) {
+    for (const gnss::Ephemeris& e : bds.ephemerides) {
         SCOPED_TRACE(e.prn);
         EXPECT_EQ(kepler(e).beidou_geostationary, e.prn == 1);
         EXPECT_EQ(kepler(e).constants.earth_rotation_rad_per_s, gnss::beidou_constants.earth_rotation_rad_per_s);

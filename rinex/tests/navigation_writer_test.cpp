@@ -117,7 +117,7 @@ TEST(NavigationWriter, ReadBackGivesTheSameOrbits) {
     ASSERT_EQ(file.ephemerides.size(), written.size());
     const char* kinds[] = {"GPS LNAV", "QZSS LNAV", "Galileo I/NAV", "BeiDou D1", "BeiDou D2"};
     for (std::size_t i = 0; i < written.size(); ++i) {
-        const rinex::Ephemeris& read = file.ephemerides[i];
+        const gnss::Ephemeris& read = file.ephemerides[i];
         SCOPED_TRACE(kinds[i]);
         EXPECT_EQ(read.system, written[i].system);
         EXPECT_EQ(read.prn, written[i].prn);

@@ -26,8 +26,8 @@ sp3::PreciseOrbitFile read_ok(const std::variant<sp3::PreciseOrbitFile, std::str
                                                                 : sp3::PreciseOrbitFile{};
 }
 
-const sp3::PrecisePosition* find(const sp3::PreciseOrbitFile& file, char system, int prn, double gps_seconds) {
-    auto at = std::find_if(file.positions.begin(), file.positions.end(), [&](const sp3::PrecisePosition& p) {
+const gnss::PrecisePosition* find(const sp3::PreciseOrbitFile& file, char system, int prn, double gps_seconds) {
+    auto at = std::find_if(file.positions.begin(), file.positions.end(), [&](const gnss::PrecisePosition& p) {
         return p.system == system && p.prn == prn && p.gps_seconds == gps_seconds;
     });
     return at == file.positions.end() ? nullptr : &*at;
@@ -142,7 +142,7 @@ TEST(PreciseOrbit, KeepsOnlyEachSatellitesNewestSpan) {
     const auto whole = read_ok(sp3::read_precise_orbit_file(data_dir + "/code_COD0MGXFIN_20201770000_15m.sp3.gz"));
     const auto newest = read_ok(
         sp3::read_precise_orbit_file(data_dir + "/code_COD0MGXFIN_20201770000_15m.sp3.gz", 6 * 3600.0));
-    std::vector<sp3::PrecisePosition> expected;
+    std::vector<gnss::PrecisePosition> expected;
     for (const auto& p : whole.positions) {
         double last = 0;
         for (const auto& q : whole.positions)
