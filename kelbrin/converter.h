@@ -66,9 +66,6 @@ private:
     MaybeEnd open_almanac();
     // The recognised form's sets written, when it takes over at this stage.
     MaybeEnd run_form_at(SourceForm::Stage stage);
-    // "X is no almanac or navigation file ...", for a file without records
-    // that cannot be a YUMA almanac.
-    void show_not_an_almanac() const;
     // The satellite table, once in the run, as the form needs it: a form of
     // broadcast ephemerides (or several sources) whatever the options, an
     // almanac with --identify. One that cannot be read gives one yellow

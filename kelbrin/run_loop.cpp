@@ -40,7 +40,8 @@ RunEnd Converter::write_sets(const convert::SourceSets& sets, std::string_view s
     // the file holds no almanac), for almanac sets the identified count and
     // the fit summary, a note, and the status: 0 when a set was written and
     // nothing refused.
-    if (!sets.any_record && !convert::plausibly_yuma(almanac_.head)) show_not_an_almanac();
+    if (!sets.any_record && !convert::plausibly_yuma(almanac_.head))
+        show(report::not_an_almanac(almanac_.name, convert::rinex_header_line(almanac_.head), convert::forms_read()));
     else show(report::end_of_file_summary(sets.any_record, outputs_.sets_written(), options_.output_name, summary_name));
     if (sets.almanac_reports && identities_.table)
         show(report::identified_count(outputs_.sets_identified(), outputs_.sets_written(), identities_.table->release()));

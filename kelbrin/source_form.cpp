@@ -1,12 +1,6 @@
 // Each form of input read by its reader.
 #include "kelbrin/converter.h"
 
-#include "convert/source_head.h"
-#include "kelbrin/show.h"
-#include "report/run_report.h"
-
-#include <string>
-
 namespace kelbrin {
 
 Converter::Reader Converter::reader_of(const SourceForm& form) {
@@ -23,10 +17,6 @@ Converter::Reader Converter::reader_of(const SourceForm& form) {
 MaybeEnd Converter::run_form_at(SourceForm::Stage stage) {
     if (almanac_.form && almanac_.form->stage == stage) return write_source(*almanac_.form);
     return std::nullopt;
-}
-
-void Converter::show_not_an_almanac() const {
-    show(report::not_an_almanac(almanac_.name, convert::rinex_header_line(almanac_.head), convert::forms_read()));
 }
 
 } // namespace kelbrin

@@ -1,10 +1,9 @@
-// The readers of the form table: each reads the opened source through
+// The readers of the forms: each reads the opened source through
 // convert/ into the items the run loop writes, shows what it read, and ends
 // the run on what stops it there.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "convert/source_head.h"
 #include "convert/sp3_sets.h"
 #include "convert/ubx_candidates.h"
 #include "kelbrin/progress_line.h"
@@ -18,10 +17,8 @@
 #include "ubx/navigation_collector.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <ctime>
-#include <set>
 #include <string>
 #include <vector>
 
