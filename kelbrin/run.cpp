@@ -163,14 +163,14 @@ RunEnd Converter::end_for_output(const std::string& name, int reason) {
 MaybeEnd Converter::settle_week() {
     if (file_week_ != -1 || options_.almanac_path) return std::nullopt;
     show(report::week_prompt_hints());
-    console::console_write("Please enter week number (only) of Yuma file to convert > ");
+    console::console_write(report::week_prompt);
     std::string answer;
-    if (!console::read_line(answer)) return end_with_refusal("\r\n\r\n  No week number: the input has ended.");
+    if (!console::read_line(answer)) return end_with_refusal(report::no_week_typed);
     if (auto week = time_scale::week_from_answer(answer)) {
         file_week_ = *week;
         return std::nullopt;
     }
-    return end_with_refusal("\r\n\r\n  Week Number must >= 0 and < 1024, please try again...");
+    return end_with_refusal(report::week_out_of_range);
 }
 
 std::string Converter::almanac_file_name() const {
@@ -185,7 +185,7 @@ MaybeEnd Converter::open_almanac() {
         almanac_.tell();
         return std::nullopt;
     }
-    return end_with_refusal(text::format_text("\r\n\r\n      Could not open < %s >: %s", name.c_str(), std::strerror(errno)));
+    return end_with_refusal(report::almanac_not_opened(name, std::strerror(errno)));
 }
 
 RunEnd Converter::end_with_refusal(const std::string& text) {

@@ -133,10 +133,7 @@ RunEnd Converter::end_for_cut_file(const std::string& message) {
 
 void Converter::refuse(const std::string& message) {
     refused_any_ = true;
-    console::set_text_colour(console::red);
-    console::bell();
-    console::console_write(message);
-    console::set_text_colour(console::magenta);
+    show(report::refused(message));
 }
 
 } // namespace kelbrin

@@ -8,6 +8,7 @@
 #include "convert/ubx_candidates.h"
 #include "kelbrin/progress_line.h"
 #include "kelbrin/show.h"
+#include "report/run_report.h"
 #include "report/source_report.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
@@ -43,7 +44,7 @@ OrEnd<rinex::NavigationFile> Converter::read_checked_navigation(text::LineReader
                                                               bool brief) {
     auto read = convert::read_navigation(reader, path, leap_seconds_);
     if (auto* why = std::get_if<std::string>(&read))
-        return end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
+        return end_with_refusal(report::unreadable_source(*why));
     rinex::NavigationFile file = std::move(std::get<rinex::NavigationFile>(read));
     convert::NavigationRead checked = convert::check_navigation(file);
     show(brief ? report::navigation_brief(checked, path) : report::navigation_read(checked, path));
@@ -70,7 +71,7 @@ OrEnd<convert::SourceSets> Converter::read_precise_orbit(text::LineReader& reade
     // Only the newest span of each satellite is fitted: only it is kept.
     auto read = sp3::read_precise_orbit(reader, path, convert::longest_fit_s);
     if (auto* why = std::get_if<std::string>(&read))
-        return end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
+        return end_with_refusal(report::unreadable_source(*why));
     const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
     show(report::precise_orbit_read(file, path));
     return convert::sp3_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
@@ -83,14 +84,11 @@ OrEnd<convert::SourceSets> Converter::read_log(text::LineReader& reader, const s
     if (!convert::collect_log(reader, collector)) return end_for_read_error(path, reader.error_text());
     show(report::log_read(collector, path));
     if (collector.messages_taken() == 0)
-        return end_with_refusal(text::format_text(
-            "\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)", path.c_str()));
+        return end_with_refusal(report::no_ubx_message(path));
     auto [week, week_from] =
         convert::log_week(collector, options_.full_week, time_scale::full_week_of_clock(std::time(nullptr)));
     if (!week)
-        return end_with_refusal(text::format_text("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS "
-                                           "subframe 1): give the full week after the log's name",
-                                           path.c_str()));
+        return end_with_refusal(report::no_log_week(path));
     show(report::log_week(*week, week_from,
                           options_.full_week ? std::nullopt : collector.solution_week_disagreement()));
 
@@ -126,8 +124,7 @@ OrEnd<convert::SourceSets> Converter::read_with_sources() {
         if (!reader.is_open() && !reader.open(path)) return end_for_read_error(path, std::strerror(errno));
         source.tell();
         if (source.of_no_form())
-            return end_with_refusal(text::format_text("\r\n\r\n      < %s > is no almanac or navigation file: %s", path.c_str(),
-                                               convert::forms_read().c_str()));
+            return end_with_refusal(report::no_form(path, convert::forms_read()));
         const SourceForm& read_as = source.read_as();
         OrEnd<convert::SourceSets> read = (this->*reader_of(read_as))(reader, path);
         if (auto* end = std::get_if<RunEnd>(&read)) return *end;

@@ -102,6 +102,35 @@ Report left_as_it_was(const std::string& name) {
     return r.colour(red).text(format_text("\r\n%s has been left as it was.\r\n", name.c_str()));
 }
 
+std::string unreadable_source(const std::string& why) {
+    return "\r\n\r\n      Could not read < " + text::shown_bytes(why) + " >";
+}
+
+std::string no_form(const std::string& path, const std::string& forms_read) {
+    return format_text("\r\n\r\n      < %s > is no almanac or navigation file: %s", path.c_str(), forms_read.c_str());
+}
+
+std::string no_ubx_message(const std::string& path) {
+    return format_text("\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)",
+                       path.c_str());
+}
+
+std::string no_log_week(const std::string& path) {
+    return format_text("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS subframe 1): give the "
+                       "full week after the log's name",
+                       path.c_str());
+}
+
+std::string almanac_not_opened(const std::string& name, const std::string& reason) {
+    return format_text("\r\n\r\n      Could not open < %s >: %s", name.c_str(), reason.c_str());
+}
+
+Report refused(const std::string& message) {
+    Report r;
+    r.colour(red).bell().text(message);
+    return r.colour(magenta);
+}
+
 Report refusal(const std::string& text, bool keys_from_terminal) {
     Report r;
     r.bell().colour(red).text(text);

@@ -52,6 +52,24 @@ Report open_failure(const std::string& name, const std::string& reason);
 Report write_failure(const std::string& name, const std::string& reason);
 Report left_as_it_was(const std::string& name);
 
+// The lines that refuse a source, for `refusal`: one that cannot be read
+// (the reader's words), of no form kelbrin reads, a u-blox log without a
+// UBX message or without a GPS week.
+std::string unreadable_source(const std::string& why);
+std::string no_form(const std::string& path, const std::string& forms_read);
+std::string no_ubx_message(const std::string& path);
+std::string no_log_week(const std::string& path);
+
+// The week prompt, and the lines that refuse its answer.
+inline constexpr const char* week_prompt = "Please enter week number (only) of Yuma file to convert > ";
+inline constexpr const char* no_week_typed = "\r\n\r\n  No week number: the input has ended.";
+inline constexpr const char* week_out_of_range = "\r\n\r\n  Week Number must >= 0 and < 1024, please try again...";
+// The almanac named (or YUMA<week>.TXT) cannot be opened.
+std::string almanac_not_opened(const std::string& name, const std::string& reason);
+
+// A record or set refused in red with the bell; the run goes on in magenta.
+Report refused(const std::string& message);
+
 // A refusal in red with the bell, and the key prompt where a key can come
 // (`keys_from_terminal`), a line end otherwise.
 Report refusal(const std::string& text, bool keys_from_terminal);

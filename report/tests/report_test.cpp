@@ -4,6 +4,8 @@
 #include "report/run_report.h"
 #include "report/source_report.h"
 
+#include "text/number_text.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -81,6 +83,23 @@ TEST(RunReport, TheBannerNamesTheOptionsThatChangeNothing) {
                       .joined_text(),
                   banner + c.line)
             << c.fit << c.identify;
+}
+
+// A refusal that ends the run asks for a key only where one can come; a
+// refused record rings in red and the run goes on in magenta.
+TEST(RunReport, RefusalsEndWithTheKeyPromptOnlyOnATerminal) {
+    const std::string no_form = report::no_form("x.bin", "kelbrin reads YUMA almanacs");
+    EXPECT_EQ(no_form, "\r\n\r\n      < x.bin > is no almanac or navigation file: kelbrin reads YUMA almanacs");
+    EXPECT_EQ(report::refusal(no_form, false).joined_text(), no_form + "\r\n");
+    EXPECT_EQ(report::refusal(no_form, true).joined_text(),
+              no_form + "\r\n\r\nPress any key to return to operating system...\r\n\r\n");
+    EXPECT_EQ(kinds_of(report::refusal(no_form, true)), "bctt");
+    Report refused = report::refused("\r\nPRN 04 refused");
+    EXPECT_EQ(kinds_of(refused), "cbtc");
+    EXPECT_EQ(refused.pieces().front().colour, report::red);
+    EXPECT_EQ(refused.pieces().back().colour, report::magenta);
+    EXPECT_EQ(report::unreadable_source("line 3: bad\x01"), "\r\n\r\n      Could not read < line 3: bad"
+                                                             + text::shown_bytes("\x01") + " >");
 }
 
 // The clock-year rule's week is shown against the clock only beyond a
