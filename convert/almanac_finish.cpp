@@ -3,10 +3,37 @@
 #include "time/time_scales.h"
 
 namespace convert {
+namespace {
+
+// QZSS satellites broadcast almanacs in the GPS form under PRN 193..202
+// (the QZSS interface document's PRN assignment).
+bool is_qzss_prn(long long prn) { return prn >= 193 && prn <= 202; }
+
+} // namespace
+
+AlmanacEra almanac_era(const SourceSets& sets, std::optional<std::int64_t> given_full_week) {
+    if (sets.almanac_week) return {sets.almanac_week, sets.almanac_week_from};
+    return {given_full_week, {}};
+}
+
+std::optional<std::string> FinishedAlmanacSet::refused() const {
+    if (refusal) return refusal;
+    if (set.lines.refusal) return set.lines.refusal;
+    return set.beyond_alpha5;
+}
+
+const tle::ElementSet* FinishedAlmanacSet::omm_message() const {
+    return refusal || set.lines.refusal ? nullptr : &set.message;
+}
+
+double FinishedAlmanacSet::epoch_gps_seconds() const {
+    return static_cast<double>(conversion.instant - time_scale::gps_epoch_instant);
+}
 
 FinishedAlmanacSet finish_almanac_set(const AlmanacCandidate& candidate, const AlmanacSetting& setting) {
     const RecordValues& values = candidate.values;
     FinishedAlmanacSet result;
+    result.qzss = is_qzss_prn(values.prn);
     Conversion& conversion = result.conversion;
     conversion = convert_values(values, setting.clock_year, *setting.offset, *setting.leap_seconds, setting.full_week);
     // The fit turns the almanac's orbit into TEME by UT1; the plain set keeps

@@ -6,6 +6,7 @@
 #include "convert/almanac_set.h"
 #include "convert/record_conversion.h"
 #include "convert/source_item.h"
+#include "convert/source_sets.h"
 #include "satellites/identities.h"
 #include "time/leap_seconds.h"
 #include "time/offset_file.h"
@@ -17,6 +18,16 @@
 #include <string>
 
 namespace convert {
+
+// The era of the almanac records' 10-bit weeks, and what gave it when not
+// the command line ("the newest GPS ephemeris").
+struct AlmanacEra {
+    std::optional<std::int64_t> full_week;
+    std::string from;
+};
+// The era a u-blox log or several sources' ephemerides give the almanac
+// records, else the week given.
+AlmanacEra almanac_era(const SourceSets& sets, std::optional<std::int64_t> given_full_week);
 
 // What a run gives every almanac record's conversion.
 struct AlmanacSetting {
@@ -43,8 +54,18 @@ struct FinishedAlmanacSet {
     bool identified_by_table = false;
     // The UT1-UTC the fit was turned by, when there was a fit.
     std::optional<time_scale::Ut1Utc> ut1;
+    // A QZSS record (PRN 193..202), whose set is written as a GPS one.
+    bool qzss = false;
     // The fit gave the set written.
     bool fitted() const { return set.lines.fit && set.lines.fit->kind == Outcome::Kind::fitted; }
+    // The red line that refuses it, whichever step refused it: the record,
+    // the fit, or line 1 that cannot hold its catalogue number.
+    std::optional<std::string> refused() const;
+    // The OMM message: every set the fit did not refuse, line 1's refusal
+    // notwithstanding; null otherwise.
+    const tle::ElementSet* omm_message() const;
+    // The set's epoch, GPS seconds since 1980-01-06.
+    double epoch_gps_seconds() const;
 };
 
 FinishedAlmanacSet finish_almanac_set(const AlmanacCandidate& candidate, const AlmanacSetting& setting);

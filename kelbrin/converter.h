@@ -1,12 +1,14 @@
 // The converter's run and the state it owns for its whole length.
 #pragma once
 
+#include "convert/almanac_finish.h"
 #include "convert/almanac_source.h"
+#include "convert/set_outputs.h"
+#include "convert/source_form.h"
 #include "convert/source_sets.h"
-#include "kelbrin/fit_report.h"
 #include "kelbrin/options.h"
-#include "kelbrin/ut1_use.h"
-#include "omm/omm_file.h"
+#include "report/fit_report.h"
+#include "report/ut1_use.h"
 #include "satellites/identities.h"
 #include "text/dos_text.h"
 #include "text/line_reader.h"
@@ -23,9 +25,6 @@
 
 namespace kelbrin {
 
-// Without the satellite table, what names a broadcast source's satellites.
-inline constexpr const char* only_xref_names = "only KELBRIN.XRF names satellites";
-
 // How a run ended: what was said is said, the outputs are settled, and
 // `main` returns the status.
 struct RunEnd {
@@ -39,47 +38,17 @@ using MaybeEnd = std::optional<RunEnd>;
 
 class Converter {
 public:
-    // A form of input (source_form.cpp): a row of the form table.
-    struct SourceForm {
-        std::string_view name;          // as a sentence names it: "a RINEX navigation file"
-        std::string_view title() const { return name.substr(name.find(' ') + 1); }  // "RINEX navigation file"
-        std::string_view listed;        // as the list of forms read names it: "SEM almanacs"
-        std::string_view summary_name;  // "End of <summary_name> reached - Output file = ..."
-        bool (*looks_like)(std::string_view head);
-        // Reads the opened source (its path as the user named it) into what
-        // the run loop writes, showing what it read; ends the run on what
-        // stops it there. Among several sources (--with) it says less.
-        OrEnd<convert::SourceSets> (Converter::*read)(text::LineReader& reader, const std::string& path);
-        // A form that names satellites of every system by the satellite
-        // table reads it whatever the options, and this ends the yellow
-        // line when it cannot be read; null: an almanac, which reads it
-        // only with --identify ("the sets keep their PRN").
-        const char* without_table;
-        // Where in the start-up the run loop takes the source.
-        enum class Stage {
-            first,             // the form dates its own records: no clock year, no GPS-UTC.OFF
-            after_side_files,  // after the clock year and the side files, before the week prompt
-            after_week,        // after the whole start-up, the week included
-        };
-        Stage stage;
-    };
-    static const SourceForm source_forms[];
-    // Text that no row takes.
-    static const SourceForm yuma_form;
-    // The form of an opened input by the head of its text, a gzip stream
-    // decompressed first; the head (two lines, or up to 4096 raw bytes of
-    // what may be a u-blox log) into `head`. Nothing for a YUMA almanac (or
-    // no almanac).
-    static const SourceForm* recognise_source(text::LineReader& reader, std::string& head);
-    // The forms as the list of forms read names them: "YUMA almanacs", ...
-    static std::vector<std::string_view> forms_listed();
-    // "kelbrin reads YUMA almanacs, ..., each plain or gzip-compressed".
-    static std::string forms_read();
-
     // Runs the converter to its end; the process's status.
     int run(int argc, char** argv);
 
 private:
+    using SourceForm = convert::SourceForm;
+    // Reads the opened source (its path as the user named it) into what
+    // the run loop writes, showing what it read; ends the run on what stops
+    // it there. Among several sources (--with) it says less.
+    using Reader = OrEnd<convert::SourceSets> (Converter::*)(text::LineReader& reader, const std::string& path);
+    // The reader of each form of the table (source_form.cpp).
+    static Reader reader_of(const SourceForm& form);
     // Start-up (run.cpp): options, title, the side files and the outputs'
     // check, the same for every source; a form that dates its own records
     // takes over at its end.
@@ -95,13 +64,8 @@ private:
     std::string almanac_file_name() const;
     MaybeEnd settle_week();
     MaybeEnd open_almanac();
-    // The almanac's form by the head of its text, once it is open.
-    void recognise_almanac();
     // The recognised form's sets written, when it takes over at this stage.
     MaybeEnd run_form_at(SourceForm::Stage stage);
-    // "X is no almanac or navigation file ...", for a file without records
-    // that cannot be a YUMA almanac.
-    void show_not_an_almanac() const;
     // The satellite table, once in the run, as the form needs it: a form of
     // broadcast ephemerides (or several sources) whatever the options, an
     // almanac with --identify. One that cannot be read gives one yellow
@@ -116,13 +80,12 @@ private:
     RunEnd finish_run(int status, bool almanac_read_to_end = false);
     // A red line, then the key wait where a key can come; status 1.
     RunEnd end_with_refusal(const std::string& text);
-    RunEnd end_after_key_wait();
     RunEnd end_for_output(const std::string& name, int reason);
     RunEnd end_for_read_error(const std::string& name, const std::string& reason);
     // The almanac was cut inside a record.
     RunEnd end_for_cut_file(const std::string& message);
 
-    // The readers of the form table (source_items.cpp).
+    // The readers of the forms (source_items.cpp).
     template <std::unique_ptr<convert::AlmanacSource> (*make_source)(text::LineReader&)>
     OrEnd<convert::SourceSets> read_almanac(text::LineReader& reader, const std::string& path);
     OrEnd<convert::SourceSets> read_rinex(text::LineReader& reader, const std::string& path);
@@ -147,29 +110,20 @@ private:
     RunEnd write_sets(const convert::SourceSets& sets, std::string_view summary_name);
     // By item: whether its set went into GPS.TLE.
     OrEnd<std::vector<bool>> write_items(const convert::SourceSets& sets);
-    void show_summary(const convert::SourceSets& sets, const std::vector<bool>& written) const;
     // A source's item that is no candidate: a problem refused, or the run
     // ended for a cut or unreadable file. The candidate otherwise (null
     // for a problem refused).
     OrEnd<const convert::AlmanacCandidate*> candidate_of(const convert::SourceItem& item, const text::LineReader& file,
                                                   const std::string& name);
-    // An almanac candidate converted (fitted with --fit), checked,
-    // identified and written; false when refused. The first set converted
-    // shows the epoch report.
-    // The era of the almanac records' 10-bit weeks, and what gave it when
-    // not the command line.
-    struct AlmanacEra {
-        std::optional<std::int64_t> full_week;
-        std::string from;
-    };
-    bool write_candidate(const convert::AlmanacCandidate& candidate, const AlmanacEra& era);
+    // An almanac candidate finished by convert/ in the era of its source,
+    // and written; false when refused. The first set converted shows the
+    // epoch report.
+    bool write_candidate(const convert::AlmanacCandidate& candidate, const convert::AlmanacEra& era);
     // A broadcast satellite's fitted set into GPS.TLE, or refused there when
     // its catalogue number has no form in line 1; into the OMM file either
     // way. True when it went into GPS.TLE.
     bool write_broadcast_set(const convert::SatelliteSet& set);
     void refuse(const std::string& message);
-    // "Identified n of m sets ..." after the end-of-file summary.
-    void report_identified() const;
     // What the run knows of UT1-UTC besides its input (ut1_setting.cpp):
     // --ut1-utc, else the IERS series, read when first asked for.
     const time_scale::Ut1Setting& ut1_setting();
@@ -184,22 +138,15 @@ private:
     bool satellite_table_tried_ = false;
     time_scale::OffsetSetting offset_;
     time_scale::LeapSecondTable leap_seconds_;
-    text::LineReader almanac_;
-    std::string almanac_name_;
-    bool almanac_recognised_ = false;
-    std::string almanac_head_;
-    const SourceForm* almanac_form_ = nullptr;
-    text::DosTextWriter output_;
-    omm::OmmFile omm_file_;
-    int sets_written_ = 0;
-    int sets_identified_ = 0;
+    convert::OpenedSource almanac_;  // the source of the operands
+    convert::SetOutputs outputs_;
     bool first_report_pending_ = true;
     bool qzss_reported_ = false;
     bool refused_any_ = false;
-    FitRun fit_run_;
+    report::FitRun fit_run_;
     std::optional<time_scale::Ut1Setting> ut1_setting_;
     std::vector<time_scale::Ut1Record> source_ut1_;     // the source's own UT1-UTC
-    Ut1Use ut1_used_;
+    report::Ut1Use ut1_used_;
 };
 
 } // namespace kelbrin

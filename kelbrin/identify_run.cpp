@@ -1,8 +1,9 @@
-// The converter's run with --identify: the satellite table read once, the
-// lookup the broadcast sources use, and the identified count.
+// The converter's run with --identify: the satellite table read once, and
+// the lookup the broadcast sources use.
 #include "kelbrin/converter.h"
 
-#include "console/console.h"
+#include "kelbrin/show.h"
+#include "report/run_report.h"
 
 #include <functional>
 #include <variant>
@@ -19,23 +20,11 @@ void Converter::read_satellite_table(const char* consequence) {
         return;
     }
     const satellites::TableError& error = std::get<satellites::TableError>(result);
-    console::set_text_colour(console::yellow);
-    if (error.line == 0)
-        console::console_printf("Satellite table not read: %s; %s\r\n", error.message().c_str(), consequence);
-    else
-        console::console_printf("Satellite table %s refused, %s; %s\r\n", path.c_str(), error.message().c_str(),
-                                consequence);
-    console::set_text_colour(console::light_cyan);
+    show(report::satellite_table_unread(path, error.line, error.message(), consequence));
 }
 
 convert::IdentityLookup Converter::broadcast_identity() const {
     return std::bind_front(&satellites::Identities::identity_of, &identities_);
-}
-
-void Converter::report_identified() const {
-    if (!identities_.table) return;
-    console::console_printf("\r\nIdentified %d of %d sets by the satellite table (%s)\r\n", sets_identified_,
-                            sets_written_, identities_.table->release().c_str());
 }
 
 } // namespace kelbrin

@@ -1,6 +1,6 @@
 #include "kelbrin/options.h"
 
-#include "kelbrin/converter.h"
+#include "convert/source_form.h"
 
 #include "time/week_entry.h"
 #include "text/dos_text.h"
@@ -112,7 +112,7 @@ constexpr std::string_view usage_tail =
 // The forms kelbrin reads, one a line, from the form table.
 std::string forms_usage() {
     std::string text = "\nForms read (ALMANAC and --with), each plain or gzip-compressed:\n";
-    for (std::string_view form : Converter::forms_listed()) text += "  " + std::string(form) + "\n";
+    for (std::string_view form : convert::forms_listed()) text += "  " + std::string(form) + "\n";
     return text;
 }
 

@@ -5,11 +5,13 @@
 #include "console/hand_over.h"
 #include "files/placeholder.h"
 #include "files/distinct_files.h"
-#include "kelbrin/banner.h"
+#include "kelbrin/show.h"
 #include "kelbrin/options.h"
 #include "console/command_line.h"
 #include "time/week_entry.h"
 #include "text/number_text.h"
+#include "report/banner.h"
+#include "report/run_report.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,42 +20,6 @@
 #include <vector>
 
 namespace kelbrin {
-namespace {
-
-// After a producer's hand-over the screen keeps what the producer reported
-// (the download or the capture) and the title follows below it.
-void show_title(bool handed_over) {
-    if (!handed_over) console::clear_screen();
-    console::set_text_colour(console::yellow);
-    console::output_write("\n\t\t");
-    console::console_write("kelbrin - converts GPS YUMA almanac to TLE file");
-    console::output_write("\n\n\n");
-    console::set_text_colour(console::light_cyan);
-}
-
-// A side file's notes (the empty ones said nothing) in yellow; start-up
-// goes on in light cyan.
-void show_side_file_notes(const std::vector<std::string>& notes) {
-    bool any = false;
-    for (const std::string& note : notes) {
-        if (note.empty()) continue;
-        if (!any) console::set_text_colour(console::yellow);
-        any = true;
-        console::console_printf("%s\r\n", note.c_str());
-    }
-    if (any) console::set_text_colour(console::light_cyan);
-}
-
-void show_hints() {
-    console::set_text_colour(console::dark_grey);
-    console::console_write("USCG almanac directory     ftp://ftp.navcen.uscg.gov/GPS/almanacs/yuma/");
-    console::output_write("\n\n");
-    console::console_write("File must have name form of YUMAx.TXT  where x is week number");
-    console::output_write("\n\n");
-    console::set_text_colour(console::white);
-}
-
-} // namespace
 
 int Converter::run(int argc, char** argv) {
     if (MaybeEnd end = start_up(argc, argv)) return end->status;
@@ -67,8 +33,8 @@ int Converter::run(int argc, char** argv) {
     refuse_output_onto_input();
     if (MaybeEnd end = open_almanac()) return end->status;
     // A file named at the week prompt is told only now.
-    read_table_for(almanac_form_, false);
-    return write_source(almanac_form_ ? *almanac_form_ : yuma_form).status;
+    read_table_for(almanac_.form, false);
+    return write_source(almanac_.read_as()).status;
 }
 
 // Every source's start-up, in one order. A form that dates its own records
@@ -83,18 +49,21 @@ MaybeEnd Converter::start_up(int argc, char** argv) {
         console::failure_write("Error in defining TZ !!!");
         return RunEnd{1};
     }
-    show_title(console::take_hand_over_mark());
+    // After a producer's hand-over the screen keeps what the producer
+    // reported (the download or the capture) and the title follows below it.
+    if (!console::take_hand_over_mark()) console::clear_screen();
+    show(report::title());
     // An almanac named on the command line is told by its content now.
     if (options_.almanac_path || file_week_ != -1) {
-        almanac_name_ = almanac_file_name();
-        if (almanac_.open(almanac_name_)) recognise_almanac();
+        almanac_.name = almanac_file_name();
+        if (almanac_.reader.open(almanac_.name)) almanac_.tell();
     }
     // With --with every source is read by the run of several sources.
     bool one_form = options_.with_paths.empty();
     // A form other than a YUMA almanac opens with its banner at once; a
     // YUMA almanac's comes after the side files, as it always has.
-    if (!one_form || almanac_form_) show_banner(one_form);
-    bool dates_own_records = one_form && almanac_form_ && almanac_form_->stage == SourceForm::Stage::first;
+    if (!one_form || almanac_.form) show_banner(one_form);
+    bool dates_own_records = one_form && almanac_.form && almanac_.form->stage == SourceForm::Stage::first;
     if (!dates_own_records) {
         clock_year_ = console::read_clock_year();
         if (!console::clock_year_accepted(clock_year_)) {
@@ -107,18 +76,18 @@ MaybeEnd Converter::start_up(int argc, char** argv) {
     std::vector<long> malformed = satellites::read_xref_file(identities_.xref, "KELBRIN.XRF", &xref_error, &xref_note);
     std::vector<std::string> notes{xref_note};
     for (long line : malformed) notes.push_back(satellites::malformed_xref_line(line));
-    show_side_file_notes(notes);
+    show(report::side_file_notes(notes));
     if (xref_error != 0) return end_for_read_error("KELBRIN.XRF", std::strerror(xref_error));
     // A file named at the week prompt is told only once it is open: the
     // table waits for it, so that its line says what its absence means there.
-    if (options_.almanac_path || file_week_ != -1) read_table_for(almanac_form_, !one_form);
+    if (options_.almanac_path || file_week_ != -1) read_table_for(almanac_.form, !one_form);
     if (!dates_own_records) {
         time_scale::read_offset_file(offset_, "GPS-UTC.OFF", &offset_error, &offset_note);
-        show_side_file_notes({offset_note});
+        show(report::side_file_notes({offset_note}));
         if (offset_error != 0) return end_for_read_error("GPS-UTC.OFF", std::strerror(offset_error));
     }
     leap_seconds_ = time_scale::load_leap_seconds();
-    if (one_form && !almanac_form_) print_banner();
+    if (one_form && !almanac_.form) show(report::Report().text(report::banner_text()));
     if (MaybeEnd end = check_output_writable()) return end;
     console::drain_keys();
     if (one_form) return run_form_at(SourceForm::Stage::first);
@@ -129,29 +98,22 @@ MaybeEnd Converter::start_up(int argc, char** argv) {
 // the several sources of --with); options that change nothing for the form
 // are said once.
 void Converter::show_banner(bool one_form) {
-    const SourceForm* form = one_form ? almanac_form_ : nullptr;
-    console::console_write(form_banner_text(form ? form->name : "several sources (an almanac and --with)"));
+    const SourceForm* form = one_form ? almanac_.form : nullptr;
     // Broadcast ephemerides and precise orbits are always fitted; every
     // form that reads the satellite table whatever the options identifies.
     bool always_fits = form && form->stage == SourceForm::Stage::first;
     bool always_identifies = !form || form->without_table != nullptr;
     bool fit_said = options_.fit && always_fits;
     bool identify_said = options_.identify && !options_.satellites_path && always_identifies;
-    if (!fit_said && !identify_said) return;
-    std::string options = fit_said && identify_said ? "--fit and --identify change" : fit_said ? "--fit changes"
-                                                                                            : "--identify changes";
-    std::string always = fit_said && identify_said ? "fitted and identified" : fit_said ? "fitted" : "identified";
-    console::set_text_colour(console::yellow);
-    console::console_printf("%s nothing for %s: its sets are always %s\r\n\r\n", options.c_str(),
-                            form ? std::string(form->name).c_str() : "several sources", always.c_str());
-    console::set_text_colour(console::light_cyan);
+    show(report::form_banner(form ? form->name : "several sources (an almanac and --with)",
+                             form ? form->name : "several sources", fit_said, identify_said));
 }
 
 // The satellite table, once in the run: every source of broadcast
 // ephemerides (several sources too) names its satellites by it, an
 // almanac only with --identify.
 void Converter::read_table_for(const SourceForm* form, bool several_sources) {
-    const char* without_table = several_sources ? only_xref_names : form ? form->without_table : nullptr;
+    const char* without_table = several_sources ? convert::only_xref_names : form ? form->without_table : nullptr;
     if (without_table) read_satellite_table(without_table);
     else if (options_.identify) read_satellite_table("the sets keep their PRN");
 }
@@ -182,38 +144,33 @@ MaybeEnd Converter::check_output_writable() {
     if (!options_.omm_name) return std::nullopt;
     // A signal or an exit before the commit removes the new file.
     console::add_exit_hook(files::remove_temporary_files);
-    if (!omm_file_.open(*options_.omm_name)) return end_for_output(*options_.omm_name, omm_file_.error_number());
+    if (!outputs_.open_omm(*options_.omm_name)) return end_for_output(*options_.omm_name, outputs_.omm_error_number());
     return std::nullopt;
 }
 
 RunEnd Converter::end_for_read_error(const std::string& name, const std::string& reason) {
-    console::set_text_colour(console::red);
-    console::bell();
-    console::console_printf("\r\n  Could not read %s: %s\r\n", name.c_str(), reason.c_str());
+    show(report::read_failure(name, reason));
     return finish_run(1);
 }
 
 RunEnd Converter::end_for_output(const std::string& name, int reason) {
-    almanac_.close();
-    output_.discard();
-    console::set_text_colour(console::red);
-    console::bell();
-    console::console_printf("  Could not open %s: %s", name.c_str(), std::strerror(reason));
-    console::set_text_colour(console::white);
+    almanac_.reader.close();
+    outputs_.discard();
+    show(report::open_failure(name, std::strerror(reason)));
     return RunEnd{1};
 }
 
 MaybeEnd Converter::settle_week() {
     if (file_week_ != -1 || options_.almanac_path) return std::nullopt;
-    show_hints();
-    console::console_write("Please enter week number (only) of Yuma file to convert > ");
+    show(report::week_prompt_hints());
+    console::console_write(report::week_prompt);
     std::string answer;
-    if (!console::read_line(answer)) return end_with_refusal("\r\n\r\n  No week number: the input has ended.");
+    if (!console::read_line(answer)) return end_with_refusal(report::no_week_typed);
     if (auto week = time_scale::week_from_answer(answer)) {
         file_week_ = *week;
         return std::nullopt;
     }
-    return end_with_refusal("\r\n\r\n  Week Number must >= 0 and < 1024, please try again...");
+    return end_with_refusal(report::week_out_of_range);
 }
 
 std::string Converter::almanac_file_name() const {
@@ -222,30 +179,20 @@ std::string Converter::almanac_file_name() const {
 
 MaybeEnd Converter::open_almanac() {
     std::string name = almanac_file_name();
-    almanac_name_ = name;
-    if (almanac_.is_open() || almanac_.open(name)) {
-        if (!output_.create(options_.output_name)) return end_for_output(options_.output_name, errno);
-        recognise_almanac();
+    almanac_.name = name;
+    if (almanac_.reader.is_open() || almanac_.reader.open(name)) {
+        if (!outputs_.create(options_.output_name)) return end_for_output(options_.output_name, errno);
+        almanac_.tell();
         return std::nullopt;
     }
-    return end_with_refusal(text::format_text("\r\n\r\n      Could not open < %s >: %s", name.c_str(), std::strerror(errno)));
+    return end_with_refusal(report::almanac_not_opened(name, std::strerror(errno)));
 }
 
 RunEnd Converter::end_with_refusal(const std::string& text) {
-    console::bell();
-    console::set_text_colour(console::red);
-    console::console_write(text);
-    return end_after_key_wait();
-}
-
-RunEnd Converter::end_after_key_wait() {
     // The prompt only where a key can come: no wait follows otherwise.
-    if (console::terminal_fd() >= 0)
-        console::console_write("\r\n\r\nPress any key to return to operating system...\r\n\r\n");
-    else
-        console::console_write("\r\n");
-    almanac_.close();
-    output_.discard();
+    show(report::refusal(text, console::terminal_fd() >= 0));
+    almanac_.reader.close();
+    outputs_.discard();
     console::drain_keys();
     console::read_key();
     console::set_text_colour(console::white);
@@ -253,35 +200,19 @@ RunEnd Converter::end_after_key_wait() {
 }
 
 RunEnd Converter::finish_run(int status, bool almanac_read_to_end) {
-    almanac_.close();
-    auto show_write_failure = [&status](const std::string& name, int reason) {
-        console::set_text_colour(console::red);
-        console::bell();
-        console::console_printf("\r\n  Could not write %s: %s\r\n", name.c_str(), std::strerror(reason));
-        status = 1;
-    };
-    bool replace = almanac_read_to_end && output_.bytes_written() > 0;
-    bool kept = output_.is_open();
-    if (replace && output_.close()) {
+    almanac_.reader.close();
+    omm::Origin origin = convert::run_origin(console::version_line("kelbrin"), std::time(nullptr), options_.fit_days);
+    // Once GPS.TLE is in place, neither a signal nor an exit takes it back.
+    auto replaced = [] {
         console::set_signal_note("");
         files::keep_placeholder();
-        kept = false;
-        omm::Origin origin{console::version_line("kelbrin"), time_scale::date_time_text(std::time(nullptr), 'T'), ""};
-        if (options_.fit_days > 1)
-            origin.comment = "fitted sets made for " + std::to_string(options_.fit_days) +
-                             " days: each follows the orbit over the " + std::to_string(options_.fit_days) +
-                             " days from its epoch";
-        if (omm_file_.is_open() && !omm_file_.commit(origin)) show_write_failure(omm_file_.name(), omm_file_.error_number());
-    } else if (replace) {
-        show_write_failure(options_.output_name, output_.error_number());
-    } else {
-        output_.discard();
+    };
+    auto end = outputs_.finish(almanac_read_to_end, options_.output_name, origin, replaced);
+    if (end.failure) {
+        show(report::write_failure(end.failure->name, std::strerror(end.failure->error_number)));
+        status = 1;
     }
-    omm_file_.discard();
-    if (kept) {
-        console::set_text_colour(console::red);
-        console::console_printf("\r\n%s has been left as it was.\r\n", options_.output_name.c_str());
-    }
+    if (end.kept) show(report::left_as_it_was(options_.output_name));
     if (console::output_failure() != 0) status = 1;
     console::set_text_colour(console::white);
     return RunEnd{status};

@@ -1,14 +1,15 @@
-// The readers of the form table: each reads the opened source through
+// The readers of the forms: each reads the opened source through
 // convert/ into the items the run loop writes, shows what it read, and ends
 // the run on what stops it there.
 #include "kelbrin/converter.h"
 
 #include "console/console.h"
-#include "convert/source_head.h"
 #include "convert/sp3_sets.h"
 #include "convert/ubx_candidates.h"
 #include "kelbrin/progress_line.h"
-#include "kelbrin/source_report.h"
+#include "kelbrin/show.h"
+#include "report/run_report.h"
+#include "report/source_report.h"
 #include "rinex/navigation_file.h"
 #include "sp3/precise_orbit.h"
 #include "text/dos_text.h"
@@ -17,10 +18,8 @@
 #include "ubx/navigation_collector.h"
 
 #include <cerrno>
-#include <cmath>
 #include <cstring>
 #include <ctime>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -38,20 +37,19 @@ template OrEnd<convert::SourceSets> Converter::read_almanac<convert::sem_source>
 
 void Converter::note_week_ignored(const char* source) {
     if ((file_week_ == -1 && !options_.full_week) || several_sources()) return;
-    console::set_text_colour(console::yellow);
-    console::console_printf("\r\n%s dates its own records: the week given beside it is ignored.\r\n", source);
+    show(report::week_ignored(source));
 }
 
 OrEnd<rinex::NavigationFile> Converter::read_checked_navigation(text::LineReader& reader, const std::string& path,
                                                               bool brief) {
     auto read = convert::read_navigation(reader, path, leap_seconds_);
     if (auto* why = std::get_if<std::string>(&read))
-        return end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
+        return end_with_refusal(report::unreadable_source(*why));
     rinex::NavigationFile file = std::move(std::get<rinex::NavigationFile>(read));
     convert::NavigationRead checked = convert::check_navigation(file);
-    if (brief) show_navigation_brief(checked, path);
-    else show_navigation_read(checked, path);
-    if (show_left_out(checked.left_out, LeftOutLines::rinex)) refused_any_ = true;
+    show(brief ? report::navigation_brief(checked, path) : report::navigation_read(checked, path));
+    show(report::left_out(checked.left_out, report::LeftOutLines::rinex));
+    if (report::any_value_fault(checked.left_out)) refused_any_ = true;
     return file;
 }
 
@@ -73,24 +71,9 @@ OrEnd<convert::SourceSets> Converter::read_precise_orbit(text::LineReader& reade
     // Only the newest span of each satellite is fitted: only it is kept.
     auto read = sp3::read_precise_orbit(reader, path, convert::longest_fit_s);
     if (auto* why = std::get_if<std::string>(&read))
-        return end_with_refusal("\r\n\r\n      Could not read < " + text::shown_bytes(*why) + " >");
+        return end_with_refusal(report::unreadable_source(*why));
     const sp3::PreciseOrbitFile& file = std::get<sp3::PreciseOrbitFile>(read);
-    std::set<std::pair<char, int>> satellites;
-    for (const gnss::PrecisePosition& p : file.positions) satellites.insert({p.system, p.prn});
-    console::set_text_colour(console::light_cyan);
-    console::console_printf("\r\nSP3-%c precise orbit file %s: %zu satellites, %d epochs", file.version, path.c_str(),
-                            satellites.size(), file.epochs);
-    auto date = [](double gps_seconds) {
-        return time_scale::date_time_text(time_scale::gps_epoch_instant + std::llround(gps_seconds));
-    };
-    if (file.first_position_gps_seconds)
-        console::console_printf(" from %s to %s GPS", date(*file.first_position_gps_seconds).c_str(),
-                                date(*file.last_position_gps_seconds).c_str());
-    console::console_write("\r\n");
-    console::set_text_colour(console::yellow);
-    if (file.positions_without_value > 0)
-        console::console_printf("  %d position(s) without a value passed over\r\n", file.positions_without_value);
-    if (!file.header_disagrees.empty()) console::console_printf("  %s\r\n", file.header_disagrees.c_str());
+    show(report::precise_orbit_read(file, path));
     return convert::sp3_sets(file, leap_seconds_, ut1_setting(), broadcast_identity(), identities_.unknown_reason(),
                              options_.fit_days);
 }
@@ -99,25 +82,15 @@ OrEnd<convert::SourceSets> Converter::read_log(text::LineReader& reader, const s
     std::string path = text::find_file_any_case(name);
     ubx::NavigationCollector collector;
     if (!convert::collect_log(reader, collector)) return end_for_read_error(path, reader.error_text());
-    show_log(collector, path);
+    show(report::log_read(collector, path));
     if (collector.messages_taken() == 0)
-        return end_with_refusal(text::format_text(
-            "\r\n      No UBX message in < %s >: nothing to convert (a log of NMEA sentences only?)", path.c_str()));
-    // The clock's full GPS week (its leap seconds do not move a week's era).
-    std::int64_t clock_week = (static_cast<std::int64_t>(std::time(nullptr)) - time_scale::gps_epoch_instant) /
-                              time_scale::seconds_per_week;
-    auto [week, week_from] = convert::log_week(collector, options_.full_week, clock_week);
+        return end_with_refusal(report::no_ubx_message(path));
+    auto [week, week_from] =
+        convert::log_week(collector, options_.full_week, time_scale::full_week_of_clock(std::time(nullptr)));
     if (!week)
-        return end_with_refusal(text::format_text("\r\n      < %s > gives no GPS week (no NAV-TIMEGPS, NAV-PVT nor GPS "
-                                           "subframe 1): give the full week after the log's name",
-                                           path.c_str()));
-    console::set_text_colour(console::light_cyan);
-    console::console_printf("  GPS week %lld, from %s\r\n", static_cast<long long>(*week), week_from);
-    if (auto disagreement = collector.solution_week_disagreement(); disagreement && !options_.full_week) {
-        console::set_text_colour(console::yellow);
-        console::console_printf("  %s\r\n", disagreement->c_str());
-        console::set_text_colour(console::light_cyan);
-    }
+        return end_with_refusal(report::no_log_week(path));
+    show(report::log_week(*week, week_from,
+                          options_.full_week ? std::nullopt : collector.solution_week_disagreement()));
 
     convert::LogSets log;
     {
@@ -126,12 +99,8 @@ OrEnd<convert::SourceSets> Converter::read_log(text::LineReader& reader, const s
         log = convert::log_sets(collector, *week, leap_seconds_, ut1_setting(), broadcast_identity(),
                                 identities_.unknown_reason(), options_.fit_days, progress.callback());
     }
-    if (log.oldest_gps_week != log.newest_gps_week)
-        console::console_printf("  broadcast ephemerides of GPS weeks %d to %d, each dated by its own week\r\n",
-                                log.oldest_gps_week, log.newest_gps_week);
-    console::set_text_colour(console::yellow);
-    for (const std::string& why : log.set_aside) console::console_printf("  %s\r\n", why.c_str());
-    if (show_left_out(log.left_out, LeftOutLines::ubx)) refused_any_ = true;
+    show(report::log_sets_read(log));
+    if (report::any_value_fault(log.left_out)) refused_any_ = true;
     if (!options_.full_week) log.sets.almanac_week_from = week_from;
     console::set_text_colour(console::magenta);
     return std::move(log.sets);
@@ -149,23 +118,15 @@ OrEnd<convert::SourceSets> Converter::read_with_sources() {
         const std::string& path = paths[i];
         // The operands' source is the almanac the run opened; each --with
         // file is opened and told by its content the same way.
-        text::LineReader with_reader;
-        text::LineReader& reader = i == 0 ? almanac_ : with_reader;
+        convert::OpenedSource with_source;
+        convert::OpenedSource& source = i == 0 ? almanac_ : with_source;
+        text::LineReader& reader = source.reader;
         if (!reader.is_open() && !reader.open(path)) return end_for_read_error(path, std::strerror(errno));
-        std::string head;
-        const SourceForm* form = nullptr;
-        if (i == 0) {
-            recognise_almanac();
-            form = almanac_form_;
-            head = almanac_head_;
-        } else {
-            form = recognise_source(reader, head);
-        }
-        if (!form && !convert::plausibly_yuma(head))
-            return end_with_refusal(text::format_text("\r\n\r\n      < %s > is no almanac or navigation file: %s", path.c_str(),
-                                               forms_read().c_str()));
-        const SourceForm& read_as = form ? *form : yuma_form;
-        OrEnd<convert::SourceSets> read = (this->*read_as.read)(reader, path);
+        source.tell();
+        if (source.of_no_form())
+            return end_with_refusal(report::no_form(path, convert::forms_read()));
+        const SourceForm& read_as = source.read_as();
+        OrEnd<convert::SourceSets> read = (this->*reader_of(read_as))(reader, path);
         if (auto* end = std::get_if<RunEnd>(&read)) return *end;
         convert::SourceSets& sets = std::get<convert::SourceSets>(read);
         // A refused record is said now, and what ends the run ends it here.
@@ -184,25 +145,12 @@ OrEnd<convert::SourceSets> Converter::read_with_sources() {
             }
         }
         sets.items = std::move(offered);
-        if (!read_as.without_table) {
-            console::set_text_colour(console::light_cyan);
-            console::console_printf("\r\n%s %s: %zu record(s) read\r\n", std::string(read_as.title()).c_str(),
-                                    path.c_str(), records);
-        }
+        if (!read_as.without_table) show(report::records_read(std::string(read_as.title()), path, records));
         sources.push_back(std::move(sets));
     }
 
     convert::SourceSets sets = convert::combined_sets(sources, paths, options_.full_week, clock_year_);
-    const auto& combined = std::get<convert::CombinedSummary>(sets.summary);
-    if (!combined.apart.empty()) {
-        console::set_text_colour(console::yellow);
-        console::console_printf("\r\nThe sources lie more than three days apart: %s\r\n", combined.apart.c_str());
-    }
-    if (sets.almanac_week) {
-        console::set_text_colour(console::light_cyan);
-        console::console_printf("  the almanacs' weeks are taken near GPS week %lld, that of %s\r\n",
-                                static_cast<long long>(*sets.almanac_week), sets.almanac_week_from.c_str());
-    }
+    show(report::combined_read(sets));
     console::set_text_colour(console::magenta);
     return sets;
 }

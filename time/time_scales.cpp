@@ -30,6 +30,10 @@ Instant gps_instant(std::int64_t full_week, std::int64_t toa_seconds) {
     return gps_epoch_instant + full_week * seconds_per_week + toa_seconds;
 }
 
+std::int64_t full_week_of_clock(std::int64_t clock_seconds) {
+    return (clock_seconds - gps_epoch_instant) / seconds_per_week;
+}
+
 Calendar calendar_of(Instant instant) {
     std::int64_t days = floor_divide(instant, seconds_per_day);
     std::int64_t seconds = instant - days * seconds_per_day;

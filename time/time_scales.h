@@ -35,6 +35,10 @@ struct TleEpoch {
 };
 
 Instant gps_instant(std::int64_t full_week, std::int64_t toa_seconds);
+// The full GPS week a clock's time (seconds since 1970 on its UTC scale, from
+// 1980-01-06 on) falls in: its leap seconds, less than a minute, do not move
+// a week's era.
+std::int64_t full_week_of_clock(std::int64_t clock_seconds);
 Calendar calendar_of(Instant instant);
 // January 1 of the year at 00:00:00, less one day.
 Instant january_zero(std::int64_t year);

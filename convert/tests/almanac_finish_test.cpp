@@ -74,4 +74,42 @@ TEST(FinishAlmanacSet, UT1IsAskedOnlyForAFitAtTheEpoch) {
     EXPECT_EQ(c.full_week, 2309);
 }
 
+// The loop writes a set only when nothing refused it, and gives the OMM file
+// every set the record and the fit did not refuse.
+TEST(FinishAlmanacSet, ARefusalOfTheRecordLeavesNoMessage) {
+    TestRun run;
+    FinishedAlmanacSet written = finish_almanac_set(candidate_of_prn_7(), run.setting(std::nullopt, false));
+    EXPECT_FALSE(written.refused());
+    ASSERT_NE(written.omm_message(), nullptr);
+    EXPECT_EQ(written.omm_message(), &written.set.message);
+    EXPECT_FALSE(written.qzss);
+    EXPECT_DOUBLE_EQ(written.epoch_gps_seconds(),
+                     static_cast<double>(written.conversion.instant - time_scale::gps_epoch_instant));
+
+    AlmanacCandidate no_orbit = candidate_of_prn_7();
+    no_orbit.values.sqrt_a = 0;
+    FinishedAlmanacSet refused = finish_almanac_set(no_orbit, run.setting(std::nullopt, false));
+    EXPECT_EQ(refused.refused(), "bad SQRT(A) of PRN 7");
+    EXPECT_EQ(refused.omm_message(), nullptr);
+
+    AlmanacCandidate qzss = candidate_of_prn_7();
+    qzss.values.prn = 193;
+    EXPECT_TRUE(finish_almanac_set(qzss, run.setting(std::nullopt, false)).qzss);
+}
+
+// The era of the almanac weeks: the source's own, with what gave it, else
+// the week given on the command line.
+TEST(FinishAlmanacSet, TheEraIsTheSourcesOwnElseTheWeekGiven) {
+    SourceSets sets;
+    AlmanacEra given = almanac_era(sets, 1843);
+    EXPECT_EQ(given.full_week, 1843);
+    EXPECT_TRUE(given.from.empty());
+    EXPECT_FALSE(almanac_era(sets, std::nullopt).full_week);
+    sets.almanac_week = 2100;
+    sets.almanac_week_from = "the newest GPS ephemeris";
+    AlmanacEra own = almanac_era(sets, 1843);
+    EXPECT_EQ(own.full_week, 2100);
+    EXPECT_EQ(own.from, "the newest GPS ephemeris");
+}
+
 } // namespace

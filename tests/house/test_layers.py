@@ -16,6 +16,7 @@ FLOORS = [
     ("readers", ["yuma", "sem", "rinex", "ubx", "sp3"]),
     ("element sets, orbits and identities", ["tle", "orbit", "omm", "satellites"]),
     ("conversion", ["convert"]),
+    ("reports", ["report"]),
     ("the receiver line and the sky", ["receiver", "sky"]),
     ("the station's server", ["station"]),
     ("programs", ["kelbrin", "wimbrell", "dostrup", "gnss-sky", "gnss-station"]),

@@ -68,6 +68,17 @@ TEST(TimeScales, WeekRollover) {
         EXPECT_EQ(resolve_week(c.week, c.clock_year), c.expected) << c.week << " " << c.clock_year;
 }
 
+TEST(TimeScales, FullWeekOfTheClock) {
+    // 1980-01-06 00:00:00 UTC (Unix 315964800) opens week 0; 2024-03-03
+    // 00:00:00 (Unix 1709424000) opens week 2304, whose last second is
+    // 2024-03-09 23:59:59.
+    EXPECT_EQ(full_week_of_clock(315964800), 0);
+    EXPECT_EQ(full_week_of_clock(315964800 + 604799), 0);
+    EXPECT_EQ(full_week_of_clock(1709424000), 2304);
+    EXPECT_EQ(full_week_of_clock(1709424000 + 604799), 2304);
+    EXPECT_EQ(full_week_of_clock(1709424000 + 604800), 2305);
+}
+
 TEST(TimeScales, WeekNearAFullWeek) {
     struct Case { long week, reference, expected; };
     const Case cases[] = {

@@ -5,17 +5,14 @@
 #include <string>
 #include <string_view>
 
-namespace kelbrin {
+namespace report {
 
 inline constexpr std::size_t banner_length = 297;
 
 std::string banner_text();
 
-// Writes the banner on the console in the current colour.
-void print_banner();
-
 // The banner of a source other than a YUMA almanac, naming its form ("a
 // RINEX navigation file"): what the run turns into what.
 std::string form_banner_text(std::string_view form);
 
-} // namespace kelbrin
+} // namespace report

@@ -1,10 +1,10 @@
-#include "kelbrin/ut1_use.h"
+#include "report/ut1_use.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using kelbrin::Ut1Use;
+using report::Ut1Use;
 using time_scale::Ut1Origin;
 using time_scale::Ut1Utc;
 

@@ -1,12 +1,13 @@
 // The fit summary of a run (`kelbrin --fit`): what the fit gave each
-// almanac record, and the console lines that sum it up.
+// almanac record, and the lines that sum it up.
 #pragma once
 
 #include "convert/fit_tally.h"
+#include "report/report.h"
 
 #include <vector>
 
-namespace kelbrin {
+namespace report {
 
 class FitRun {
 public:
@@ -16,10 +17,10 @@ public:
     // "Fitted n of m sets: ..." and one line for each record that kept its
     // plain set or was refused. The sets follow the orbit from 3 days
     // before the epoch to fit_days after it, or 3 when fewer.
-    void report(int fit_days = 1) const;
+    Report summary(int fit_days = 1) const;
 
 private:
     std::vector<convert::RecordFit> fits_;
 };
 
-} // namespace kelbrin
+} // namespace report

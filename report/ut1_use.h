@@ -2,11 +2,12 @@
 // one the run reports after its summary.
 #pragma once
 
+#include "report/report.h"
 #include "time/ut1_utc.h"
 
 #include <optional>
 
-namespace kelbrin {
+namespace report {
 
 class Ut1Use {
 public:
@@ -28,6 +29,6 @@ private:
 // After the summary, when a fitted set was written: the sets' fit span when
 // longer than a day, then the UT1-UTC the newest was turned by and where it
 // came from; yellow when none was known.
-void report_ut1_use(const Ut1Use& use, int fit_days);
+Report ut1_use_report(const Ut1Use& use, int fit_days);
 
-} // namespace kelbrin
+} // namespace report

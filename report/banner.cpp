@@ -1,10 +1,8 @@
-#include "kelbrin/banner.h"
-
-#include "console/console.h"
+#include "report/banner.h"
 
 #include <cstdint>
 
-namespace kelbrin {
+namespace report {
 namespace {
 
 constexpr std::uint16_t banner_seed = 0x5A3C;
@@ -59,12 +57,10 @@ std::string banner_text() {
     return text;
 }
 
-void print_banner() { console::console_write(banner_text()); }
-
 std::string form_banner_text(std::string_view form) {
     return "  Turns " + std::string(form) +
            " into NORAD two-line\r\n"
            "  element sets in GPS.TLE, one set per satellite, for tracking programs.\r\n\r\n";
 }
 
-} // namespace kelbrin
+} // namespace report

@@ -1,4 +1,4 @@
-#include "kelbrin/banner.h"
+#include "report/banner.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 
 namespace {
 
-using namespace kelbrin;
+using namespace report;
 
 TEST(Banner, UnscramblesTo297PrintableCharacters) {
     std::string text = banner_text();
