@@ -8,15 +8,11 @@
 namespace dostrup {
 namespace {
 
-char system_letter(int gnss_id) {
-    switch (gnss_id) {
-    case 0: return 'G';
-    case 2: return 'E';
-    case 3: return 'C';
-    case 5: return 'J';
-    case 6: return 'R';
-    default: return 0;
-    }
+// The systems whose ephemerides the download collects: SBAS satellites are
+// heard but never awaited.
+char collected_system(int gnss_id) {
+    char system = ubx::system_of_gnss_id(gnss_id);
+    return system == 'S' || system == '?' ? 0 : system;
 }
 
 constexpr int glonass_slot_unknown = 255;
@@ -29,7 +25,7 @@ void HeardSatellites::take(const ubx::Frame& frame, std::int64_t now_ns) {
     char system = 0;
     int number = 0;
     if (id == ubx::rxm_sfrbx && frame.payload.size() >= 2) {
-        system = system_letter(frame.payload[0]);
+        system = collected_system(frame.payload[0]);
         number = frame.payload[1];
         if (system == 'R' && number == glonass_slot_unknown) system = 0;
     } else if (id == ubx::rxm_sfrb && frame.payload.size() >= 2) {

@@ -27,6 +27,21 @@ inline constexpr std::size_t checksum_bytes = 2;
 // taken for a damaged header rather than waited for.
 inline constexpr std::size_t longest_payload = 8192;
 
+// The system letter of a message's gnssId (u-blox M8 receiver interface
+// description, "GNSS identifiers"): G GPS, S SBAS, E Galileo, C BeiDou,
+// J QZSS, R GLONASS; '?' for an identifier of no system the suite knows.
+constexpr char system_of_gnss_id(int gnss_id) {
+    switch (gnss_id) {
+    case 0: return 'G';
+    case 1: return 'S';
+    case 2: return 'E';
+    case 3: return 'C';
+    case 5: return 'J';
+    case 6: return 'R';
+    }
+    return '?';
+}
+
 struct Checksum {
     std::uint8_t a = 0, b = 0;
     bool operator==(const Checksum&) const = default;

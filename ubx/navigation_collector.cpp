@@ -24,20 +24,6 @@ int widened(int week, int rollover, int reference) {
 
 std::string message_name(std::uint8_t message_class, std::uint8_t id) { return ubx::message_name({message_class, id}); }
 
-// The system letter of an SFRBX gnssId (u-blox M8 interface description,
-// "GNSS identifiers").
-char system_of_gnss_id(int gnss_id) {
-    switch (gnss_id) {
-    case 0: return 'G';
-    case 1: return 'S';
-    case 2: return 'E';
-    case 3: return 'C';
-    case 5: return 'J';
-    case 6: return 'R';
-    }
-    return '?';
-}
-
 // A time of the week, seconds: a field that can hold more is damaged beyond it.
 bool within_week(double seconds) { return seconds >= 0 && seconds < 604800; }
 
