@@ -93,7 +93,7 @@ class HelpVersionUnknown(CommandLineTest):
                     result = harness.run(["./" + name] + args, cwd=self.dir, timeout=20)
                     self.assertEqual(result.returncode, status, result.stderr)
                     if args == ["--version"]:
-                        self.assertEqual(result.stdout, b"%s (gps-almanac-tle) 1.10.0\n" % name.encode())
+                        self.assertEqual(result.stdout, b"%s (gps-almanac-tle) 1.11.0\n" % name.encode())
                     elif status == 0:
                         usage = result.stdout.decode()
                         self.assertTrue(usage.startswith("Usage: " + name), usage)
@@ -116,7 +116,7 @@ class HelpVersionUnknown(CommandLineTest):
             harness.program("kelbrin")) + " --version"], cwd=self.dir)
         self.addCleanup(screen.close)
         self.assertEqual(screen.exit_status(), 0)
-        self.assertIn("EARLIER OUTPUT\nkelbrin (gps-almanac-tle) 1.10.0\n", screen.screen())
+        self.assertIn("EARLIER OUTPUT\nkelbrin (gps-almanac-tle) 1.11.0\n", screen.screen())
 
 
 class KelbrinAlmanacs(CommandLineTest):

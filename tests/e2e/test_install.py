@@ -78,17 +78,17 @@ class InstallAndPackage(harness.ScratchTest):
         with open(os.path.join(self.path("installed"), "GPS.TLE"), "rb") as f:
             self.assertIn(b"GPS PRN=01\r\n1 37753U 11036A   ", f.read())
         version = subprocess.run([os.path.join(prefix, "bin", "dostrup"), "--version"], capture_output=True)
-        self.assertEqual(version.stdout, b"dostrup (gps-almanac-tle) 1.10.0\n")
+        self.assertEqual(version.stdout, b"dostrup (gps-almanac-tle) 1.11.0\n")
         version = subprocess.run([os.path.join(prefix, "bin", "ubx_sim"), "--version"], capture_output=True)
-        self.assertEqual(version.stdout, b"ubx_sim (gps-almanac-tle) 1.10.0\n")
+        self.assertEqual(version.stdout, b"ubx_sim (gps-almanac-tle) 1.11.0\n")
 
         packed = subprocess.run(["cpack", "-G", "DEB"], cwd=build, capture_output=True, timeout=600)
         self.assertEqual(packed.returncode, 0, packed.stdout.decode() + packed.stderr.decode())
         (deb,) = [name for name in os.listdir(build) if name.endswith(".deb")]
-        self.assertEqual(deb, "gps-almanac-tle_1.10.0_amd64.deb")
+        self.assertEqual(deb, "gps-almanac-tle_1.11.0_amd64.deb")
         fields = subprocess.run(["dpkg-deb", "-f", os.path.join(build, deb), "Package", "Version", "Depends"],
                                 capture_output=True, text=True).stdout
-        self.assertIn("Package: gps-almanac-tle\nVersion: 1.10.0\n", fields)
+        self.assertIn("Package: gps-almanac-tle\nVersion: 1.11.0\n", fields)
         depends = fields.split("Depends:")[1]
         for dependency in ("tzdata", "libc6", "libstdc++6", "libcairo2"):
             self.assertIn(dependency, depends)
