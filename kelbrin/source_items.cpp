@@ -49,7 +49,7 @@ OrEnd<rinex::NavigationFile> Converter::read_checked_navigation(text::LineReader
     convert::NavigationRead checked = convert::check_navigation(file);
     show(brief ? report::navigation_brief(checked, path) : report::navigation_read(checked, path));
     show(report::left_out(checked.left_out, report::LeftOutLines::rinex));
-    if (report::any_value_fault(checked.left_out)) refused_any_ = true;
+    if (convert::any_value_fault(checked.left_out)) refused_any_ = true;
     return file;
 }
 
@@ -100,7 +100,7 @@ OrEnd<convert::SourceSets> Converter::read_log(text::LineReader& reader, const s
                                 identities_.unknown_reason(), options_.fit_days, progress.callback());
     }
     show(report::log_sets_read(log));
-    if (report::any_value_fault(log.left_out)) refused_any_ = true;
+    if (convert::any_value_fault(log.left_out)) refused_any_ = true;
     if (!options_.full_week) log.sets.almanac_week_from = week_from;
     console::set_text_colour(console::magenta);
     return std::move(log.sets);

@@ -58,12 +58,6 @@ Report left_out(const std::vector<convert::LeftOutEphemeris>& left_out, LeftOutL
     return r;
 }
 
-bool any_value_fault(const std::vector<convert::LeftOutEphemeris>& left_out) {
-    for (const convert::LeftOutEphemeris& e : left_out)
-        if (e.value_fault) return true;
-    return false;
-}
-
 Report week_ignored(const char* source) {
     Report r;
     r.colour(yellow).text(format_text("\r\n%s dates its own records: the week given beside it is ignored.\r\n", source));

@@ -26,8 +26,6 @@ Report navigation_brief(const convert::NavigationRead& read, const std::string& 
 // by its kind.
 enum class LeftOutLines { rinex, ubx };
 Report left_out(const std::vector<convert::LeftOutEphemeris>& left_out, LeftOutLines lines);
-// One was left out for its own values: the run ends with status 1.
-bool any_value_fault(const std::vector<convert::LeftOutEphemeris>& left_out);
 
 // "A RINEX file dates its own records: the week given beside it is ignored."
 Report week_ignored(const char* source);

@@ -1,3 +1,4 @@
+#include "convert/source_sets.h"
 #include "report/end_of_file_report.h"
 #include "report/epoch_report.h"
 #include "report/fit_report.h"
@@ -58,9 +59,9 @@ TEST(SourceReport, LeftOutEphemeridesByLineOrPlace) {
     EXPECT_EQ(report::left_out(left_out, report::LeftOutLines::ubx).joined_text(),
               "  line 12: GLONASS ephemeris of R03 left out: its position lies inside the Earth\r\n"
               "  byte 1024 (2023-06-28 08:15:12 GPS): LNAV ephemeris of G07 left out: it disagrees with the others\r\n");
-    EXPECT_TRUE(report::any_value_fault(left_out));
+    EXPECT_TRUE(convert::any_value_fault(left_out));
     left_out.erase(left_out.begin());
-    EXPECT_FALSE(report::any_value_fault(left_out));
+    EXPECT_FALSE(convert::any_value_fault(left_out));
     EXPECT_TRUE(report::left_out({}, report::LeftOutLines::rinex).empty());
 }
 
